@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Checks that the Debian packages the build needs are present. As root it installs
+# the missing ones; otherwise it prints the exact apt-get line and fails.
+set -euo pipefail
+packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libvterm-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >&2 || true
+  apt-get install -y -qq "${missing[@]}" >&2
+else
+  echo "setup: missing packages; run:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

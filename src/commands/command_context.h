@@ -1,0 +1,31 @@
+#pragma once
+// What a command handler sees: the words of the line, the settings it stores, the
+// receiver model it may consult, and the frame it builds.
+#include <cstdint>
+
+#include "commands/command_settings.h"
+#include "commands/command_words.h"
+#include "decode/model.h"
+#include "link/frame.h"
+
+namespace rx {
+
+struct CommandContext {
+  const CommandWords& words;
+  CommandSettings& settings;
+  Model& model;
+  FrameWriter& frame;
+  // Set by a handler whose line is not a valid command.
+  bool illegal_command = false;
+  // Set by `refpt`: the reference point line is to be shown.
+  bool show_reference_point = false;
+};
+
+// A handler returns the total length of the frame it built in `frame`, or 0.
+using CommandHandler = uint16_t (*)(CommandContext&);
+
+// The handler of a keyword code, or nullptr for the words that the dispatcher handles
+// itself and for those whose family is not built yet.
+CommandHandler keyword_handler(int16_t code);
+
+}  // namespace rx

@@ -1,0 +1,75 @@
+#include <array>
+
+#include "commands/command_context.h"
+#include "commands/handlers.h"
+#include "commands/keyword_table.h"
+
+namespace rx {
+
+namespace {
+
+constexpr std::array<CommandHandler, kKeywordCount> make_handler_table() {
+  std::array<CommandHandler, kKeywordCount> table{};
+  table[kw::kTime] = handle_time;
+  table[kw::kGmt] = handle_gmt;
+  table[kw::kDate] = handle_date;
+  table[kw::kLat] = handle_lat;
+  table[kw::kLon] = handle_lon;
+  table[kw::kHgt] = handle_hgt;
+  table[kw::kPhp] = handle_php;
+  table[kw::kPh] = handle_ph;
+  table[kw::kAhp] = handle_ahp;
+  table[kw::kAh] = handle_ah;
+  table[kw::kUtc] = handle_utc;
+  table[kw::kEpoch] = handle_epoch;
+  table[kw::kPpsoff] = handle_ppsoff;
+  table[kw::kPpsdelay] = handle_ppsdelay;
+  table[kw::kDatum] = handle_datum;
+  table[kw::kUdatum] = handle_udatum;
+  table[kw::kRefpt] = handle_refpt;
+  table[kw::kMask] = handle_mask;
+  table[kw::kSm] = handle_sm;
+  table[kw::kSs] = handle_ss;
+  table[kw::kDoptype] = handle_doptype;
+  table[kw::kDophys] = handle_dophys;
+  table[kw::kDopthr] = handle_dopthr;
+  table[kw::kDopmask] = handle_dopmask;
+  table[kw::kIgnore] = handle_ignore;
+  table[kw::kHrMask] = handle_hr_mask;
+  table[kw::kIsolate] = handle_isolate;
+  table[kw::kFlight] = handle_flight;
+  table[kw::kLimit] = handle_limit;
+  table[kw::kAlmhold] = handle_almhold;
+  table[kw::kIon] = handle_ion;
+  table[kw::kFix] = handle_fix;
+  table[kw::kEphhold] = handle_ephhold;
+  table[kw::kAptype] = handle_aptype;
+  table[kw::kCorthr] = handle_corthr;
+  table[kw::kAlign] = handle_align;
+  table[kw::kDto] = handle_dto;
+  table[kw::kPos] = handle_pos;
+  table[kw::kVis] = handle_vis;
+  table[kw::kDop] = handle_dop;
+  table[kw::kAlm] = handle_alm;
+  table[kw::kAlmout] = handle_almout;
+  table[kw::kEphout] = handle_ephout;
+  table[kw::kRng] = handle_rng;
+  table[kw::kCorout] = handle_corout;
+  table[kw::kLeapsec] = handle_leapsec;
+  table[kw::kExt] = handle_ext;
+  table[kw::kPs8] = handle_ps8;
+  table[kw::kDp8] = handle_dp8;
+  table[kw::kRg8] = handle_rg8;
+  table[kw::kEt8] = handle_et8;
+  return table;
+}
+
+constexpr std::array<CommandHandler, kKeywordCount> kHandlers = make_handler_table();
+
+}  // namespace
+
+CommandHandler keyword_handler(int16_t code) {
+  return code >= 0 && code < kKeywordCount ? kHandlers[code] : nullptr;
+}
+
+}  // namespace rx

@@ -1,0 +1,144 @@
+#pragma once
+// The console: owns every record of one run and runs the start-up and the main loop.
+// Nothing is global, so tests can run several consoles side by side.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "commands/command_settings.h"
+#include "commands/command_words.h"
+#include "core/edition.h"
+#include "core/screen.h"
+#include "decode/model.h"
+#include "link/frame_receiver.h"
+#include "pages/display.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "platform/shell.h"
+#include "platform/terminal.h"
+#include "record/recorder.h"
+
+namespace rx {
+
+struct Platform {
+  SerialPort& port;
+  Terminal& terminal;
+  Clock& clock;
+  Shell& shell;
+};
+
+// Console state shared by the loop, the input, the dispatcher and the link.
+struct ConsoleState {
+  uint8_t serial_port = 0;  // 0 = COM1, 1 = COM2
+  uint8_t channel_count = 6;
+  bool illegal_command = false;
+  bool bad_data_shown = false;
+  bool response_to_clear = false;
+  bool command_file_active = false;
+  bool event_description_pending = false;
+  bool mail_prompt_pending = false;
+  bool user_message_prompt_pending = false;
+  bool show_selection_sub_page = true;
+  int64_t pause_until = 0;  // calendar seconds; 0 = no pause
+  uint8_t cursor_column = 16;
+  uint8_t cursor_row = 1;
+  std::array<char, 41> mail_message_text{};
+  std::array<char, 41> user_message_text{};
+};
+
+// Keyboard and command-file input.
+struct InputState {
+  static constexpr size_t kTypedLimit = 349;  // a typed line takes at most this many
+  std::string command_line;
+  bool line_complete = false;
+  std::FILE* run_file = nullptr;
+  std::string run_file_name;
+  CommandWords words;
+};
+
+class Console {
+ public:
+  Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".");
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Start-up and main loop; returns the exit status.
+  int run();
+
+  // The pieces of run(), for tests.
+  // Start-up up to the main loop; false when the program has ended instead.
+  bool start();
+  // One main-loop iteration; waits (without spinning) when there was nothing to do.
+  void iterate();
+  bool finished() const { return finished_; }
+  int exit_status() const { return exit_status_; }
+
+  const Edition& edition() const { return edition_; }
+  Screen& screen() { return screen_; }
+  Model& model() { return model_; }
+  ConsoleState& state() { return state_; }
+  CommandSettings& settings() { return settings_; }
+  DisplayState& display() { return display_; }
+  LinkState& link() { return link_; }
+  Recorder& recorder() { return recorder_; }
+  InputState& input() { return input_; }
+
+  // Input of one keystroke or one command-file line; true when a line is complete.
+  bool read_command_input();
+  // Dispatches the completed line; returns the length of the frame to send, or 0.
+  uint16_t dispatch_command();
+  // Notes the rate byte of the request in transmit_buffer for the function keys.
+  void remember_request_rate();
+  // Shows the screen on the terminal.
+  void render();
+
+ private:
+  // Start-up.
+  bool prompt(const char* text, const char* again, std::string_view accepted, char& answer);
+  void start_receiver();
+  void read_default_data();
+  void write_default_data();
+
+  // Main loop pieces.
+  bool input_step();
+  void receive_step();
+  void send_frame(uint16_t length);
+  void wait_for_input();
+  void show_notices();
+  void end_program(bool write_defaults);
+
+  // Dispatcher pieces.
+  uint16_t dispatch_function_key(uint8_t scan);
+  uint16_t dispatch_keyword(int16_t code);
+  void show_response(std::string_view text, bool from_first_column = false);
+  void command_run();
+  void command_dos();
+  void end_command_file();
+  CalendarTime pc_date();
+
+  const Edition& edition_;
+  Platform platform_;
+  std::filesystem::path directory_;
+
+  Screen screen_;
+  Model model_;
+  ConsoleState state_;
+  CommandSettings settings_;
+  DisplayState display_;
+  LinkState link_;
+  Recorder recorder_;
+  InputState input_;
+
+  bool finished_ = false;
+  int exit_status_ = 0;
+  bool idle_ = false;
+  uint64_t rendered_version_ = ~uint64_t{0};
+  int64_t last_render_us_ = 0;
+  int64_t last_maintain_s_ = 0;
+};
+
+}  // namespace rx

@@ -1,0 +1,37 @@
+#include "core/edition.h"
+
+namespace rx {
+
+const Edition& full_edition() {
+  static const Edition edition{
+      .program_name = "rxconsole",
+      .messages = MessageTable(),
+      .keywords = KeywordTable(),
+      .record_words = RecordWords(),
+      .pages = PageLayout{},
+      .logs = LogLayout{},
+      .decode = DecodeOptions{},
+      .channel_prompt = true,
+      .eight_channel = true,
+  };
+  return edition;
+}
+
+const Edition& six_channel_edition() {
+  static const Edition edition{
+      .program_name = "rxconsole6",
+      .messages = MessageTable().without(
+          {"AF", "AG", "AH", "AI", "AJ", "Ea", "Ec", "Eg", "Ek", "Fa", "Fd"}),
+      .keywords = KeywordTable().without({"com", "hr_mask", "isolate", "flight", "limit", "dto",
+                                          "ps8", "dp8", "rg8", "et8", "selftest8", "alert8"}),
+      .record_words = RecordWords().without({"ps8", "rg8", "et8"}),
+      .pages = PageLayout{.six_channel_build = true},
+      .logs = LogLayout{.six_channel_build = true},
+      .decode = DecodeOptions{.fix_type_whole_byte = true},
+      .channel_prompt = false,
+      .eight_channel = false,
+  };
+  return edition;
+}
+
+}  // namespace rx

@@ -1,0 +1,32 @@
+#pragma once
+// One program of the console: its tables and the few layouts that differ. `rxconsole`
+// and `rxconsole6` are two editions over the same code.
+#include "commands/keyword_table.h"
+#include "decode/decode.h"
+#include "link/message_table.h"
+#include "pages/display.h"
+#include "record/recorder.h"
+
+namespace rx {
+
+struct Edition {
+  const char* program_name;
+  MessageTable messages;
+  KeywordTable keywords;
+  RecordWords record_words;
+  PageLayout pages;
+  LogLayout logs;
+  DecodeOptions decode;
+  // The full program asks for the channel count; the six-channel one is always 6.
+  bool channel_prompt;
+  // The full program serves 8-channel receivers: `com`, the 8-channel function-key
+  // column and the 8-channel `record` variant.
+  bool eight_channel;
+};
+
+// The full program: 126 messages, 130 keywords, 20 record words.
+const Edition& full_edition();
+// The six-channel program: 115 messages, 118 keywords, 17 record words.
+const Edition& six_channel_edition();
+
+}  // namespace rx

@@ -1,0 +1,25 @@
+#pragma once
+// The four fixed screen regions, the command prompt, the response line and the
+// right-pane titles.
+#include "core/screen.h"
+
+namespace rx {
+
+enum class ScreenRegion { left_pane = 0, right_pane = 1, command_area = 2, response_area = 3 };
+
+// Clears a region to its colours and draws its frame lines.
+void draw_region(Screen& screen, ScreenRegion region);
+// Makes the region's window current with its colours; cursor to (1, 1).
+void select_region(Screen& screen, ScreenRegion region);
+// Redraws "Enter Command: " and blanks the rest of the command lines; the caller sets
+// its cursor bookkeeping to column 16 of row 1.
+void show_command_prompt(Screen& screen);
+// Clears the response area and writes "Response: "; the cursor stays behind it.
+void clear_response_line(Screen& screen);
+// Writes title `index` of the right pane on its row 18, with its activity mark;
+// with `redraw` the right pane is drawn and selected first.
+void show_page_title(Screen& screen, int index, bool redraw);
+
+inline constexpr int kCommandColumn = 16;  // after "Enter Command: "
+
+}  // namespace rx

@@ -1,0 +1,294 @@
+#pragma once
+// The receiver data model: one instance of each record, owned by the console and zero
+// at start. Decoders write it; pages and logs only read it. Field names are the
+// column names of the data logs.
+#include <array>
+#include <cstdint>
+
+namespace rx {
+
+struct ChannelStatus {
+  uint8_t svid = 0;  // 0 = channel idle
+  uint16_t ch_mode = 0;
+  uint8_t ch_stat = 0;  // bit 7 marked "x", bit 4 marked "u" on the position page
+  uint8_t ure = 0;      // user range error index; 63 = no value
+  int16_t code_disc = 0;
+  uint16_t sig_str = 0;
+  int32_t raw_code_phase = 0;
+  int32_t icp = 0;  // 1/65536 cycle
+  int32_t icp_previous = 0;
+  double transmit_time = 0.0;  // GPS seconds
+};
+
+// rcvr_status bits.
+inline constexpr uint8_t kStatusPropagated = 0x80;
+inline constexpr uint8_t kStatusBadGeometry = 0x40;
+inline constexpr uint8_t kStatus3D = 0x20;
+inline constexpr uint8_t kStatus2D = 0x10;
+inline constexpr uint8_t kStatusDifferential = 0x04;
+inline constexpr uint8_t kStatusInsufficientSats = 0x02;
+inline constexpr uint8_t kStatusBadAlmanac = 0x01;
+
+struct PositionStatus {
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint16_t year = 0;
+  uint8_t hour = 0;
+  uint8_t minutes = 0;
+  double seconds = 0.0;
+  double latitude = 0.0;   // radians, north positive
+  double longitude = 0.0;  // radians, east positive
+  double height = 0.0;     // metres above the ellipsoid
+  double height_msl = 0.0;
+  float north = 0.0f;  // metres from the reference point
+  float east = 0.0f;
+  float vertical = 0.0f;
+  double velocity = 0.0;  // m/s
+  double heading = 0.0;   // degrees, true
+  double dop = 0.0;
+  uint16_t dop_type = 0;  // 0 = PDOP, otherwise HDOP
+  uint8_t no_vis_sat = 0;
+  uint8_t no_tracked = 0;
+  uint8_t rcvr_status = 0;
+  std::array<ChannelStatus, 8> channels{};
+};
+
+struct ReferencePoint {
+  double ref_latitude = 0.0;   // radians
+  double ref_longitude = 0.0;  // radians
+  double ref_height = 0.0;     // metres
+};
+
+struct ExtendedSolution {
+  double gdop = 0, pdop = 0, hdop = 0, vdop = 0, tdop = 0;
+  double magvar = 0;  // degrees
+  double v_north = 0, v_east = 0, v_up = 0;  // m/s
+  double aodd = 0;  // seconds
+  double ecef_x = 0, ecef_y = 0, ecef_z = 0;  // metres
+  std::array<double, 10> a_inv{};  // a11 a12 a13 a14 a22 a23 a24 a33 a34 a44
+  double clock_bias = 0;  // metres
+  double offset = 0;      // m/s
+};
+
+struct ReceiverSettings {
+  int8_t gmt_sign = 0;  // +1, -1; 0 before the first answer
+  int8_t gmt_hours = 0;
+  uint8_t gmt_minutes = 0;
+  uint8_t mask_angle = 0;
+  uint16_t select_mode = 0;
+  std::array<uint8_t, 8> manual_select{};
+  uint16_t dop_type_setting = 0;  // console code: 0 G, 1 H, 2 P, 3 T, 4 V
+  double dop_hysteresis = 0;
+  double dop_threshold = 0;
+  uint16_t dop_threshold_kind = 0;  // 0 = 3-D to 2-D, 1 = 2-D to 0-D
+  std::array<uint16_t, 38> ignore_flags{};  // index = SVID 1..32
+  uint16_t almanac_update = 0;
+  uint16_t datum_number = 0;
+  double datum_sma = 0;
+  double datum_inv_flattening = 0;
+  double datum_dx = 0, datum_dy = 0, datum_dz = 0;
+  uint16_t ionospheric_correction = 0;
+  uint16_t fix_type = 0;
+  double hold_latitude = 0, hold_longitude = 0;  // radians
+  double hold_height = 0;
+  uint8_t hold_height_type = 0;
+  uint16_t position_hold = 0;
+  double altitude_hold_height = 0;
+  uint8_t altitude_hold_height_type = 0;
+  uint16_t altitude_hold = 0;
+  uint16_t utc_correction = 0;
+  uint16_t epoch_offset = 0;
+  uint32_t pps_offset = 0;
+  uint32_t pps_delay = 0;
+  uint16_t ephemeris_hold = 0;
+  uint8_t application_type = 0;
+  uint8_t fix_delay_threshold = 0;
+  uint8_t correction_delay_threshold = 0;
+  uint8_t output_alignment = 0;
+  double high_res_mask = 0;
+  uint16_t raim_isolation = 0;
+  uint16_t flight_phase = 0;
+  double raim_alarm_limit = 0;
+  uint8_t differential_timeout = 0;
+};
+
+struct VisibleSatellite {
+  int8_t elevation = 0;
+  uint8_t svid = 0;
+  uint8_t health = 0;  // 0 healthy, 2 unhealthy, other removed
+  int16_t doppler = 0;
+  uint16_t azimuth = 0;
+};
+
+struct SatelliteVisibility {
+  uint8_t count = 0;  // 0..12
+  std::array<VisibleSatellite, 12> satellites{};
+};
+
+struct DopCombination {
+  std::array<uint8_t, 8> svids{};
+  uint16_t xdop = 0;  // tenths
+};
+
+struct DopTable {
+  uint16_t dop_code = 0;
+  uint8_t valid_count = 0;
+  uint8_t selection = 0;
+  std::array<DopCombination, 9> combinations{};
+};
+
+struct SatelliteSelectionInfo {
+  uint8_t month = 0, day = 0;
+  uint16_t year = 0;
+  uint8_t hour = 0, minutes = 0;
+  uint8_t count = 0;
+  std::array<VisibleSatellite, 12> satellites{};
+  uint16_t dop_code = 0;
+  std::array<DopCombination, 9> combinations{};
+};
+
+struct RangeData {
+  double local_time = 0.0;
+  std::array<uint8_t, 8> range_mode{};
+  double previous_local_time = 0.0;  // written by the range page
+};
+
+struct CorrectionEntry {
+  uint8_t iode = 0;
+  uint8_t svid = 0;  // 0 = empty
+  double prc = 0.0;   // metres
+  double prrc = 0.0;  // m/s
+};
+
+struct CorrectionTable {
+  double time_reference = 0.0;
+  std::array<CorrectionEntry, 6> entries{};
+  double last_reference = 0.0;
+  uint16_t second_part = 0;  // 1 = continues the previous Ce for channels 7 and 8
+};
+
+struct LeapSecondStatus {
+  uint16_t leap_code = 0;  // 0 none, 1 add, 2 remove, 3 unknown
+};
+
+// Records of the almanac, test, beacon, channel-logic and navigation families; their
+// fields come with the decoders of those families.
+struct AlmanacStatus {};
+struct SubframeRecord {};
+struct EphemerisStore {};
+struct SelfTestResult {};
+struct ReceiverMode {};
+struct ReceiverIdFrame {};
+struct BeaconStatus {};
+struct BeaconDirectory {};
+struct FactoryTestResult {};
+struct SatelliteOffsetResult {};
+struct ChannelControlLogic {};
+struct WaypointRecord {};
+struct RouteRecord {};
+struct LibraryStatus {};
+struct NavigationData {};
+
+struct LinkUnitChannel {
+  uint8_t mode = 0, sig_str = 0, status = 0, svid = 0;
+};
+
+struct LinkUnitState {
+  uint16_t destination_id = 0;
+  int32_t coord_1 = 0, coord_2 = 0, coord_3 = 0;
+  uint8_t zone = 0;
+  uint8_t lu_status = 0;
+  uint8_t position_quality = 0;
+  uint8_t control_event = 0;
+  uint16_t lu_speed = 0;    // 0.01 m/s
+  uint16_t lu_heading = 0;  // 0.1 degree
+  std::array<LinkUnitChannel, 6> lu_channels{};
+  uint8_t lu_month = 0, lu_day = 0;
+  uint16_t lu_year = 0;
+  uint8_t lu_hour = 0, lu_minute = 0, lu_second = 0;
+  uint32_t lu_fraction = 0;
+  int32_t lu_height_msl = 0;
+  uint16_t lu_dop = 0;
+  uint8_t lu_dop_type = 0;
+  uint8_t lu_visible = 0, lu_tracked = 0;
+  uint16_t lu_status_word = 0;
+  uint16_t mail_destination = 0;
+  std::array<char, 40> mail_text{};
+  uint16_t unit_id = 0;
+  uint8_t diff_correction = 0;
+  uint8_t link_alarm_mode = 0;
+  uint8_t link_alarm_time = 0;
+  std::array<uint8_t, 4> port_config{};
+  std::array<uint8_t, 4> diff_format{};
+  std::array<uint16_t, 4> dip_id{};
+  std::array<uint8_t, 4> sdop_rate{};
+  std::array<uint8_t, 4> srop_format{}, srop_rate{};
+  std::array<uint8_t, 4> seop_format{};
+  std::array<uint8_t, 4> saop_format{};
+  std::array<uint8_t, 4> output_format{}, output_rate{};
+  uint8_t sw_version_major = 0, sw_version_minor = 0;
+  uint8_t control_port = 0;
+  uint16_t radio_delay = 0;
+  uint8_t transmit_channel_mode = 0;
+  uint8_t receive_transmit = 0;
+  uint8_t coordinate_system = 0;  // 0 geodetic .. 6 state plane NAD83
+  int32_t lu_ref_latitude = 0, lu_ref_longitude = 0, lu_ref_height = 0;
+  uint8_t event_input = 0;
+  uint8_t event_month = 0, event_day = 0;
+  uint16_t event_year = 0;
+  uint8_t event_hour = 0, event_minute = 0, event_second = 0;
+  uint16_t event_millisecond = 0;
+  int32_t event_coord_1 = 0, event_coord_2 = 0, event_coord_3 = 0;
+  uint8_t event_zone = 0;
+  uint8_t event_output_mode = 0;
+  uint8_t eo_month = 0, eo_day = 0, eo_hour = 0, eo_minute = 0, eo_second = 0;
+  uint16_t eo_year = 0, eo_millisecond = 0;
+  int32_t eo_latitude = 0, eo_longitude = 0;
+  uint16_t eo_radius = 0;
+  uint8_t control_output_number = 0;
+  uint8_t control_output_mode = 0;
+  uint8_t co_month = 0, co_day = 0, co_hour = 0, co_minute = 0, co_second = 0;
+  uint16_t co_year = 0;
+  int32_t co_latitude = 0, co_longitude = 0;
+  uint16_t co_radius = 0;
+  uint8_t nmea_formats = 0;
+  uint8_t height_reference = 0;
+  uint8_t utm_zone = 0;
+  uint8_t state_plane_zone = 0;
+  uint8_t antenna_height = 0;
+  int8_t magnetic_variance = 0;
+  std::array<char, 8> call_sign{};
+  uint8_t call_sign_transmittal = 0;
+};
+
+// The whole picture of the receiver.
+struct Model {
+  PositionStatus position;
+  ReferencePoint reference;
+  ExtendedSolution extended;
+  ReceiverSettings settings;
+  SatelliteVisibility visibility;
+  DopTable dop_table;
+  SatelliteSelectionInfo selection;
+  AlmanacStatus almanac_status;
+  SubframeRecord subframe;
+  EphemerisStore ephemeris;
+  RangeData range;
+  CorrectionTable corrections;
+  LeapSecondStatus leap_second;
+  SelfTestResult self_test;
+  ReceiverMode receiver_mode;
+  ReceiverIdFrame id_frame;
+  BeaconStatus beacon_status;
+  BeaconDirectory beacon_directory;
+  FactoryTestResult factory_test;
+  SatelliteOffsetResult satellite_offset;
+  ChannelControlLogic channel_logic;
+  WaypointRecord waypoint;
+  RouteRecord route;
+  LibraryStatus library;
+  NavigationData navigation;
+  LinkUnitState link_unit;
+};
+
+}  // namespace rx

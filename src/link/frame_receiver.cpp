@@ -1,0 +1,7 @@
+#include "link/frame_receiver.h"
+
+namespace rx {
+
+ReceiveResult receive_frame(LinkState&, const MessageTable&, ReceiveIo&) { return {}; }
+
+}  // namespace rx

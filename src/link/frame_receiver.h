@@ -1,0 +1,60 @@
+#pragma once
+// Assembles one frame per call from the serial port, a played-back capture or a frame
+// looped back from the console's own encoders, and checks its length, line end and
+// checksum against the message table.
+#include <cstdint>
+#include <cstdio>
+
+#include "link/frame.h"
+#include "link/message_table.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+
+namespace rx {
+
+// Receives a copy of every byte the frame receiver takes (the raw capture).
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void put(uint8_t byte) = 0;
+};
+
+// The link's state, owned by the console.
+struct LinkState {
+  ReceiveBuffer receive_buffer{};
+  TransmitBuffer transmit_buffer{};
+  // Frames built by commands go to the frame receiver instead of the serial line.
+  bool loopback_mode = false;
+  uint16_t loopback_length = 0;  // a looped-back frame waits in receive_buffer
+  // No valid frame since the plain start-up: the next receive step waits 2 seconds,
+  // and one that ends without a valid frame asks for the full start-up scan.
+  bool receiver_needs_scan = false;
+  // Bytes come from the playback file instead of the serial port.
+  bool byte_playback = false;
+  int32_t playback_remaining = 0;
+  // Counters, for diagnostics.
+  uint64_t frames_ok = 0;
+  uint64_t frames_bad = 0;
+};
+
+struct ReceiveIo {
+  SerialPort& port;
+  Clock& clock;
+  std::FILE* playback = nullptr;  // the ".BIN" run file while byte_playback is set
+  ByteSink* capture = nullptr;    // the raw capture while it is on
+};
+
+struct ReceiveResult {
+  bool frame_ok = false;
+  uint16_t received_count = 0;
+  int16_t message_index = kNoMessage;
+  // The playback file is exhausted: the caller closes it and input returns to the
+  // keyboard (byte_playback is already cleared).
+  bool playback_ended = false;
+};
+
+// One receive step. Returns as soon as one frame is complete (valid or not), when the
+// line has been quiet for 3 ms, or when the buffer is full (bad data).
+ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveIo& io);
+
+}  // namespace rx

@@ -1,0 +1,37 @@
+#pragma once
+// Display dispatch: what the operator sees for each decoded message.
+#include <cstdint>
+
+#include "core/screen.h"
+#include "decode/model.h"
+
+namespace rx {
+
+struct DisplayState {
+  int16_t display_mode = 0;  // 0..14, set by the function keys
+  int16_t left_page = 0;     // message index of the left page; 0 = banner
+  int16_t right_page = 0;    // message index of the right page
+};
+
+// The few layouts in which the older six-channel program differs.
+struct PageLayout {
+  bool six_channel_build = false;
+};
+
+struct PageContext {
+  Model& model;
+  DisplayState& display;
+  Screen& screen;
+  const PageLayout& layout;
+  uint8_t channel_count = 6;
+  bool show_selection_sub_page = true;
+};
+
+// Draws the page or response line of message `index` as the display mode allows.
+void show_message(int16_t index, PageContext& context);
+// The start-up banner in the left pane; sets left_page to 0.
+void show_banner(PageContext& context);
+// "reference point = ..." in the response line.
+void show_reference_point_line(const ReferencePoint& reference, Screen& screen);
+
+}  // namespace rx

@@ -1,0 +1,43 @@
+#pragma once
+// The serial driver: one port (COM1 or COM2) at 300..19200 baud, 8-N-1.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rx {
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Opens port 0 (COM1) or 1 (COM2). A failure does not stop the console: it is kept as
+  // a notice (device and reason) and the port stays closed.
+  virtual void open(int port) = 0;
+  virtual void close() = 0;
+  // 300, 1200, 2400, 4800, 9600 or 19200 baud, 8 data bits, no parity, 1 stop bit.
+  virtual void set_line(int baud) = 0;
+  virtual void flush_input() = 0;
+  // Received bytes ready to be read (0 when the port is closed or lost).
+  virtual size_t bytes_waiting() = 0;
+  // The next received byte, or -1 when none is waiting.
+  virtual int read_byte() = 0;
+  // Sends one byte; false when it could not be written within about a second.
+  virtual bool send_byte(uint8_t byte) = 0;
+  // Descriptor to wait on for received bytes, or -1.
+  virtual int poll_fd() const = 0;
+  // A one-line notice for the response line (open failure, device lost, device back),
+  // or an empty string. Each notice is returned once.
+  virtual std::string take_notice() = 0;
+  // Called while the console is idle: reopens a device that disappeared and came back.
+  virtual void maintain() {}
+};
+
+// Device path of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2,
+// defaulting to /dev/ttyS0 and /dev/ttyS1.
+std::string com_device_path(int port);
+// The serial service is available when at least one of the two device paths exists.
+bool serial_service_available();
+std::unique_ptr<SerialPort> make_termios_serial_port();
+
+}  // namespace rx

@@ -1,0 +1,114 @@
+#pragma once
+// Record words, record files named YYMMDDNN.www, and the writers of every log.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "commands/command_words.h"
+#include "commands/conversions.h"
+#include "decode/model.h"
+#include "link/frame_receiver.h"
+
+namespace rx {
+
+// Record word codes: the positions in the full table of twenty words.
+namespace rec {
+inline constexpr int16_t non = 0, pos = 1, vis = 2, dop = 3, als = 4, alm = 5, eph = 6,
+                         rng = 7, cor = 8, all = 9, alt = 10, evt = 11, dsp = 12, bin = 13,
+                         ext = 14, bcn = 15, ein = 16, ps8 = 17, rg8 = 18, et8 = 19;
+}
+inline constexpr int kRecordWordCount = 20;
+
+struct RecordWord {
+  int16_t code = 0;
+  const char* word = "";
+  bool recordable = false;
+  std::string last_rate = "00";  // rate byte of the last request, two hex digits
+  std::string file_name;         // open record file; empty when not recording
+};
+
+// The record words of one program.
+class RecordWords {
+ public:
+  RecordWords();  // all twenty
+  RecordWords without(std::initializer_list<const char*> words) const;
+
+  // First present entry whose word equals `word`, or nullptr.
+  RecordWord* find(std::string_view word);
+  RecordWord& at(int16_t code) { return words_[static_cast<size_t>(code)]; }
+  const RecordWord& at(int16_t code) const { return words_[static_cast<size_t>(code)]; }
+  bool present(int16_t code) const {
+    return code >= 0 && code < kRecordWordCount && present_[static_cast<size_t>(code)];
+  }
+  int size() const;
+
+ private:
+  std::array<RecordWord, kRecordWordCount> words_;
+  std::array<bool, kRecordWordCount> present_{};
+};
+
+// The layouts in which the older six-channel program differs.
+struct LogLayout {
+  bool six_channel_build = false;
+};
+
+// What a recording action shows behind "Response: ".
+struct RecordResponse {
+  bool illegal = false;  // "Illegal command or command format!"
+  std::string message;   // empty: nothing to show
+  bool from_first_column = false;  // written over the label (append confirmation)
+};
+
+class Recorder : public ByteSink {
+ public:
+  Recorder(RecordWords words, LogLayout layout, std::filesystem::path directory = ".");
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  RecordWords& words() { return words_; }
+  const RecordWords& words() const { return words_; }
+
+  // The keyword `record`: word 1 the record word, word 2 the optional mode.
+  RecordResponse record_command(const CommandWords& words, const CalendarTime& pc_date,
+                                bool eight_channel_variant);
+  // F10: opens a new evt file when none is open, then writes the event mark with the
+  // receiver's date and time. `prompt` is set when the description is to be asked for.
+  RecordResponse record_event_mark(const PositionStatus& position, const CalendarTime& pc_date,
+                                   bool& prompt);
+  // The line that follows an event mark, terminator included.
+  void write_event_description(std::string_view line);
+
+  bool is_recording(int16_t code) const;
+  // Opens a new file for a word, or closes it, as `record <word>` / `record <word> c`.
+  RecordResponse open_new(int16_t code, const CalendarTime& pc_date);
+  RecordResponse close(int16_t code);
+
+  bool binary_capture_on() const;
+  // The raw capture of every byte taken by the frame receiver.
+  void put(uint8_t byte) override;
+
+  // The all-frames line of a message, written before its page is drawn.
+  void record_before_page(int16_t index, std::span<const uint8_t> frame);
+  // The data-log row or hex line of a message, written after its page.
+  void record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
+                         uint8_t channel_count);
+
+  // Pushes buffered rows to the files (called before the console waits for input).
+  void flush();
+  void close_all();
+  // The first write error of a file not yet reported ("name: reason"), or empty.
+  std::string take_write_error();
+
+ private:
+  RecordWords words_;
+  LogLayout layout_;
+  std::filesystem::path directory_;
+};
+
+}  // namespace rx
