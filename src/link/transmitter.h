@@ -11,8 +11,9 @@
 namespace rx {
 
 // Sends every byte; on_timeout runs for each byte that could not be sent in time, and
-// the remaining bytes are still sent.
-void transmit_frame(SerialPort& port, std::span<const uint8_t> bytes,
+// the remaining bytes are still sent. Returns false when the port was not open (the
+// bytes are dropped; the port's notice says why).
+bool transmit_frame(SerialPort& port, std::span<const uint8_t> bytes,
                     const std::function<void()>& on_timeout);
 
 // Builds the frame of a typed word "@@", two identifier letters and pairs of

@@ -7,6 +7,12 @@
 
 namespace rx {
 
+enum class SendResult {
+  sent,
+  timed_out,    // could not be written within about a second
+  port_closed,  // the port is not open (it failed to open or was lost)
+};
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -22,8 +28,7 @@ class SerialPort {
   virtual size_t bytes_waiting() = 0;
   // The next received byte, or -1 when none is waiting.
   virtual int read_byte() = 0;
-  // Sends one byte; false when it could not be written within about a second.
-  virtual bool send_byte(uint8_t byte) = 0;
+  virtual SendResult send_byte(uint8_t byte) = 0;
   // Descriptor to wait on for received bytes, or -1.
   virtual int poll_fd() const = 0;
   // A one-line notice for the response line (open failure, device lost, device back),
