@@ -3,6 +3,7 @@
 #include "commands/command_context.h"
 #include "commands/handlers.h"
 #include "commands/keyword_table.h"
+#include "commands/link_unit_handlers.h"
 
 namespace rx {
 
@@ -61,6 +62,7 @@ constexpr std::array<CommandHandler, kKeywordCount> make_handler_table() {
   table[kw::kDp8] = handle_dp8;
   table[kw::kRg8] = handle_rg8;
   table[kw::kEt8] = handle_et8;
+  table[kw::kScs] = handle_scs;
   return table;
 }
 

@@ -1,19 +1,164 @@
-// Satellite selection, DOP and integrity commands.
+// Satellite selection, DOP and integrity commands: mask angles, selection mode and
+// manual channel assignments, ignored satellites, DOP type, hysteresis and thresholds,
+// and the RAIM settings.
+#include <array>
+#include <cstdint>
+
+#include "commands/arguments.h"
 #include "commands/handlers.h"
 
 namespace rx {
 
-uint16_t handle_mask(CommandContext&) { return 0; }
-uint16_t handle_sm(CommandContext&) { return 0; }
-uint16_t handle_ss(CommandContext&) { return 0; }
-uint16_t handle_doptype(CommandContext&) { return 0; }
-uint16_t handle_dophys(CommandContext&) { return 0; }
-uint16_t handle_dopthr(CommandContext&) { return 0; }
-uint16_t handle_dopmask(CommandContext&) { return 0; }
-uint16_t handle_ignore(CommandContext&) { return 0; }
-uint16_t handle_hr_mask(CommandContext&) { return 0; }
-uint16_t handle_isolate(CommandContext&) { return 0; }
-uint16_t handle_flight(CommandContext&) { return 0; }
-uint16_t handle_limit(CommandContext&) { return 0; }
+namespace {
+
+using args::OptionLetter;
+using args::take_query;
+
+constexpr OptionLetter kSelectMode[] = {{'0', 0}, {'a', 0}, {'1', 1}, {'m', 1}, {'2', 2}, {'h', 2}};
+// Letters and wire digits to the console's DOP code (0 G, 1 H, 2 P, 3 T, 4 V).
+constexpr OptionLetter kDopType[] = {{'0', 0}, {'g', 0}, {'1', 2}, {'p', 2}, {'2', 1},
+                                     {'h', 1}, {'3', 4}, {'v', 4}, {'4', 3}, {'t', 3}};
+constexpr OptionLetter kFlightPhase[] = {{'0', 0}, {'e', 0}, {'1', 1},
+                                         {'t', 1}, {'2', 2}, {'a', 2}};
+
+constexpr uint8_t kChannels = 8;
+constexpr uint8_t kSatellites = 32;
+
+// The console's DOP code to the receiver's: 0 G, 1 P, 2 H, 3 V, 4 T.
+uint8_t wire_dop_code(uint16_t console_code) {
+  constexpr std::array<uint8_t, 5> kWireCode = {0, 2, 1, 4, 3};
+  return console_code < kWireCode.size() ? kWireCode[console_code]
+                                         : static_cast<uint8_t>(console_code);
+}
+
+// A one-byte setting given as a number.
+uint16_t number_command(CommandContext& context, uint8_t& field, const char* id) {
+  if (context.words.argument_count() >= 1) {
+    field = args::u8(context.words, 1);
+  } else {
+    context.settings.query_only = true;
+  }
+  return args::encode_one_byte(context.settings, context.frame, id, field, 0xFF);
+}
+
+uint16_t option_command(CommandContext& context, args::OptionLetters letters, uint16_t& field,
+                        const char* id) {
+  return args::option_command(context.words, context.settings, context.frame, letters, field, id);
+}
+
+// DOP values and angles in tenths, always rounded up by half a tenth; two bytes.
+uint16_t tenths_command(CommandContext& context, double& field, const char* id) {
+  CommandSettings& s = context.settings;
+  if (context.words.argument_count() >= 1) {
+    field = args::real(context.words, 1);
+  } else {
+    s.query_only = true;
+  }
+  FrameWriter& frame = context.frame;
+  frame.begin_frame(id[0], id[1]);
+  if (take_query(s)) {
+    args::put_repeated(frame, 0xFF, 2);
+  } else {
+    frame.put_be(static_cast<uint32_t>(scale_round_up(field)), 2);  // tenths
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_ss(CommandSettings& s, FrameWriter& frame, uint8_t channel) {
+  frame.begin_frame('A', 'i');
+  frame.put_be(channel, 1);  // 0 when the channel was not 1..8
+  frame.put_be(take_query(s) ? 0xFF : s.manual_select[channel], 1);
+  return frame.end_frame();
+}
+
+uint16_t encode_ignore(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'm');
+  if (take_query(s)) {
+    frame.put_be(0xFF, 1);
+    frame.put_be(0, 4);
+  } else {
+    uint32_t mask = 0;  // bit 0 = SVID 1 .. bit 31 = SVID 32
+    for (uint8_t svid = 1; svid <= kSatellites; ++svid) {
+      if (s.ignore_request[svid] == 1) mask |= uint32_t{1} << (svid - 1);
+    }
+    frame.put_be(0x00, 1);
+    frame.put_be(mask, 4);
+  }
+  return frame.end_frame();
+}
+
+}  // namespace
+
+uint16_t handle_mask(CommandContext& context) {
+  return number_command(context, context.settings.mask_angle, "Ag");
+}
+
+uint16_t handle_sm(CommandContext& context) {
+  return option_command(context, kSelectMode, context.settings.select_mode, "Ah");
+}
+
+uint16_t handle_ss(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  const uint8_t argc = context.words.argument_count();
+  uint8_t channel = argc >= 1 ? args::u8(context.words, 1) : 0;
+  if (channel < 1 || channel > kChannels) channel = 0;
+  if (channel == 0 || argc < 2) {
+    s.query_only = true;
+  } else {
+    s.manual_select[channel] = args::u8(context.words, 2);  // SVID
+  }
+  return encode_ss(s, context.frame, channel);
+}
+
+uint16_t handle_doptype(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  args::store_option(context.words, s, kDopType, s.dop_type_setting);
+  return args::encode_one_byte(s, context.frame, "Aj", wire_dop_code(s.dop_type_setting), 0xFF);
+}
+
+uint16_t handle_dophys(CommandContext& context) {
+  return tenths_command(context, context.settings.dop_hysteresis, "Ak");
+}
+
+// `dopthr` and `dopmask` share one threshold; the identifier tells the receiver which
+// fall-back it is for (3-D to 2-D, or 2-D to none).
+uint16_t handle_dopthr(CommandContext& context) {
+  return tenths_command(context, context.settings.dop_threshold, "Al");
+}
+
+uint16_t handle_dopmask(CommandContext& context) {
+  return tenths_command(context, context.settings.dop_threshold, "AC");
+}
+
+uint16_t handle_ignore(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  const uint8_t argc = context.words.argument_count();
+  if (argc < 1) s.query_only = true;
+  // Each named satellite is toggled against what the receiver last reported; the
+  // requests for satellites not named stand.
+  for (size_t i = 1; i <= argc; ++i) {
+    const uint8_t svid = args::u8(context.words, i);
+    if (svid >= 1 && svid <= kSatellites) {
+      s.ignore_request[svid] = context.model.settings.ignore_flags[svid] ^ 1;
+    }
+  }
+  return encode_ignore(s, context.frame);
+}
+
+uint16_t handle_hr_mask(CommandContext& context) {
+  return tenths_command(context, context.settings.high_res_mask, "AF");
+}
+
+uint16_t handle_isolate(CommandContext& context) {
+  return option_command(context, args::kEnableSwitch, context.settings.raim_isolation, "AG");
+}
+
+uint16_t handle_flight(CommandContext& context) {
+  return option_command(context, kFlightPhase, context.settings.flight_phase, "AH");
+}
+
+uint16_t handle_limit(CommandContext& context) {
+  return tenths_command(context, context.settings.raim_alarm_limit, "AI");
+}
 
 }  // namespace rx

@@ -1,28 +1,367 @@
-// Time, date and position commands.
+// Time, date and position commands: the receiver's clock, time offsets, initial and
+// hold positions, datum, and the console's own reference point.
+#include <cstdint>
+#include <optional>
+
+#include "commands/arguments.h"
 #include "commands/handlers.h"
 
 namespace rx {
 
-uint16_t handle_time(CommandContext&) { return 0; }
-uint16_t handle_gmt(CommandContext&) { return 0; }
-uint16_t handle_date(CommandContext&) { return 0; }
-uint16_t handle_lat(CommandContext&) { return 0; }
-uint16_t handle_lon(CommandContext&) { return 0; }
-uint16_t handle_hgt(CommandContext&) { return 0; }
-uint16_t handle_php(CommandContext&) { return 0; }
-uint16_t handle_ph(CommandContext&) { return 0; }
-uint16_t handle_ahp(CommandContext&) { return 0; }
-uint16_t handle_ah(CommandContext&) { return 0; }
-uint16_t handle_utc(CommandContext&) { return 0; }
-uint16_t handle_epoch(CommandContext&) { return 0; }
-uint16_t handle_ppsoff(CommandContext&) { return 0; }
-uint16_t handle_ppsdelay(CommandContext&) { return 0; }
-uint16_t handle_datum(CommandContext&) { return 0; }
-uint16_t handle_udatum(CommandContext&) { return 0; }
-uint16_t handle_refpt(CommandContext&) { return 0; }
+namespace {
 
-uint16_t encode_time(CommandSettings&, FrameWriter&) { return 0; }
-uint16_t encode_date(CommandSettings&, FrameWriter&) { return 0; }
-uint16_t encode_datum(CommandSettings&, FrameWriter&) { return 0; }
+using args::put_repeated;
+using args::take_query;
+
+bool has_arguments(const CommandContext& context, int needed) {
+  return context.words.argument_count() >= needed;
+}
+
+// Stores the height-type option of word i, or asks for the query form.
+void store_height_type(CommandContext& context, size_t i, uint8_t& field) {
+  const std::optional<uint8_t> type = args::option(context.words, i, args::kHeightType);
+  if (type) {
+    field = *type;
+  } else {
+    context.settings.query_only = true;
+  }
+}
+
+// Two-digit years: 80..99 are 1980..1999, 0..79 are 2000..2079.
+uint16_t four_digit_year(uint16_t year) {
+  if (year >= 100) return year;
+  return static_cast<uint16_t>(year >= 80 ? 1900 + year : 2000 + year);
+}
+
+// Heights travel as signed centimetres.
+uint32_t height_cm(double metres) {
+  return static_cast<uint32_t>(scale_round(metres, 0.01));
+}
+uint32_t angle_mas(double radians) {
+  return static_cast<uint32_t>(radians_to_mas(radians));
+}
+
+uint16_t encode_gmt(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'b');
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 3);
+  } else {
+    const bool negative = s.gmt_hours < 0 || s.gmt_negative_mark;
+    // The offset is kept as a magnitude once its sign has gone into the sign byte.
+    const uint8_t magnitude =
+        static_cast<uint8_t>(s.gmt_hours < 0 ? -static_cast<int>(s.gmt_hours) : s.gmt_hours);
+    s.gmt_hours = static_cast<int8_t>(magnitude);
+    frame.put_be(negative ? 0xFF : 0x00, 1);  // sign
+    frame.put_be(magnitude, 1);               // hours
+    frame.put_be(s.gmt_minutes, 1);           // minutes
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_lat(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'd');
+  if (take_query(s)) {
+    put_repeated(frame, 0x99, 4);
+  } else {
+    frame.put_be(angle_mas(s.latitude), 4);  // milliarcseconds, north positive
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_lon(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'e');
+  if (take_query(s)) {
+    put_repeated(frame, 0x99, 4);
+  } else {
+    frame.put_be(angle_mas(s.longitude), 4);  // milliarcseconds, east positive
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_hgt(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'f');
+  if (take_query(s)) {
+    put_repeated(frame, 0x99, 5);
+  } else {
+    frame.put_be(height_cm(s.height), 4);
+    frame.put_be(s.height_type, 1);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_php(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 's');
+  if (take_query(s)) {
+    for (int field = 0; field < 3; ++field) {
+      frame.put_be(0x7F, 1);
+      put_repeated(frame, 0xFF, 3);
+    }
+    frame.put_be(0xFF, 1);
+  } else {
+    frame.put_be(angle_mas(s.latitude), 4);   // milliarcseconds
+    frame.put_be(angle_mas(s.longitude), 4);  // milliarcseconds
+    frame.put_be(height_cm(s.height), 4);
+    frame.put_be(s.height_type, 1);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_ahp(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'u');
+  if (take_query(s)) {
+    frame.put_be(0x7F, 1);
+    put_repeated(frame, 0xFF, 4);
+  } else {
+    frame.put_be(height_cm(s.altitude_hold_height), 4);
+    frame.put_be(s.altitude_hold_height_type, 1);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_epoch(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'x');
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 2);
+  } else {
+    frame.put_be(s.epoch_offset, 2);  // milliseconds
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_nanoseconds(CommandSettings& s, FrameWriter& frame, char second_letter,
+                            uint32_t nanoseconds) {
+  frame.begin_frame('A', second_letter);
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 4);
+  } else {
+    frame.put_be(nanoseconds, 4);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_udatum(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'p');
+  if (take_query(s)) {
+    // The one query form of this family that is all zeros.
+    put_repeated(frame, 0x00, 18);
+  } else {
+    const SplitReal sma = split_real(s.datum_sma, 1000);
+    const SplitReal inv_flattening = split_real(s.datum_inv_flattening, 1e9);
+    frame.put_be(s.datum_number, 1);
+    frame.put_be(sma.whole, 3);                                            // metres
+    frame.put_be(sma.fraction, 2);                                         // millimetres
+    frame.put_be(inv_flattening.whole, 2);                                 // whole part
+    frame.put_be(inv_flattening.fraction, 4);                              // units of 1e-9
+    frame.put_be(static_cast<uint32_t>(scale_round(s.datum_dx, 0.1)), 2);  // decimetres
+    frame.put_be(static_cast<uint32_t>(scale_round(s.datum_dy, 0.1)), 2);  // decimetres
+    frame.put_be(static_cast<uint32_t>(scale_round(s.datum_dz, 0.1)), 2);  // decimetres
+  }
+  return frame.end_frame();
+}
+
+// The switch commands ph, ah and utc.
+uint16_t enable_switch_command(CommandContext& context, uint16_t& field, const char* id) {
+  return args::option_command(context.words, context.settings, context.frame, args::kEnableSwitch,
+                              field, id);
+}
+
+// Seconds typed as a real, kept as a truncated count of `units_per_second`.
+std::optional<uint32_t> seconds_argument(CommandContext& context, double units_per_second) {
+  if (!has_arguments(context, 1)) {
+    context.settings.query_only = true;
+    return std::nullopt;
+  }
+  return args::truncated_low_bits(args::real(context.words, 1) * units_per_second);
+}
+
+}  // namespace
+
+uint16_t encode_time(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'a');
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 3);
+  } else {
+    frame.put_be(s.command_time.hour, 1);
+    frame.put_be(s.command_time.minutes, 1);
+    frame.put_be(args::truncated_low_bits(s.command_time.seconds), 1);  // whole seconds
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_date(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('A', 'c');
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 4);
+  } else {
+    frame.put_be(s.command_time.month, 1);
+    frame.put_be(s.command_time.day, 1);
+    frame.put_be(s.command_time.year, 2);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_datum(CommandSettings& s, FrameWriter& frame) {
+  return args::encode_one_byte(s, frame, "Ao", s.datum_number, 0xFF);
+}
+
+uint16_t handle_time(CommandContext& context) {
+  if (has_arguments(context, 3)) {
+    CalendarTime& t = context.settings.command_time;
+    t.hour = args::u8(context.words, 1);
+    t.minutes = args::u8(context.words, 2);
+    t.seconds = static_cast<double>(args::integer(context.words, 3));
+  } else {
+    context.settings.query_only = true;
+  }
+  return encode_time(context.settings, context.frame);
+}
+
+uint16_t handle_gmt(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 2)) {
+    s.gmt_hours = args::s8(context.words, 1);
+    s.gmt_minutes = args::u8(context.words, 2);
+    // "-0" is a negative offset of less than an hour.
+    s.gmt_negative_mark = context.words.first(1) == '-';
+  } else {
+    s.gmt_negative_mark = false;
+    s.query_only = true;
+  }
+  return encode_gmt(s, context.frame);
+}
+
+uint16_t handle_date(CommandContext& context) {
+  if (has_arguments(context, 3)) {
+    CalendarTime& t = context.settings.command_time;
+    t.month = args::u8(context.words, 1);
+    t.day = args::u8(context.words, 2);
+    t.year = four_digit_year(args::u16(context.words, 3));
+  } else {
+    context.settings.query_only = true;
+  }
+  return encode_date(context.settings, context.frame);
+}
+
+uint16_t handle_lat(CommandContext& context) {
+  if (has_arguments(context, 3)) {
+    context.settings.latitude = args::dms_radians(context.words, 1);
+  } else {
+    context.settings.query_only = true;
+  }
+  return encode_lat(context.settings, context.frame);
+}
+
+uint16_t handle_lon(CommandContext& context) {
+  if (has_arguments(context, 3)) {
+    context.settings.longitude = args::dms_radians(context.words, 1);
+  } else {
+    context.settings.query_only = true;
+  }
+  return encode_lon(context.settings, context.frame);
+}
+
+uint16_t handle_hgt(CommandContext& context) {
+  if (has_arguments(context, 2)) {
+    // The height is kept even when the type letter turns the message into a query.
+    context.settings.height = args::real(context.words, 1);
+    store_height_type(context, 2, context.settings.height_type);
+  } else {
+    context.settings.query_only = true;
+  }
+  return encode_hgt(context.settings, context.frame);
+}
+
+uint16_t handle_php(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 8)) {
+    s.latitude = args::dms_radians(context.words, 1);
+    s.longitude = args::dms_radians(context.words, 4);
+    s.height = args::real(context.words, 7);
+    store_height_type(context, 8, s.height_type);
+  } else {
+    s.query_only = true;
+  }
+  return encode_php(s, context.frame);
+}
+
+uint16_t handle_ph(CommandContext& context) {
+  return enable_switch_command(context, context.settings.position_hold, "At");
+}
+
+uint16_t handle_ahp(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 2)) {
+    s.altitude_hold_height = args::real(context.words, 1);
+    store_height_type(context, 2, s.altitude_hold_height_type);
+  } else {
+    s.query_only = true;
+  }
+  return encode_ahp(s, context.frame);
+}
+
+uint16_t handle_ah(CommandContext& context) {
+  return enable_switch_command(context, context.settings.altitude_hold, "Av");
+}
+
+uint16_t handle_utc(CommandContext& context) {
+  return enable_switch_command(context, context.settings.utc_correction, "Aw");
+}
+
+uint16_t handle_epoch(CommandContext& context) {
+  if (const auto milliseconds = seconds_argument(context, 1000.0)) {
+    context.settings.epoch_offset = static_cast<uint16_t>(*milliseconds);
+  }
+  return encode_epoch(context.settings, context.frame);
+}
+
+uint16_t handle_ppsoff(CommandContext& context) {
+  if (const auto nanoseconds = seconds_argument(context, 1e9)) {
+    context.settings.pps_offset = *nanoseconds;
+  }
+  return encode_nanoseconds(context.settings, context.frame, 'y', context.settings.pps_offset);
+}
+
+uint16_t handle_ppsdelay(CommandContext& context) {
+  if (const auto nanoseconds = seconds_argument(context, 1e9)) {
+    context.settings.pps_delay = *nanoseconds;
+  }
+  return encode_nanoseconds(context.settings, context.frame, 'z', context.settings.pps_delay);
+}
+
+uint16_t handle_datum(CommandContext& context) {
+  if (has_arguments(context, 1)) {
+    context.settings.datum_number = args::u8(context.words, 1);
+  } else {
+    context.settings.query_only = true;
+  }
+  return encode_datum(context.settings, context.frame);
+}
+
+uint16_t handle_udatum(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 6)) {
+    s.datum_number = args::u8(context.words, 1);
+    s.datum_sma = args::real(context.words, 2);             // metres
+    s.datum_inv_flattening = args::real(context.words, 3);  // inverse flattening
+    s.datum_dx = args::real(context.words, 4);              // metres
+    s.datum_dy = args::real(context.words, 5);              // metres
+    s.datum_dz = args::real(context.words, 6);              // metres
+  } else {
+    s.query_only = true;
+  }
+  return encode_udatum(s, context.frame);
+}
+
+uint16_t handle_refpt(CommandContext& context) {
+  if (has_arguments(context, 7)) {
+    ReferencePoint& r = context.model.reference;
+    r.ref_latitude = args::dms_radians(context.words, 1);
+    r.ref_longitude = args::dms_radians(context.words, 4);
+    r.ref_height = args::real(context.words, 7);  // metres
+  }
+  // Shown whether or not it changed, so that the operator sees the point in force.
+  context.show_reference_point = true;
+  return 0;
+}
 
 }  // namespace rx

@@ -1,6 +1,20 @@
 #include "core/console.h"
 
+#include <cstring>
+
+#include "core/default_data.h"
+#include "core/regions.h"
+#include "link/transmitter.h"
+#include "platform/signals.h"
+
 namespace rx {
+
+namespace {
+
+constexpr int kIdleWaitMs = 1000;
+constexpr int64_t kRenderIntervalUs = 40'000;
+
+}  // namespace
 
 Console::Console(const Edition& edition, Platform platform, std::filesystem::path directory)
     : edition_(edition),
@@ -19,11 +33,293 @@ int Console::run() {
   return exit_status_;
 }
 
-bool Console::start() { return false; }
-void Console::iterate() { finished_ = true; }
-bool Console::read_command_input() { return false; }
-uint16_t Console::dispatch_command() { return 0; }
-void Console::remember_request_rate() {}
-void Console::render() {}
+void Console::render() {
+  if (screen_.version() == rendered_version_ && !platform_.terminal.key_waiting()) {
+    // Nothing changed; the cursor may still have moved.
+  }
+  platform_.terminal.render(ScreenImage{screen_.cells(), screen_.cursor_column(),
+                                        screen_.cursor_row(), screen_.cursor_visible()});
+  rendered_version_ = screen_.version();
+  last_render_us_ = platform_.clock.monotonic_microseconds();
+}
+
+bool Console::quit_requested() {
+  int signal = quit_signal_received();
+  if (signal == 0) return false;
+  if (!finished_) end_program(false, 128 + signal);
+  return true;
+}
+
+void Console::wait_seconds(int n) {
+  render();
+  const int64_t target = platform_.clock.calendar_seconds() + n;
+  while (platform_.clock.calendar_seconds() < target) {
+    if (quit_requested()) return;
+    platform_.clock.wait_readable({}, 50);
+  }
+}
+
+bool Console::start() {
+  if (!platform_.serial_service_available) {
+    screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
+    screen_.clrscr();
+    screen_.write("\r\n\r\nCommunications TSR not running!\r\n\r\n");
+    screen_.write("File serlink.exe may not be located in current directory\r\n");
+    screen_.write("   or high memory may not be available.");
+    wait_seconds(2);
+    platform_.terminal.shutdown();
+    std::fprintf(stderr, "%s: no serial port: neither %s nor %s exists.\n", edition_.program_name,
+                 com_device_path(0).c_str(), com_device_path(1).c_str());
+    finished_ = true;
+    exit_status_ = 0;
+    return false;
+  }
+
+  screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
+  screen_.clrscr();
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+  draw_region(screen_, ScreenRegion::left_pane);
+  draw_region(screen_, ScreenRegion::right_pane);
+  draw_region(screen_, ScreenRegion::command_area);
+  draw_region(screen_, ScreenRegion::response_area);
+  PageContext pages{model_,
+                    display_,
+                    screen_,
+                    edition_.pages,
+                    state_.channel_count,
+                    state_.show_selection_sub_page};
+  show_banner(pages);
+  read_default_data();
+
+  char answer = 0;
+  if (!prompt("Enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ",
+              "Re-enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ", "12\rq", answer)) {
+    return false;
+  }
+  if (answer == 'q') {
+    end_program(false, 0);
+    return false;
+  }
+  state_.serial_port = answer == '2' ? 1 : 0;
+  show_command_prompt(screen_);
+  clear_response_line(screen_);
+
+  if (edition_.channel_prompt) {
+    if (!prompt("6 or 8 Channel receiver? (6/8) <return>, 6 default, 'q' quit: ",
+                "Re-enter No. of Channels (6/8) <return>, 6 default, 'q' quit: ", "68\rq",
+                answer)) {
+      return false;
+    }
+    if (answer == 'q') {
+      end_program(false, 0);
+      return false;
+    }
+    state_.channel_count = answer == '8' ? 8 : 6;
+    show_command_prompt(screen_);
+    clear_response_line(screen_);
+  } else {
+    state_.channel_count = 6;
+  }
+
+  start_receiver();
+  if (finished_) return false;
+  clear_response_line(screen_);
+  show_command_prompt(screen_);
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+  show_notices();
+  return !finished_;
+}
+
+bool Console::prompt(const char* text, const char* again, std::string_view accepted, char& answer) {
+  const char* shown = text;
+  for (;;) {
+    select_region(screen_, ScreenRegion::command_area);
+    screen_.write(shown);
+    state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
+    state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
+    // Lines whose first word is empty (a leading blank) are ignored.
+    do {
+      while (!read_command_input()) {
+        if (quit_requested()) return false;
+        render();
+        platform_.clock.wait_readable({platform_.terminal.input_fd()}, kIdleWaitMs);
+      }
+    } while (input_.words.word(0).empty());
+    answer = input_.words.first(0);
+    if (accepted.find(answer) != std::string_view::npos) return true;
+    shown = again;
+  }
+}
+
+void Console::read_default_data() {
+  if (!read_default_data_file(directory_ / kDefaultDataFile, model_.reference)) {
+    clear_response_line(screen_);
+    screen_.write("No default data file available.");
+  }
+}
+
+void Console::write_default_data() {
+  if (!write_default_data_file(directory_ / kDefaultDataFile, model_.reference)) {
+    clear_response_line(screen_);
+    screen_.write("Unable to open default data file.");
+    std::fprintf(stderr, "%s: Unable to open default data file %s.\n", edition_.program_name,
+                 (directory_ / kDefaultDataFile).c_str());
+  }
+}
+
+void Console::end_program(bool write_defaults, int status) {
+  recorder_.close_all();
+  screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
+  screen_.text_color(kWhite);
+  screen_.text_background(kBlack);
+  screen_.clrscr();
+  render();
+  platform_.terminal.shutdown();
+  if (write_defaults) write_default_data();
+  for (std::string error = recorder_.take_write_error(); !error.empty();
+       error = recorder_.take_write_error()) {
+    std::fprintf(stderr, "%s: %s\n", edition_.program_name, error.c_str());
+  }
+  finished_ = true;
+  exit_status_ = status;
+}
+
+void Console::show_notices() {
+  std::string notice = platform_.port.take_notice();
+  if (notice.empty()) notice = recorder_.take_write_error();
+  if (notice.empty()) return;
+  clear_response_line(screen_);
+  screen_.write(notice);
+  state_.response_to_clear = true;
+}
+
+void Console::send_frame(uint16_t length) {
+  auto bytes = std::span<const uint8_t>(link_.transmit_buffer.data(), length);
+  bool sent = transmit_frame(platform_.port, bytes, [this] {
+    clear_response_line(screen_);
+    screen_.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
+    screen_.write("May be invalid communications port");
+    wait_seconds(2);
+  });
+  if (!sent) {
+    std::string notice = platform_.port.take_notice();
+    clear_response_line(screen_);
+    if (notice.empty()) {
+      screen_.printf("COM%d (%s) is not open: nothing was sent.", state_.serial_port + 1,
+                     com_device_path(state_.serial_port).c_str());
+    } else {
+      screen_.write(notice);
+    }
+    state_.response_to_clear = true;
+  }
+}
+
+bool Console::input_step() {
+  const bool from_file = state_.command_file_active && !link_.byte_playback;
+  if (!from_file && !platform_.terminal.key_waiting()) return false;
+  if (read_command_input()) {
+    uint16_t n = dispatch_command();
+    if (finished_) return true;
+    if (n > 0) {
+      remember_request_rate();
+      if (link_.loopback_mode) {
+        link_.loopback_length = n;
+        std::memcpy(link_.receive_buffer.data(), link_.transmit_buffer.data(), n);
+      } else {
+        send_frame(n);
+      }
+    } else if (state_.illegal_command) {
+      clear_response_line(screen_);
+      screen_.write("Illegal command or command format!");
+    }
+    if (!state_.event_description_pending && !state_.mail_prompt_pending &&
+        !state_.user_message_prompt_pending) {
+      show_command_prompt(screen_);
+      state_.cursor_column = kCommandColumn;
+      state_.cursor_row = 1;
+    }
+  }
+  // A file line (or a pause being honoured) counts as work only when it was a line.
+  return !from_file || input_.line_complete || state_.pause_until == 0;
+}
+
+void Console::receive_step() {
+  if (link_.receiver_needs_scan) render();
+  ReceiveIo io{platform_.port, platform_.clock, link_.byte_playback ? input_.run_file : nullptr,
+               recorder_.binary_capture_on() ? &recorder_ : nullptr};
+  ReceiveResult result = receive_frame(link_, edition_.messages, io);
+  if (result.playback_ended) end_command_file();
+  if (link_.receiver_needs_scan) {
+    clear_response_line(screen_);
+    start_receiver();
+    if (finished_) return;
+    clear_response_line(screen_);
+    show_command_prompt(screen_);
+  }
+
+  if (result.frame_ok) {
+    const int16_t index = result.message_index;
+    auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
+    recorder_.record_before_page(index, frame);
+    decode_message(index, frame, model_, edition_.decode);
+    PageContext pages{model_,
+                      display_,
+                      screen_,
+                      edition_.pages,
+                      state_.channel_count,
+                      state_.show_selection_sub_page};
+    show_message(index, pages);
+    recorder_.record_after_page(index, frame, model_, state_.channel_count);
+    if (state_.bad_data_shown) {
+      clear_response_line(screen_);
+      state_.bad_data_shown = false;
+      state_.illegal_command = false;
+      state_.response_to_clear = false;
+    }
+  } else if (result.received_count == 0) {
+    idle_ = true;
+    return;
+  } else {
+    clear_response_line(screen_);
+    screen_.write("Bad data received from receiver!");
+    state_.bad_data_shown = true;
+  }
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+void Console::wait_for_input() {
+  render();
+  recorder_.flush();
+  show_notices();
+  int64_t now = platform_.clock.calendar_seconds();
+  if (now != last_maintain_s_) {
+    platform_.port.maintain();
+    last_maintain_s_ = now;
+  }
+  int timeout = kIdleWaitMs;
+  if (state_.command_file_active && state_.pause_until != 0) {
+    // Wake up when the pause of a command file ends.
+    timeout = static_cast<int>(std::clamp<int64_t>((state_.pause_until - now) * 1000, 10, 1000));
+  }
+  if (screen_.version() != rendered_version_) render();
+  platform_.clock.wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd()}, timeout);
+}
+
+void Console::iterate() {
+  if (quit_requested() || finished_) return;
+  idle_ = false;
+  const bool worked = input_step();
+  if (finished_) return;
+  receive_step();
+  if (finished_) return;
+  if (idle_ && !worked && !link_.byte_playback && !platform_.terminal.key_waiting()) {
+    wait_for_input();
+  } else if (platform_.clock.monotonic_microseconds() - last_render_us_ > kRenderIntervalUs) {
+    render();
+  }
+}
 
 }  // namespace rx

@@ -28,6 +28,8 @@ struct Platform {
   Terminal& terminal;
   Clock& clock;
   Shell& shell;
+  // Whether the serial service (at least one COM device) is there at start-up.
+  bool serial_service_available = true;
 };
 
 // Console state shared by the loop, the input, the dispatcher and the link.
@@ -109,7 +111,12 @@ class Console {
   void send_frame(uint16_t length);
   void wait_for_input();
   void show_notices();
-  void end_program(bool write_defaults);
+  void end_program(bool write_defaults, int status);
+  // Waits n seconds of the calendar clock with the screen shown; returns early when a
+  // quit signal arrives.
+  void wait_seconds(int n);
+  bool quit_requested();
+  void progress(const char* percent);
 
   // Dispatcher pieces.
   uint16_t dispatch_function_key(uint8_t scan);
@@ -117,6 +124,10 @@ class Console {
   void show_response(std::string_view text, bool from_first_column = false);
   void command_run();
   void command_dos();
+  void command_record();
+  uint16_t command_dsp6();
+  uint16_t start_message_prompt(bool mail);
+  uint16_t run_handler(int16_t code);
   void end_command_file();
   CalendarTime pc_date();
 

@@ -28,13 +28,20 @@ struct PageTitle {
 };
 
 constexpr PageTitle kPageTitles[15] = {
-    {7, "* Visible Sats Status", true},     {9, "* DOP Table Status", true},
-    {11, "* Almanac Status *", false},      {12, "* Almanac Data *", false},
-    {11, "* Ephemeris Data *", false},      {8, "* Satellite Range Data *", false},
-    {7, "* Pseudorange Corr Data *", false}, {11, "* Self Test Data *", false},
-    {0, nullptr, false},                    {10, "* Extension Data", true},
-    {10, "* Beacon Status", true},          {10, "* Beacon Directory *", false},
-    {10, "* Navigation Data *", false},     {12, "* CC Logic 1", true},
+    {7, "* Visible Sats Status", true},
+    {9, "* DOP Table Status", true},
+    {11, "* Almanac Status *", false},
+    {12, "* Almanac Data *", false},
+    {11, "* Ephemeris Data *", false},
+    {8, "* Satellite Range Data *", false},
+    {7, "* Pseudorange Corr Data *", false},
+    {11, "* Self Test Data *", false},
+    {0, nullptr, false},
+    {10, "* Extension Data", true},
+    {10, "* Beacon Status", true},
+    {10, "* Beacon Directory *", false},
+    {10, "* Navigation Data *", false},
+    {12, "* CC Logic 1", true},
     {12, "* CC Logic 2", true},
 };
 

@@ -28,8 +28,7 @@ Screen::Screen() {
 }
 
 void Screen::window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > kWidth || bottom > kHeight || left > right ||
-      top > bottom) {
+  if (left < 1 || top < 1 || right > kWidth || bottom > kHeight || left > right || top > bottom) {
     return;
   }
   left_ = left;

@@ -1,7 +1,255 @@
 #include "decode/decode.h"
 
+#include "decode/decoders.h"
+#include "link/message_table.h"
+
 namespace rx {
 
-void decode_message(int16_t, std::span<const uint8_t>, Model&, const DecodeOptions&) {}
+namespace {
+
+inline constexpr size_t kPayloadOffset = 4;  // behind "@@" and the identifier
+inline constexpr size_t kFrameOverhead = 7;  // "@@", identifier, checksum, CR LF
+
+inline constexpr uint16_t kThreshold3DTo2D = 0;
+inline constexpr uint16_t kThreshold2DTo0D = 1;
+
+}  // namespace
+
+void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
+                    const DecodeOptions& options) {
+  const int16_t total_length = MessageTable::total_length(index);
+  // A frame shorter than its table length would be decoded from bytes that never
+  // arrived; such a frame is left alone.
+  if (total_length < static_cast<int16_t>(kFrameOverhead) ||
+      frame.size() < static_cast<size_t>(total_length)) {
+    return;
+  }
+  const Payload payload =
+      frame.subspan(kPayloadOffset, static_cast<size_t>(total_length) - kFrameOverhead);
+
+  switch (index) {
+    // Parameter answers.
+    case msg::Aa:
+      decode_time_answer(payload, model.position);
+      break;
+    case msg::Ab:
+      decode_gmt_correction(payload, model.settings);
+      break;
+    case msg::Ac:
+      decode_date_answer(payload, model.position);
+      break;
+    case msg::Ad:
+      decode_latitude_answer(payload, model.position);
+      break;
+    case msg::Ae:
+      decode_longitude_answer(payload, model.position);
+      break;
+    case msg::Af:
+      decode_height_answer(payload, model.position);
+      break;
+    case msg::Ag:
+      decode_mask_angle(payload, model.settings);
+      break;
+    case msg::Ah:
+      decode_select_mode(payload, model.settings);
+      break;
+    case msg::Ai:
+      decode_manual_select(payload, model.settings);
+      break;
+    case msg::Aj:
+      decode_dop_type(payload, model.settings);
+      break;
+    case msg::Ak:
+      decode_dop_hysteresis(payload, model.settings);
+      break;
+    case msg::Al:
+      decode_dop_threshold(payload, model.settings);
+      model.settings.dop_threshold_kind = kThreshold3DTo2D;
+      break;
+    case msg::Am:
+      decode_ignore_list(payload, model.settings);
+      break;
+    case msg::An:
+      decode_almanac_update(payload, model.settings);
+      break;
+    case msg::Ao:
+      decode_datum(payload, false, model.settings);
+      break;
+    case msg::Ap:
+      decode_datum(payload, true, model.settings);
+      break;
+    case msg::Aq:
+      decode_ionospheric_correction(payload, model.settings);
+      break;
+    case msg::Ar:
+      decode_fix_type(payload, options, model.settings);
+      break;
+    case msg::As:
+      decode_position_hold_position(payload, model.settings);
+      break;
+    case msg::At:
+      decode_position_hold(payload, model.settings);
+      break;
+    case msg::Au:
+      decode_altitude_hold_height(payload, model.settings);
+      break;
+    case msg::Av:
+      decode_altitude_hold(payload, model.settings);
+      break;
+    case msg::Aw:
+      decode_utc_correction(payload, model.settings);
+      break;
+    case msg::Ax:
+      decode_epoch_offset(payload, model.settings);
+      break;
+    case msg::Ay:
+      decode_pps_offset(payload, model.settings);
+      break;
+    case msg::Az:
+      decode_pps_delay(payload, model.settings);
+      break;
+    case msg::AA:
+      decode_ephemeris_hold(payload, model.settings);
+      break;
+    case msg::AB:
+      decode_application_type(payload, model.settings);
+      break;
+    case msg::AC:
+      decode_dop_threshold(payload, model.settings);
+      model.settings.dop_threshold_kind = kThreshold2DTo0D;
+      break;
+    case msg::AD:
+      decode_delay_thresholds(payload, model.settings);
+      break;
+    case msg::AE:
+      decode_output_alignment(payload, model.settings);
+      break;
+    case msg::AF:
+      decode_high_res_mask(payload, model.settings);
+      break;
+    case msg::AG:
+      decode_raim_isolation(payload, model.settings);
+      break;
+    case msg::AH:
+      decode_flight_phase(payload, model.settings);
+      break;
+    case msg::AI:
+      decode_raim_alarm_limit(payload, model.settings);
+      break;
+    case msg::AJ:
+      decode_differential_timeout(payload, model.settings);
+      break;
+
+    // Position, satellites, almanac, ranges.
+    case msg::Ba:
+      decode_position_status(payload, kSixChannels, model);
+      break;
+    case msg::Bb:
+      decode_visible_satellites(payload, model.visibility);
+      break;
+    case msg::Bc:
+      decode_dop_table(payload, kSixChannels, model.dop_table);
+      break;
+    case msg::Bd:
+      break;  // almanac status
+    case msg::Be:
+    case msg::Cb:
+      break;  // almanac subframe page
+    case msg::Bf:
+    case msg::Cc:
+      break;  // ephemeris
+    case msg::Bg:
+      decode_range_data(payload, kSixChannels, model);
+      break;
+    case msg::Bh:
+    case msg::Bi:
+      decode_link_unit(index, payload, model);
+      break;
+    case msg::Bj:
+      decode_leap_second(payload, model.leap_second);
+      break;
+    case msg::Bk:
+      decode_extended_solution(payload, kSixChannels, model);
+      break;
+    case msg::Bl:
+    case msg::Bz:
+      break;  // shown and recorded only
+
+    // Tests, selection, corrections, receiver state.
+    case msg::Ca:
+      break;  // self-test result
+    case msg::Cd:
+      decode_satellite_selection(payload, kSixChannels, model.selection);
+      break;
+    case msg::Ce:
+      decode_corrections(payload, model.corrections);
+      break;
+    case msg::Cf:
+    case msg::Ck:
+      decode_link_unit(index, payload, model);
+      break;
+    case msg::Cg:
+      break;  // receiver mode
+    case msg::Ch:
+      break;  // almanac subframe received
+    case msg::Cj:
+      break;  // identification frame, kept whole
+    case msg::Db:
+      break;  // beacon status
+    case msg::Dd:
+      break;  // beacon command answer
+
+    // Eight-channel forms.
+    case msg::Ea:
+      decode_position_status(payload, kEightChannels, model);
+      break;
+    case msg::Ec:
+      decode_dop_table(payload, kEightChannels, model.dop_table);
+      break;
+    case msg::Eg:
+      decode_range_data(payload, kEightChannels, model);
+      break;
+    case msg::Ek:
+      decode_extended_solution(payload, kEightChannels, model);
+      break;
+    case msg::Fa:
+      break;  // self-test result
+    case msg::Fd:
+      decode_satellite_selection(payload, kEightChannels, model.selection);
+      break;
+
+    // Factory tests and channel control logic.
+    case msg::Ta:
+    case msg::Tb:
+    case msg::Tc:
+    case msg::Td:
+      break;
+
+    // Waypoints, routes and navigation.
+    case msg::Wa:
+    case msg::Wc:
+    case msg::Wd:
+    case msg::Wf:
+    case msg::Wg:
+    case msg::Wh:
+    case msg::Wi:
+    case msg::Wk:
+    case msg::Wx:
+    case msg::Wy:
+    case msg::Wz:
+      break;
+    case msg::Wb:
+    case msg::We:
+    case msg::Wj:
+    case msg::Wl:
+      decode_link_unit(index, payload, model);
+      break;
+
+    // Pa..RI, the link unit's answers.
+    default:
+      decode_link_unit(index, payload, model);
+      break;
+  }
+}
 
 }  // namespace rx

@@ -1,7 +1,8 @@
 #pragma once
 // The receiver data model: one instance of each record, owned by the console and zero
 // at start. Decoders write it; pages and logs only read it. Field names are the
-// column names of the data logs.
+// column names of the data logs. Every record compares field by field, so a change can
+// be told from a repeat.
 #include <array>
 #include <cstdint>
 
@@ -18,6 +19,7 @@ struct ChannelStatus {
   int32_t icp = 0;  // 1/65536 cycle
   int32_t icp_previous = 0;
   double transmit_time = 0.0;  // GPS seconds
+  bool operator==(const ChannelStatus&) const = default;
 };
 
 // rcvr_status bits.
@@ -51,23 +53,26 @@ struct PositionStatus {
   uint8_t no_tracked = 0;
   uint8_t rcvr_status = 0;
   std::array<ChannelStatus, 8> channels{};
+  bool operator==(const PositionStatus&) const = default;
 };
 
 struct ReferencePoint {
   double ref_latitude = 0.0;   // radians
   double ref_longitude = 0.0;  // radians
   double ref_height = 0.0;     // metres
+  bool operator==(const ReferencePoint&) const = default;
 };
 
 struct ExtendedSolution {
   double gdop = 0, pdop = 0, hdop = 0, vdop = 0, tdop = 0;
-  double magvar = 0;  // degrees
-  double v_north = 0, v_east = 0, v_up = 0;  // m/s
-  double aodd = 0;  // seconds
+  double magvar = 0;                          // degrees
+  double v_north = 0, v_east = 0, v_up = 0;   // m/s
+  double aodd = 0;                            // seconds
   double ecef_x = 0, ecef_y = 0, ecef_z = 0;  // metres
-  std::array<double, 10> a_inv{};  // a11 a12 a13 a14 a22 a23 a24 a33 a34 a44
-  double clock_bias = 0;  // metres
-  double offset = 0;      // m/s
+  std::array<double, 10> a_inv{};             // a11 a12 a13 a14 a22 a23 a24 a33 a34 a44
+  double clock_bias = 0;                      // metres
+  double offset = 0;                          // m/s
+  bool operator==(const ExtendedSolution&) const = default;
 };
 
 struct ReceiverSettings {
@@ -80,7 +85,7 @@ struct ReceiverSettings {
   uint16_t dop_type_setting = 0;  // console code: 0 G, 1 H, 2 P, 3 T, 4 V
   double dop_hysteresis = 0;
   double dop_threshold = 0;
-  uint16_t dop_threshold_kind = 0;  // 0 = 3-D to 2-D, 1 = 2-D to 0-D
+  uint16_t dop_threshold_kind = 0;          // 0 = 3-D to 2-D, 1 = 2-D to 0-D
   std::array<uint16_t, 38> ignore_flags{};  // index = SVID 1..32
   uint16_t almanac_update = 0;
   uint16_t datum_number = 0;
@@ -110,6 +115,7 @@ struct ReceiverSettings {
   uint16_t flight_phase = 0;
   double raim_alarm_limit = 0;
   uint8_t differential_timeout = 0;
+  bool operator==(const ReceiverSettings&) const = default;
 };
 
 struct VisibleSatellite {
@@ -118,16 +124,19 @@ struct VisibleSatellite {
   uint8_t health = 0;  // 0 healthy, 2 unhealthy, other removed
   int16_t doppler = 0;
   uint16_t azimuth = 0;
+  bool operator==(const VisibleSatellite&) const = default;
 };
 
 struct SatelliteVisibility {
   uint8_t count = 0;  // 0..12
   std::array<VisibleSatellite, 12> satellites{};
+  bool operator==(const SatelliteVisibility&) const = default;
 };
 
 struct DopCombination {
   std::array<uint8_t, 8> svids{};
   uint16_t xdop = 0;  // tenths
+  bool operator==(const DopCombination&) const = default;
 };
 
 struct DopTable {
@@ -135,6 +144,7 @@ struct DopTable {
   uint8_t valid_count = 0;
   uint8_t selection = 0;
   std::array<DopCombination, 9> combinations{};
+  bool operator==(const DopTable&) const = default;
 };
 
 struct SatelliteSelectionInfo {
@@ -145,19 +155,22 @@ struct SatelliteSelectionInfo {
   std::array<VisibleSatellite, 12> satellites{};
   uint16_t dop_code = 0;
   std::array<DopCombination, 9> combinations{};
+  bool operator==(const SatelliteSelectionInfo&) const = default;
 };
 
 struct RangeData {
   double local_time = 0.0;
   std::array<uint8_t, 8> range_mode{};
   double previous_local_time = 0.0;  // written by the range page
+  bool operator==(const RangeData&) const = default;
 };
 
 struct CorrectionEntry {
   uint8_t iode = 0;
-  uint8_t svid = 0;  // 0 = empty
+  uint8_t svid = 0;   // 0 = empty
   double prc = 0.0;   // metres
   double prrc = 0.0;  // m/s
+  bool operator==(const CorrectionEntry&) const = default;
 };
 
 struct CorrectionTable {
@@ -165,32 +178,65 @@ struct CorrectionTable {
   std::array<CorrectionEntry, 6> entries{};
   double last_reference = 0.0;
   uint16_t second_part = 0;  // 1 = continues the previous Ce for channels 7 and 8
+  bool operator==(const CorrectionTable&) const = default;
 };
 
 struct LeapSecondStatus {
   uint16_t leap_code = 0;  // 0 none, 1 add, 2 remove, 3 unknown
+  bool operator==(const LeapSecondStatus&) const = default;
 };
 
 // Records of the almanac, test, beacon, channel-logic and navigation families; their
 // fields come with the decoders of those families.
-struct AlmanacStatus {};
-struct SubframeRecord {};
-struct EphemerisStore {};
-struct SelfTestResult {};
-struct ReceiverMode {};
-struct ReceiverIdFrame {};
-struct BeaconStatus {};
-struct BeaconDirectory {};
-struct FactoryTestResult {};
-struct SatelliteOffsetResult {};
-struct ChannelControlLogic {};
-struct WaypointRecord {};
-struct RouteRecord {};
-struct LibraryStatus {};
-struct NavigationData {};
+struct AlmanacStatus {
+  bool operator==(const AlmanacStatus&) const = default;
+};
+struct SubframeRecord {
+  bool operator==(const SubframeRecord&) const = default;
+};
+struct EphemerisStore {
+  bool operator==(const EphemerisStore&) const = default;
+};
+struct SelfTestResult {
+  bool operator==(const SelfTestResult&) const = default;
+};
+struct ReceiverMode {
+  bool operator==(const ReceiverMode&) const = default;
+};
+struct ReceiverIdFrame {
+  bool operator==(const ReceiverIdFrame&) const = default;
+};
+struct BeaconStatus {
+  bool operator==(const BeaconStatus&) const = default;
+};
+struct BeaconDirectory {
+  bool operator==(const BeaconDirectory&) const = default;
+};
+struct FactoryTestResult {
+  bool operator==(const FactoryTestResult&) const = default;
+};
+struct SatelliteOffsetResult {
+  bool operator==(const SatelliteOffsetResult&) const = default;
+};
+struct ChannelControlLogic {
+  bool operator==(const ChannelControlLogic&) const = default;
+};
+struct WaypointRecord {
+  bool operator==(const WaypointRecord&) const = default;
+};
+struct RouteRecord {
+  bool operator==(const RouteRecord&) const = default;
+};
+struct LibraryStatus {
+  bool operator==(const LibraryStatus&) const = default;
+};
+struct NavigationData {
+  bool operator==(const NavigationData&) const = default;
+};
 
 struct LinkUnitChannel {
   uint8_t mode = 0, sig_str = 0, status = 0, svid = 0;
+  bool operator==(const LinkUnitChannel&) const = default;
 };
 
 struct LinkUnitState {
@@ -259,6 +305,7 @@ struct LinkUnitState {
   int8_t magnetic_variance = 0;
   std::array<char, 8> call_sign{};
   uint8_t call_sign_transmittal = 0;
+  bool operator==(const LinkUnitState&) const = default;
 };
 
 // The whole picture of the receiver.
@@ -289,6 +336,7 @@ struct Model {
   LibraryStatus library;
   NavigationData navigation;
   LinkUnitState link_unit;
+  bool operator==(const Model&) const = default;
 };
 
 }  // namespace rx

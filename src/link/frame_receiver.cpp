@@ -1,7 +1,162 @@
 #include "link/frame_receiver.h"
 
-namespace rx {
+#include <algorithm>
 
-ReceiveResult receive_frame(LinkState&, const MessageTable&, ReceiveIo&) { return {}; }
+namespace rx {
+namespace {
+
+constexpr uint8_t kAt = 0x40;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+// Quiet gap that ends a receive step: at 9600 baud a byte takes about 1 ms.
+constexpr int kQuietGapMs = 3;
+
+// The state of one receive step.
+struct Gathering {
+  uint16_t n = 0;        // bytes gathered from offset 0
+  int16_t expected = 0;  // total length from the message table, 0 until known
+  int16_t message_index = kNoMessage;
+  bool second_at_seen = false;
+  bool byte_taken = false;  // a byte was taken since the last pause
+  bool frame_ok = false;
+  bool frame_bad = false;
+  bool playback_ended = false;
+  // This step delivers a frame looped back from the console's own encoders.
+  bool from_loopback = false;
+
+  bool done() const { return frame_ok || frame_bad; }
+};
+
+bool frame_is_valid(const ReceiveBuffer& buffer, uint16_t n) {
+  if (buffer[n - 2] != kCr || buffer[n - 1] != kLf) return false;
+  return frame_checksum(std::span<const uint8_t>(buffer.data(), n)) == buffer[n - 3];
+}
+
+// A byte from the playback file, or -1 at its end (which also ends playback).
+int take_playback_byte(LinkState& link, ReceiveIo& io, Gathering& g) {
+  const int32_t remaining_before = link.playback_remaining;
+  if (remaining_before > 0) --link.playback_remaining;
+  const int byte = remaining_before > 0 && io.playback ? std::fgetc(io.playback) : EOF;
+  if (byte == EOF) {
+    link.byte_playback = false;
+    link.playback_remaining = 0;
+    g.playback_ended = true;
+    return -1;
+  }
+  return byte;
+}
+
+// Stores a byte taken from the port or the playback file. A byte at offset 0 that is
+// not "@" is overwritten by the next one; once a frame has begun every byte stays.
+void store_byte(LinkState& link, ReceiveIo& io, Gathering& g, uint8_t byte) {
+  link.receive_buffer[g.n] = byte;
+  if (io.capture) io.capture->put(byte);
+  if (link.receive_buffer[0] == kAt) ++g.n;
+}
+
+// A looped-back frame is already in the buffer; it is delivered in three steps: to
+// offset 2, to offset 4 (identifier lookup), then to its whole length.
+void step_loopback(LinkState& link, Gathering& g) {
+  if (g.n == 0) {
+    g.n = 2;
+  } else if (g.n == 2) {
+    g.n = 4;
+  } else if (g.n == 4) {
+    const uint16_t length = link.loopback_length;
+    link.loopback_length = 0;
+    g.n = static_cast<uint16_t>(std::min<size_t>(length, kReceiveBufferSize));
+    if (length > kReceiveBufferSize) g.frame_bad = true;
+  }
+}
+
+void check_gathered(LinkState& link, const MessageTable& table, Gathering& g) {
+  ReceiveBuffer& buffer = link.receive_buffer;
+  if (g.n == 2 && !g.second_at_seen) {
+    if (buffer[1] == kAt) {
+      g.second_at_seen = true;
+    } else if (g.from_loopback) {
+      // A looped-back frame that does not begin with "@@" would start over for ever.
+      link.loopback_length = 0;
+      g.frame_bad = true;
+      return;
+    } else {
+      g.n = 0;
+      buffer[0] = 0;
+    }
+  }
+  // Any run of "@" collapses to two.
+  if (g.n == 3 && buffer[2] == kAt) g.n = 2;
+  if (g.n == 4) {
+    g.message_index = table.lookup(buffer[2], buffer[3]);
+    if (g.message_index != kNoMessage) g.expected = MessageTable::total_length(g.message_index);
+  }
+  if (g.n >= 7 && g.n == g.expected) {
+    if (frame_is_valid(buffer, g.n)) {
+      g.frame_ok = true;
+      link.receiver_needs_scan = false;
+    } else {
+      g.frame_bad = true;
+    }
+  }
+  // The buffer is full and no frame has completed: bad data, never an overrun.
+  if (!g.done() && g.n >= kReceiveBufferSize) g.frame_bad = true;
+}
+
+bool source_has_byte(const LinkState& link, ReceiveIo& io, const Gathering& g) {
+  if (g.from_loopback) return link.loopback_length != 0;
+  // In loopback mode the port is not polled; a capture being played back still plays.
+  if (link.byte_playback) return true;
+  return !link.loopback_mode && io.port.bytes_waiting() > 0;
+}
+
+// Gathers until a frame is complete or bad, or no byte is waiting.
+void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo& io, Gathering& g) {
+  while (!g.done() && source_has_byte(link, io, g)) {
+    if (g.from_loopback) {
+      step_loopback(link, g);
+    } else {
+      g.byte_taken = true;
+      if (link.byte_playback) {
+        const int byte = take_playback_byte(link, io, g);
+        if (byte < 0) continue;  // the file is exhausted: nothing stored or counted
+        store_byte(link, io, g, static_cast<uint8_t>(byte));
+      } else {
+        const int byte = io.port.read_byte();
+        if (byte < 0) break;
+        store_byte(link, io, g, static_cast<uint8_t>(byte));
+      }
+    }
+    check_gathered(link, table, g);
+  }
+}
+
+}  // namespace
+
+ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveIo& io) {
+  if (link.receiver_needs_scan) io.clock.wait_seconds(2);
+  // A pending looped-back frame is left alone.
+  if (link.loopback_length == 0) std::fill_n(link.receive_buffer.begin(), 4, uint8_t{0});
+
+  Gathering g;
+  g.from_loopback = link.loopback_mode && link.loopback_length != 0;
+  for (;;) {
+    gather_waiting_bytes(link, table, io, g);
+    if (g.done() || !g.byte_taken) break;
+    g.byte_taken = false;
+    io.clock.wait_readable({io.port.poll_fd()}, kQuietGapMs);
+  }
+
+  if (g.frame_ok) {
+    ++link.frames_ok;
+  } else if (g.n > 0) {
+    ++link.frames_bad;
+  }
+  ReceiveResult result;
+  result.frame_ok = g.frame_ok;
+  result.received_count = g.n;
+  result.message_index = g.message_index;
+  result.playback_ended = g.playback_ended;
+  return result;
+}
 
 }  // namespace rx

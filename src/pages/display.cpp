@@ -1,9 +1,239 @@
 #include "pages/display.h"
 
+#include "core/regions.h"
+#include "link/message_table.h"
+#include "pages/position_page.h"
+#include "pages/response_lines.h"
+
 namespace rx {
 
-void show_message(int16_t, PageContext&) {}
-void show_banner(PageContext&) {}
-void show_reference_point_line(const ReferencePoint&, Screen&) {}
+namespace {
+
+// Display modes: the right-pane page that each function key asks for.
+namespace mode {
+inline constexpr int16_t visible_satellites = 0;
+inline constexpr int16_t dop_table = 1;
+inline constexpr int16_t almanac_status = 2;
+inline constexpr int16_t almanac_data = 3;
+inline constexpr int16_t ephemeris = 4;
+inline constexpr int16_t range_data = 5;
+inline constexpr int16_t corrections = 6;
+inline constexpr int16_t selection = 8;
+inline constexpr int16_t extension = 9;
+inline constexpr int16_t beacon_status = 10;
+inline constexpr int16_t navigation = 12;
+inline constexpr int16_t cc_logic_1 = 13;
+inline constexpr int16_t cc_logic_2 = 14;
+}  // namespace mode
+
+struct BannerText {
+  const char* title;
+  const char* part_number;
+  const char* version;
+  const char* revision;
+  const char* release_date;
+};
+
+constexpr BannerText kFullBanner = {
+    "     rxconsole - Receiver Console\r\n",
+    "       Part No.  RXC-0800\r\n",
+    "       Version      7\r\n",
+    "       Rev          0\r\n",
+    "       Release Date 10 Nov 94\r\n\r\n",
+};
+
+constexpr BannerText kSixChannelBanner = {
+    "     rxconsole6 - Receiver Console\r\n",
+    "       Part No.  RXC-0600\r\n",
+    "       Version      5\r\n",
+    "       Rev          3\r\n",
+    "       Release Date 05 Apr 94\r\n\r\n",
+};
+
+constexpr const char* kBannerNotice = "   Press F1..F10 or type a command";
+
+// A right-pane page gated by the display mode. The pages of the families still to
+// come keep their place here; until then a gated message draws nothing.
+bool mode_is(const PageContext& context, int16_t wanted) {
+  return context.display.display_mode == wanted;
+}
+
+}  // namespace
+
+void show_message(int16_t index, PageContext& context) {
+  if (index >= msg::Aa && index <= msg::AJ) {
+    // Al and AC share the DOP threshold line, Ao and Ap the datum line.
+    show_parameter_response(index, context.model, context.screen);
+    return;
+  }
+  switch (index) {
+    case msg::Ba:
+      show_position_page(context, 6);
+      break;
+    case msg::Bb:
+      if (mode_is(context, mode::visible_satellites)) {
+        // Visible satellites page.
+      }
+      break;
+    case msg::Bc:
+      if (mode_is(context, mode::dop_table)) {
+        // DOP table page, 6 satellites per combination.
+      }
+      break;
+    case msg::Bd:
+      if (mode_is(context, mode::almanac_status)) {
+        // Almanac status page.
+      }
+      break;
+    case msg::Be:
+    case msg::Bh:
+    case msg::Bi:
+    case msg::Bl:
+    case msg::Wb:
+    case msg::Wj:
+      // Nothing to show.
+      break;
+    case msg::Bf:
+      if (mode_is(context, mode::ephemeris)) {
+        // Ephemeris page.
+      }
+      break;
+    case msg::Bg:
+      if (mode_is(context, mode::range_data)) {
+        // Range page, 6 channels.
+      }
+      break;
+    case msg::Bj:
+      show_leap_second_line(context.model.leap_second, context.screen);
+      break;
+    case msg::Bk:
+      if (mode_is(context, mode::extension)) {
+        // Extension page, 6 channels.
+      }
+      break;
+    case msg::Bz:
+      // Display data: only its log takes it.
+      break;
+    case msg::Ca:
+      // Self-test page, 6 channels, whatever the mode.
+      break;
+    case msg::Cb:
+      if (mode_is(context, mode::almanac_data)) {
+        // Almanac data page.
+      }
+      break;
+    case msg::Cc:
+      // Ephemeris page, whatever the mode.
+      break;
+    case msg::Cd:
+      if (mode_is(context, mode::selection)) {
+        // Satellite selection page, 6 channels.
+      }
+      break;
+    case msg::Ce:
+      if (mode_is(context, mode::corrections)) {
+        // Pseudorange corrections page.
+      }
+      break;
+    case msg::Cf:
+    case msg::Cg:
+    case msg::Ch:
+    case msg::Ck:
+      // Set-to-defaults line, receiver mode line, almanac subframe line, Ck page.
+      break;
+    case msg::Cj:
+      // Identification page, given the message index.
+      break;
+    case msg::Db:
+      if (mode_is(context, mode::beacon_status)) {
+        // Beacon status page.
+      }
+      break;
+    case msg::Dd:
+      // Beacon command response line.
+      break;
+    case msg::Ea:
+      show_position_page(context, 8);
+      break;
+    case msg::Ec:
+      if (mode_is(context, mode::dop_table)) {
+        // DOP table page, 8 satellites per combination.
+      }
+      break;
+    case msg::Eg:
+      if (mode_is(context, mode::range_data)) {
+        // Range page, 8 channels.
+      }
+      break;
+    case msg::Ek:
+      if (mode_is(context, mode::extension)) {
+        // Extension page, 8 channels.
+      }
+      break;
+    case msg::Fa:
+      // Self-test page, 8 channels, whatever the mode.
+      break;
+    case msg::Fd:
+      if (mode_is(context, mode::selection)) {
+        // Satellite selection page, 8 channels.
+      }
+      break;
+    case msg::Ta:
+    case msg::Tb:
+      // Factory test line, satellite offset line.
+      break;
+    case msg::Tc:
+      if (mode_is(context, mode::cc_logic_1)) {
+        // Channel control logic page 1.
+      }
+      break;
+    case msg::Td:
+      if (mode_is(context, mode::cc_logic_2)) {
+        // Channel control logic page 2.
+      }
+      break;
+    case msg::Wa:
+    case msg::Wc:
+    case msg::Wd:
+    case msg::We:
+    case msg::Wf:
+    case msg::Wg:
+    case msg::Wh:
+    case msg::Wi:
+    case msg::Wk:
+    case msg::Wl:
+    case msg::Wx:
+      // Waypoint, route and library lines.
+      break;
+    case msg::Wy:
+    case msg::Wz:
+      if (mode_is(context, mode::navigation)) {
+        // Navigation data page.
+      }
+      break;
+    default:
+      if (index >= msg::Pa && index <= msg::RI) {
+        // Link-unit pages and lines, given the index.
+      }
+      break;
+  }
+}
+
+void show_banner(PageContext& context) {
+  Screen& screen = context.screen;
+  draw_region(screen, ScreenRegion::left_pane);
+  select_region(screen, ScreenRegion::left_pane);
+  context.display.left_page = 0;
+  screen.hide_cursor();
+  const BannerText& text = context.layout.six_channel_build ? kSixChannelBanner : kFullBanner;
+  screen.write(text.title);
+  screen.write("\r\n");
+  screen.write(text.part_number);
+  screen.write(text.version);
+  screen.write(text.revision);
+  screen.write(text.release_date);
+  screen.write(kBannerNotice);
+  screen.show_cursor();
+}
 
 }  // namespace rx

@@ -1,5 +1,9 @@
 #include "record/recorder.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
 namespace rx {
 
 namespace {
@@ -53,28 +57,269 @@ int RecordWords::size() const {
 Recorder::Recorder(RecordWords words, LogLayout layout, std::filesystem::path directory)
     : words_(std::move(words)), layout_(layout), directory_(std::move(directory)) {}
 
-Recorder::~Recorder() { close_all(); }
+Recorder::~Recorder() {
+  close_all();
+}
 
-RecordResponse Recorder::record_command(const CommandWords&, const CalendarTime&, bool) {
-  return {};
+namespace {
+
+// YYMMDDNN.www from the PC's date.
+std::string record_file_name(const CalendarTime& date, int serial, const char* word) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%02u%02u%02u%02d.%s", unsigned{date.year} % 100u,
+                unsigned{date.month} % 100u, unsigned{date.day} % 100u, serial, word);
+  return name;
 }
-RecordResponse Recorder::record_event_mark(const PositionStatus&, const CalendarTime&,
-                                           bool& prompt) {
-  prompt = false;
-  return {};
+
+bool is_eight_channel_word(int16_t code) {
+  return code == rec::ps8 || code == rec::rg8 || code == rec::et8;
 }
-void Recorder::write_event_description(std::string_view) {}
+
+RecordResponse illegal_command() {
+  RecordResponse r;
+  r.illegal = true;
+  return r;
+}
+
+RecordResponse show(std::string text, bool from_first_column = false) {
+  RecordResponse r;
+  r.message = std::move(text);
+  r.from_first_column = from_first_column;
+  return r;
+}
+
+}  // namespace
+
+RecordResponse Recorder::record_command(const CommandWords& words, const CalendarTime& pc_date,
+                                        bool eight_channel_variant) {
+  const uint8_t arguments = words.argument_count();
+  if (arguments == 255 || arguments < 1) return illegal_command();
+  const std::string_view name = words.word(1);
+  if (name.size() != 3) return illegal_command();
+  RecordWord* entry = words_.find(name);
+  if (entry == nullptr || !entry->recordable) return illegal_command();
+  if (eight_channel_variant && !is_eight_channel_word(entry->code)) return illegal_command();
+  // The six-channel program has no extended-data log.
+  if (layout_.six_channel_build && entry->code == rec::ext) return illegal_command();
+
+  char mode = arguments >= 2 ? words.first(2) : '\0';
+  if (mode == '\r' || mode == '\n') mode = '\0';
+  switch (mode) {
+    case 'c':
+      return close(entry->code);
+    case '\0':
+    case 'w':
+      return open_record_file(*entry, OpenMode::new_file, pc_date);
+    case 'a':
+      return open_record_file(*entry, OpenMode::append, pc_date);
+    default:
+      return illegal_command();
+  }
+}
+
+RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
+                                          const CalendarTime& pc_date) {
+  // A word that is recording already stops writing its earlier file now.
+  close_file(word.code);
+  const std::filesystem::path& dir = directory_;
+  LogFile& out = file(word.code);
+  if (mode == OpenMode::append) {
+    const std::string name = record_file_name(pc_date, 1, word.word);
+    if (out.open_append(dir / name, name, write_errors_) != 0) {
+      return show("Couldn't open " + name + " for appending.\r\n");
+    }
+    word.file_name = name;
+    write_header(word.code);
+    return show(name + " open for appending.\r\n", true);
+  }
+  const LogFile::Kind kind = word.code == rec::bin ? LogFile::Kind::binary : LogFile::Kind::text;
+  for (int serial = 1; serial <= 99; ++serial) {
+    const std::string name = record_file_name(pc_date, serial, word.word);
+    const int error = out.create(dir / name, name, kind, write_errors_);
+    if (error == EEXIST) continue;
+    if (error != 0) return show("Couldn't open " + name + " for writing.\r\n");
+    word.file_name = name;
+    write_header(word.code);
+    return show(name + " open for writing.\r\n");
+  }
+  return show("Exceeded 99 files, not recording data.\r\n");
+}
+
+void Recorder::write_header(int16_t code) {
+  LogFile& out = file(code);
+  switch (code) {
+    case rec::pos:
+      write_position_header(out, kSixChannels);
+      break;
+    case rec::ps8:
+      write_position_header(out, kEightChannels);
+      break;
+    case rec::rng:
+      write_range_header(out, kSixChannels);
+      break;
+    case rec::rg8:
+      write_range_header(out, kEightChannels);
+      break;
+    case rec::ext:
+      write_extended_header(out, kSixChannels);
+      break;
+    case rec::et8:
+      write_extended_header(out, kEightChannels);
+      break;
+    case rec::cor:
+      corrections_.row_open_in_file = false;
+      write_corrections_header(out, layout_.six_channel_build);
+      break;
+    case rec::ein:
+      write_unit_position_header(out, coordinate_system_);
+      break;
+    default:
+      break;  // hex lines, alert text, events and the raw capture have no header
+  }
+}
+
+void Recorder::close_file(int16_t code) {
+  if (code < 0 || code >= kRecordWordCount) return;
+  LogFile& out = file(code);
+  if (code == rec::cor && corrections_.row_open_in_file && out.is_open()) {
+    // The row of channels 1 to 6 waits for channels 7 and 8 that will not come to this
+    // file: end it, so that nothing appended later runs into it.
+    out.text("\n");
+  }
+  if (code == rec::cor) corrections_.row_open_in_file = false;
+  out.close();
+  words_.at(code).file_name.clear();
+}
+
+RecordResponse Recorder::record_event_mark(const PositionStatus& position,
+                                           const CalendarTime& pc_date, bool& prompt) {
+  RecordResponse response;
+  if (!writing(rec::evt) && words_.present(rec::evt)) {
+    response = open_record_file(words_.at(rec::evt), OpenMode::new_file, pc_date);
+  }
+  prompt = writing(rec::evt);
+  if (prompt) write_event_mark(file(rec::evt), position);
+  return response;
+}
+
+void Recorder::write_event_description(std::string_view line) {
+  if (!writing(rec::evt)) return;
+  LogFile& out = file(rec::evt);
+  out.text(line);
+  out.text("\n");
+}
+
+bool Recorder::writing(int16_t code) const {
+  return words_.present(code) && files_[static_cast<size_t>(code)].is_open();
+}
+
 bool Recorder::is_recording(int16_t code) const {
   return words_.present(code) && !words_.at(code).file_name.empty();
 }
-RecordResponse Recorder::open_new(int16_t, const CalendarTime&) { return {}; }
-RecordResponse Recorder::close(int16_t) { return {}; }
-bool Recorder::binary_capture_on() const { return false; }
-void Recorder::put(uint8_t) {}
-void Recorder::record_before_page(int16_t, std::span<const uint8_t>) {}
-void Recorder::record_after_page(int16_t, std::span<const uint8_t>, const Model&, uint8_t) {}
-void Recorder::flush() {}
-void Recorder::close_all() {}
-std::string Recorder::take_write_error() { return {}; }
+
+RecordResponse Recorder::open_new(int16_t code, const CalendarTime& pc_date) {
+  if (!words_.present(code) || !words_.at(code).recordable) return illegal_command();
+  return open_record_file(words_.at(code), OpenMode::new_file, pc_date);
+}
+
+RecordResponse Recorder::close(int16_t code) {
+  if (!words_.present(code)) return show("Closed ");
+  RecordResponse response = show("Closed " + words_.at(code).file_name);
+  close_file(code);
+  return response;
+}
+
+std::string Recorder::already_recording_message(int16_t code) const {
+  const std::string name = words_.present(code) ? words_.at(code).file_name : std::string();
+  return name + " is already open for recording.\r\n";
+}
+
+bool Recorder::binary_capture_on() const {
+  return writing(rec::bin);
+}
+
+void Recorder::put(uint8_t byte) {
+  if (writing(rec::bin)) file(rec::bin).put(byte);
+}
+
+void Recorder::record_before_page(int16_t index, std::span<const uint8_t> frame) {
+  if (index == msg::Bz || !writing(rec::all) || binary_capture_on()) return;
+  write_hex_record(file(rec::all), frame, MessageTable::total_length(index), false);
+}
+
+void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
+                                 uint8_t channel_count) {
+  coordinate_system_ = model.link_unit.coordinate_system;
+  const auto hex_line = [&](int16_t code, bool display_lead) {
+    if (writing(code)) {
+      write_hex_record(file(code), frame, MessageTable::total_length(index), display_lead);
+    }
+  };
+  const int channels = layout_.six_channel_build ? kSixChannels : channel_count;
+  switch (index) {
+    case msg::Ba:
+      if (writing(rec::pos)) write_position_row(file(rec::pos), model.position, kSixChannels);
+      break;
+    case msg::Ea:
+      if (writing(rec::ps8)) write_position_row(file(rec::ps8), model.position, kEightChannels);
+      break;
+    case msg::Bg:
+      if (writing(rec::rng)) {
+        write_range_row(file(rec::rng), model.range, model.position, kSixChannels);
+      }
+      break;
+    case msg::Eg:
+      if (writing(rec::rg8)) {
+        write_range_row(file(rec::rg8), model.range, model.position, kEightChannels);
+      }
+      break;
+    case msg::Bk:
+      if (writing(rec::ext)) {
+        write_extended_row(file(rec::ext), model.extended, model.position, kSixChannels);
+      }
+      break;
+    case msg::Ek:
+      if (writing(rec::et8)) {
+        write_extended_row(file(rec::et8), model.extended, model.position, kEightChannels);
+      }
+      break;
+    case msg::Ce:
+      if (writing(rec::cor)) {
+        write_corrections_row(file(rec::cor), model.corrections, layout_.six_channel_build,
+                              corrections_);
+      }
+      break;
+    case msg::Cd:
+    case msg::Fd:
+      if (writing(rec::alt)) write_alert_text(file(rec::alt), model.selection, channels);
+      break;
+    case msg::Rn:
+      if (writing(rec::ein)) write_unit_position_row(file(rec::ein), model.link_unit);
+      break;
+    case msg::Cb:
+      hex_line(rec::alm, false);
+      break;
+    case msg::Bf:
+      hex_line(rec::eph, false);
+      break;
+    case msg::Bz:
+      hex_line(rec::dsp, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void Recorder::flush() {
+  for (LogFile& out : files_) out.flush();
+}
+
+void Recorder::close_all() {
+  for (int16_t code = 0; code < kRecordWordCount; ++code) close_file(code);
+}
+
+std::string Recorder::take_write_error() {
+  return write_errors_.take();
+}
 
 }  // namespace rx

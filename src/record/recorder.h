@@ -13,14 +13,16 @@
 #include "commands/conversions.h"
 #include "decode/model.h"
 #include "link/frame_receiver.h"
+#include "record/log_file.h"
+#include "record/log_writers.h"
 
 namespace rx {
 
 // Record word codes: the positions in the full table of twenty words.
 namespace rec {
-inline constexpr int16_t non = 0, pos = 1, vis = 2, dop = 3, als = 4, alm = 5, eph = 6,
-                         rng = 7, cor = 8, all = 9, alt = 10, evt = 11, dsp = 12, bin = 13,
-                         ext = 14, bcn = 15, ein = 16, ps8 = 17, rg8 = 18, et8 = 19;
+inline constexpr int16_t non = 0, pos = 1, vis = 2, dop = 3, als = 4, alm = 5, eph = 6, rng = 7,
+                         cor = 8, all = 9, alt = 10, evt = 11, dsp = 12, bin = 13, ext = 14,
+                         bcn = 15, ein = 16, ps8 = 17, rg8 = 18, et8 = 19;
 }
 inline constexpr int kRecordWordCount = 20;
 
@@ -57,10 +59,11 @@ struct LogLayout {
   bool six_channel_build = false;
 };
 
-// What a recording action shows behind "Response: ".
+// What a recording action shows behind "Response: ". `message` is the text exactly as
+// the console writes it, line ends included ("94111001.pos open for writing.\r\n").
 struct RecordResponse {
-  bool illegal = false;  // "Illegal command or command format!"
-  std::string message;   // empty: nothing to show
+  bool illegal = false;            // "Illegal command or command format!"
+  std::string message;             // empty: nothing to show
   bool from_first_column = false;  // written over the label (append confirmation)
 };
 
@@ -74,7 +77,8 @@ class Recorder : public ByteSink {
   RecordWords& words() { return words_; }
   const RecordWords& words() const { return words_; }
 
-  // The keyword `record`: word 1 the record word, word 2 the optional mode.
+  // The keyword `record`: word 1 the record word, word 2 the optional mode (w new, a
+  // append, c close). `pc_date` names the file.
   RecordResponse record_command(const CommandWords& words, const CalendarTime& pc_date,
                                 bool eight_channel_variant);
   // F10: opens a new evt file when none is open, then writes the event mark with the
@@ -88,6 +92,8 @@ class Recorder : public ByteSink {
   // Opens a new file for a word, or closes it, as `record <word>` / `record <word> c`.
   RecordResponse open_new(int16_t code, const CalendarTime& pc_date);
   RecordResponse close(int16_t code);
+  // "<name> is already open for recording.\r\n" (dsp6 1 while dsp records).
+  std::string already_recording_message(int16_t code) const;
 
   bool binary_capture_on() const;
   // The raw capture of every byte taken by the frame receiver.
@@ -95,7 +101,8 @@ class Recorder : public ByteSink {
 
   // The all-frames line of a message, written before its page is drawn.
   void record_before_page(int16_t index, std::span<const uint8_t> frame);
-  // The data-log row or hex line of a message, written after its page.
+  // The data-log row or hex line of a message, written after its page. The console
+  // calls it for every decoded frame.
   void record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
                          uint8_t channel_count);
 
@@ -106,9 +113,22 @@ class Recorder : public ByteSink {
   std::string take_write_error();
 
  private:
+  enum class OpenMode { new_file, append };
+  RecordResponse open_record_file(RecordWord& word, OpenMode mode, const CalendarTime& pc_date);
+  void write_header(int16_t code);
+  void close_file(int16_t code);
+  LogFile& file(int16_t code) { return files_[static_cast<size_t>(code)]; }
+  bool writing(int16_t code) const;
+
   RecordWords words_;
   LogLayout layout_;
   std::filesystem::path directory_;
+  std::array<LogFile, kRecordWordCount> files_;  // the record_stream of each word
+  CorrectionsRowState corrections_;
+  // The link unit's coordinate system as of the last decoded frame (only decoders change
+  // it): the columns of an ein header follow the setting when the file is opened.
+  uint8_t coordinate_system_ = 0;
+  WriteErrors write_errors_;
 };
 
 }  // namespace rx

@@ -53,8 +53,12 @@ class ScriptedSerialPort : public SerialPort {
   bool time_out_sends = false;
   std::string notice;
 
-  void feed(const std::vector<uint8_t>& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
-  void feed(const std::string& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+  void feed(const std::vector<uint8_t>& bytes) {
+    incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+  }
+  void feed(const std::string& bytes) {
+    incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+  }
 
   void open(int port) override {
     is_open = true;
@@ -65,9 +69,7 @@ class ScriptedSerialPort : public SerialPort {
     calls.push_back("close");
   }
   void set_line(int baud) override { calls.push_back("set_line " + std::to_string(baud)); }
-  void flush_input() override {
-    calls.push_back("flush");
-  }
+  void flush_input() override { calls.push_back("flush"); }
   size_t bytes_waiting() override { return incoming.size(); }
   int read_byte() override {
     if (incoming.empty()) return -1;
@@ -93,7 +95,8 @@ class FakeTerminal : public Terminal {
   bool shut_down = false;
 
   void type(const std::string& text) {
-    for (char c : text) keys.push_back(static_cast<unsigned char>(c) == '\n' ? 13 : static_cast<unsigned char>(c));
+    for (char c : text)
+      keys.push_back(static_cast<unsigned char>(c) == '\n' ? 13 : static_cast<unsigned char>(c));
   }
   void press_function_key(int scan) {
     keys.push_back(0);

@@ -1,0 +1,57 @@
+#include "sim/answers.h"
+
+#include "commands/conversions.h"
+#include "link/frame.h"
+
+namespace rx::sim {
+
+uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const uint8_t> payload,
+                      const Epoch& epoch, std::span<uint8_t> out) {
+  if (row < 0 || row >= kRequestCount) return 0;
+  const RequestRow& r = kRequestTable[row];
+  if (r.kind != RequestKind::setting) return 0;
+  FrameWriter w(out);
+  w.begin_frame(r.id[0], r.id[1]);
+  switch (r.answer) {
+    case AnswerKind::time:
+      w.put_byte(static_cast<uint8_t>(epoch.local.hour));
+      w.put_byte(static_cast<uint8_t>(epoch.local.minute));
+      w.put_byte(static_cast<uint8_t>(epoch.local.second));  // whole seconds
+      break;
+    case AnswerKind::date:
+      w.put_byte(static_cast<uint8_t>(epoch.local.month));
+      w.put_byte(static_cast<uint8_t>(epoch.local.day));
+      w.put_be(static_cast<uint16_t>(epoch.local.year), 2);
+      break;
+    case AnswerKind::latitude:
+      w.put_be(static_cast<uint32_t>(radians_to_mas(epoch.track.position.latitude_rad)), 4);  // mas
+      break;
+    case AnswerKind::longitude:
+      w.put_be(static_cast<uint32_t>(radians_to_mas(epoch.track.position.longitude_rad)), 4);  // mas
+      break;
+    case AnswerKind::height:
+      w.put_be(static_cast<uint32_t>(scale_round(epoch.track.position.height_m, 0.01)), 4);  // cm, GPS
+      w.put_be(static_cast<uint32_t>(scale_round(epoch.track.height_msl_m, 0.01)), 4);  // cm, MSL
+      break;
+    case AnswerKind::manual_select: {
+      const uint8_t channel = payload.empty() ? 0 : payload[0];
+      const bool valid = channel >= 1 && channel <= epoch.channel_count && channel <= 8;
+      w.put_byte(valid ? channel : 0);
+      w.put_byte(valid ? settings.manual_select[channel - 1] : 0);  // SVID
+      break;
+    }
+    case AnswerKind::datum_number:
+      w.put_byte(datum_number(settings));
+      break;
+    case AnswerKind::echo:
+    case AnswerKind::ignore_mask:
+    case AnswerKind::user_datum:
+      for (uint8_t b : stored_payload(settings, row)) w.put_byte(b);
+      break;
+    case AnswerKind::none:
+      return 0;
+  }
+  return w.end_frame();
+}
+
+}  // namespace rx::sim

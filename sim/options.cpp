@@ -1,0 +1,70 @@
+#include "sim/options.h"
+
+#include <charconv>
+
+namespace rx::sim {
+namespace {
+
+bool parse_number(std::string_view text, long& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+bool parse_options(std::span<const std::string_view> args, Options& options, std::string& error) {
+  options = Options{};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    auto value = [&](long& out) {
+      if (i + 1 >= args.size()) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      if (!parse_number(args[++i], out)) {
+        error = std::string(a) + ": not a number: " + std::string(args[i]);
+        return false;
+      }
+      return true;
+    };
+    long n = 0;
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--channels") {
+      if (!value(n)) return false;
+      if (n != 6 && n != 8) {
+        error = "--channels takes 6 or 8";
+        return false;
+      }
+      options.config.channels = static_cast<int>(n);
+    } else if (a == "--corrupt") {
+      if (!value(n)) return false;
+      if (n < 1 || n > 1000000) {
+        error = "--corrupt takes a count of at least 1";
+        return false;
+      }
+      options.config.corrupt_every = static_cast<int>(n);
+    } else if (a == "--seed") {
+      if (!value(n)) return false;
+      options.config.seed = static_cast<uint32_t>(n);
+    } else if (a == "--noise") {
+      options.config.noise = true;
+    } else if (a == "--silent") {
+      options.config.silent = true;
+    } else if (a == "--nmea") {
+      options.config.nmea = true;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option " + std::string(a);
+      return false;
+    } else if (options.device.empty()) {
+      options.device = std::string(a);
+    } else {
+      error = "more than one device: " + std::string(a);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace rx::sim

@@ -1,0 +1,96 @@
+#include "sim/requests.h"
+
+namespace rx::sim {
+namespace {
+
+using namespace std::string_view_literals;
+using K = RequestKind;
+using A = AnswerKind;
+using O = OutputKind;
+
+constexpr RequestRow setting(const char (&id)[3], uint8_t length, AnswerKind answer,
+                             uint8_t first_max = 0xFF, std::string_view query = {}) {
+  return {{id[0], id[1]}, length, K::setting, answer, first_max, query, O::none, 0};
+}
+constexpr RequestRow echo(const char (&id)[3], uint8_t length, std::string_view query,
+                          uint8_t first_max = 0xFF) {
+  return setting(id, length, A::echo, first_max, query);
+}
+constexpr RequestRow output(const char (&id)[3], OutputKind kind, uint8_t channels = 0) {
+  return {{id[0], id[1]}, 8, K::output, A::none, 0xFF, {}, kind, channels};
+}
+
+constexpr std::string_view kFF = "\xFF"sv;
+constexpr std::string_view kFF2 = "\xFF\xFF"sv;
+constexpr std::string_view kFF3 = "\xFF\xFF\xFF"sv;
+constexpr std::string_view kFF4 = "\xFF\xFF\xFF\xFF"sv;
+
+}  // namespace
+
+const std::array<RequestRow, kRequestCount> kRequestTable = {{
+    setting("Aa", 10, A::time),
+    echo("Ab", 10, kFF3),
+    setting("Ac", 11, A::date),
+    setting("Ad", 11, A::latitude),
+    setting("Ae", 11, A::longitude),
+    setting("Af", 12, A::height),
+    echo("Ag", 8, kFF, 90),
+    echo("Ah", 8, kFF, 2),
+    setting("Ai", 9, A::manual_select),
+    echo("Aj", 8, kFF, 4),
+    echo("Ak", 9, kFF2),
+    echo("Al", 9, kFF2),
+    setting("Am", 12, A::ignore_mask),
+    echo("An", 8, kFF, 1),
+    setting("Ao", 8, A::datum_number, 51),
+    setting("Ap", 25, A::user_datum, 51),
+    echo("Aq", 8, kFF, 1),
+    echo("Ar", 8, kFF, 1),
+    echo("As", 20, "\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF\xFF"sv),
+    echo("At", 8, kFF, 1),
+    echo("Au", 12, "\x7F\xFF\xFF\xFF\xFF"sv),
+    echo("Av", 8, kFF, 1),
+    echo("Aw", 8, kFF, 1),
+    echo("Ax", 9, kFF2),
+    echo("Ay", 11, kFF4),
+    echo("Az", 11, kFF4),
+    echo("AA", 8, kFF, 1),
+    echo("AB", 8, kFF, 4),
+    echo("AC", 9, kFF2),
+    echo("AD", 9, kFF2),
+    echo("AE", 8, kFF, 1),
+    echo("AF", 9, kFF2),
+    echo("AG", 8, kFF, 1),
+    echo("AH", 8, kFF, 2),
+    echo("AI", 9, kFF2),
+    echo("AJ", 8, kFF),
+    echo("Rk", 8, kFF, 6),
+    output("Ba", O::position, 6),
+    output("Bb", O::visibility),
+    output("Bc", O::dop_table, 6),
+    output("Bd", O::none),
+    output("Be", O::none),
+    output("Bg", O::range, 6),
+    output("Bh", O::corrections),
+    output("Bi", O::none),
+    output("Bj", O::leap_second),
+    output("Bk", O::extended, 6),
+    output("Bz", O::none),
+    output("Ea", O::position, 8),
+    output("Ec", O::dop_table, 8),
+    output("Eg", O::range, 8),
+    output("Ek", O::extended, 8),
+    {{'T', 's'}, 7, K::probe},
+}};
+
+int find_request(uint8_t first, uint8_t second) {
+  for (int i = 0; i < kRequestCount; ++i) {
+    if (static_cast<uint8_t>(kRequestTable[i].id[0]) == first &&
+        static_cast<uint8_t>(kRequestTable[i].id[1]) == second) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace rx::sim

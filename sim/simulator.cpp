@@ -1,0 +1,210 @@
+#include "sim/simulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/answers.h"
+#include "sim/messages.h"
+#include "sim/navigation.h"
+
+namespace rx::sim {
+namespace {
+
+// Room for the longest frame the receiver sends (Eg, 158 bytes).
+constexpr size_t kFrameScratch = 256;
+
+uint32_t next_random(uint32_t& state) {
+  // xorshift32: never reaches 0 from a non-zero state.
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+bool append(OutputQueue& q, std::span<const uint8_t> bytes) {
+  if (bytes.size() > q.bytes.size() - q.length) return false;
+  std::copy(bytes.begin(), bytes.end(), q.bytes.begin() + static_cast<std::ptrdiff_t>(q.length));
+  q.length += bytes.size();
+  return true;
+}
+
+void emit_noise(Simulator& sim) {
+  std::array<uint8_t, kMaxNoiseBurst> burst{};
+  const size_t n = next_random(sim.noise_state) % (kMaxNoiseBurst + 1);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = static_cast<uint8_t>(next_random(sim.noise_state) % 255);
+    if (b >= '@') ++b;  // every value but "@", so that noise never starts a frame
+    burst[i] = b;
+  }
+  append(sim.output, std::span<const uint8_t>(burst.data(), n));
+}
+
+void emit_frame(Simulator& sim, std::span<uint8_t> frame) {
+  if (frame.size() < 7) return;
+  if (sim.config.noise) emit_noise(sim);
+  ++sim.frames_sent;
+  if (sim.config.corrupt_every > 0 &&
+      sim.frames_sent % static_cast<uint32_t>(sim.config.corrupt_every) == 0) {
+    frame[frame.size() - 3] ^= 0xFF;
+  }
+  if (!append(sim.output, frame)) ++sim.output.dropped_frames;
+}
+
+Epoch epoch_at(Simulator& sim, double now) {
+  return compute_epoch(sim.settings, sim.channels, sim.config.channels, now);
+}
+
+void send_output(Simulator& sim, const RequestRow& row, const Epoch& epoch) {
+  std::array<uint8_t, kFrameScratch> buffer{};
+  auto built = [&](uint16_t length) { emit_frame(sim, std::span<uint8_t>(buffer.data(), length)); };
+  switch (row.output) {
+    case OutputKind::position:
+      built(build_position(epoch, row.channels, buffer));
+      break;
+    case OutputKind::visibility:
+      built(build_visibility(epoch, buffer));
+      break;
+    case OutputKind::dop_table:
+      built(build_dop_table(epoch, row.channels, buffer));
+      break;
+    case OutputKind::range:
+      built(build_range(epoch, row.channels, buffer));
+      break;
+    case OutputKind::corrections:
+      built(build_corrections(epoch, 0, buffer));
+      if (sim.config.channels == 8) built(build_corrections(epoch, 1, buffer));
+      break;
+    case OutputKind::extended:
+      built(build_extended(epoch, row.channels, buffer));
+      break;
+    case OutputKind::leap_second:
+      built(build_leap_second(buffer));
+      break;
+    case OutputKind::none:
+      break;
+  }
+}
+
+// A six-channel receiver does not know the eight-channel outputs.
+bool understood(const Simulator& sim, const RequestRow& row) {
+  return row.output != OutputKind::none && row.channels <= sim.config.channels;
+}
+
+void start_position_stream(Simulator& sim, double now) {
+  const int row = find_request(sim.config.channels == 8 ? "Ea" : "Ba");
+  sim.streams[row] = {1, static_cast<int64_t>(std::floor(now)) + 1};
+}
+
+void handle_request(Simulator& sim, int row, std::span<const uint8_t> frame, double now) {
+  ++sim.requests;
+  if (!sim.heard_console) {
+    // As a receiver configured to report its position every second.
+    sim.heard_console = true;
+    start_position_stream(sim, now);
+  }
+  if (row < 0) return;
+  const RequestRow& r = kRequestTable[row];
+  const auto payload = frame.subspan(4, frame.size() - 7);
+  std::array<uint8_t, kFrameScratch> buffer{};
+  switch (r.kind) {
+    case RequestKind::setting: {
+      apply_setting(sim.settings, row, payload, sim.config.channels);
+      const Epoch epoch = epoch_at(sim, now);
+      const uint16_t length = build_answer(sim.settings, row, payload, epoch, buffer);
+      emit_frame(sim, std::span<uint8_t>(buffer.data(), length));
+      return;
+    }
+    case RequestKind::output: {
+      if (!understood(sim, r)) return;
+      send_output(sim, r, epoch_at(sim, now));
+      const uint8_t rate = payload[0];
+      if (rate == 0) {
+        sim.streams[row] = {};
+      } else if (rate != kRateQuery) {
+        sim.streams[row] = {rate, static_cast<int64_t>(std::floor(now)) + rate};
+      }
+      return;
+    }
+    case RequestKind::probe:
+      return;
+  }
+}
+
+}  // namespace
+
+void init_simulator(Simulator& sim, const SimulatorConfig& config) {
+  sim = Simulator{};
+  sim.config = config;
+  sim.config.channels = config.channels == 8 ? 8 : 6;
+  sim.mode = config.nmea ? LineMode::nmea_text : LineMode::binary;
+  sim.noise_state = config.seed != 0 ? config.seed : 1;
+}
+
+int line_baud(const Simulator& sim) { return sim.mode == LineMode::nmea_text ? kNmeaBaud : kBinaryBaud; }
+
+void receive_bytes(Simulator& sim, std::span<const uint8_t> bytes, double now) {
+  if (sim.config.silent) return;
+  for (uint8_t b : bytes) {
+    if (sim.mode == LineMode::nmea_text) {
+      if (match_switch_sentence(sim.switch_matcher, b)) {
+        sim.mode = LineMode::binary;
+        reset(sim.parser);
+      }
+      continue;
+    }
+    push_byte(sim.parser, b);
+    for (ParsedFrame f = next_frame(sim.parser); f.status != ParseStatus::need_more;
+         f = next_frame(sim.parser)) {
+      if (f.status == ParseStatus::frame) handle_request(sim, f.row, f.frame, now);
+    }
+  }
+}
+
+void tick(Simulator& sim, double now) {
+  if (sim.config.silent) return;
+  const int64_t second = static_cast<int64_t>(std::floor(now));
+  if (sim.mode == LineMode::nmea_text) {
+    if (second < sim.next_sentence_s) return;
+    sim.next_sentence_s = second + 1;
+    std::array<char, 128> text{};
+    const size_t n = build_gga(epoch_at(sim, static_cast<double>(second)), text);
+    if (!append(sim.output, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), n))) {
+      ++sim.output.dropped_frames;
+    }
+    return;
+  }
+  bool any_due = false;
+  for (const Stream& s : sim.streams) any_due = any_due || (s.period_s > 0 && second >= s.next_due_s);
+  if (!any_due) return;
+  // One epoch at the whole second for everything due now.
+  const Epoch epoch = epoch_at(sim, static_cast<double>(second));
+  for (int row = 0; row < kRequestCount; ++row) {
+    Stream& s = sim.streams[row];
+    if (s.period_s == 0 || second < s.next_due_s) continue;
+    send_output(sim, kRequestTable[row], epoch);
+    s.next_due_s = second + s.period_s;
+  }
+}
+
+double next_wakeup(const Simulator& sim, double now) {
+  double wake = std::floor(now) + 1.0;
+  if (sim.config.silent) return wake;
+  for (const Stream& s : sim.streams) {
+    if (s.period_s > 0) wake = std::min(wake, static_cast<double>(s.next_due_s));
+  }
+  return std::max(wake, now);
+}
+
+std::span<const uint8_t> pending_output(const Simulator& sim) {
+  return std::span<const uint8_t>(sim.output.bytes.data(), sim.output.length);
+}
+
+void consume_output(Simulator& sim, size_t count) {
+  OutputQueue& q = sim.output;
+  count = std::min(count, q.length);
+  std::copy(q.bytes.begin() + static_cast<std::ptrdiff_t>(count),
+            q.bytes.begin() + static_cast<std::ptrdiff_t>(q.length), q.bytes.begin());
+  q.length -= count;
+}
+
+}  // namespace rx::sim

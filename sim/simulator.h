@@ -1,0 +1,78 @@
+#pragma once
+// The simulated receiver as a whole, without any device: bytes from the console go in,
+// answers and data messages come out of an output queue, and time is passed in by the
+// caller (UTC seconds on the Unix time scale).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sim/frame_parser.h"
+#include "sim/nmea.h"
+#include "sim/requests.h"
+#include "sim/settings.h"
+#include "sim/sky.h"
+
+namespace rx::sim {
+
+inline constexpr int kBinaryBaud = 9600;
+inline constexpr int kNmeaBaud = 4800;
+inline constexpr size_t kOutputCapacity = 16384;
+inline constexpr uint8_t kRateQuery = 0xFF;
+inline constexpr size_t kMaxNoiseBurst = 8;
+
+struct SimulatorConfig {
+  int channels = 6;        // 6 or 8
+  bool noise = false;      // random bytes (never "@") before every frame
+  int corrupt_every = 0;   // every Nth frame with a wrong checksum; 0 = none
+  bool silent = false;     // answers nothing at all
+  bool nmea = false;       // starts in the text output mode at 4800 baud
+  uint32_t seed = 1;       // of the noise
+};
+
+enum class LineMode : uint8_t { nmea_text, binary };
+
+struct OutputQueue {
+  std::array<uint8_t, kOutputCapacity> bytes{};
+  size_t length = 0;
+  uint32_t dropped_frames = 0;  // did not fit while the line was stalled
+};
+
+// A periodic output: every period_s seconds from next_due_s on (0 = off).
+struct Stream {
+  uint8_t period_s = 0;
+  int64_t next_due_s = 0;
+};
+
+struct Simulator {
+  SimulatorConfig config;
+  SettingsInForce settings = default_settings();
+  ChannelTable channels;
+  FrameParser parser;
+  SentenceMatcher switch_matcher;
+  LineMode mode = LineMode::binary;
+  std::array<Stream, kRequestCount> streams{};  // by request row
+  bool heard_console = false;                   // a valid request has arrived
+  int64_t next_sentence_s = 0;                  // text mode
+  uint32_t frames_sent = 0;
+  uint32_t noise_state = 1;
+  uint32_t requests = 0;
+  OutputQueue output;
+};
+
+void init_simulator(Simulator& sim, const SimulatorConfig& config);
+
+// Bytes received from the console at time now.
+void receive_bytes(Simulator& sim, std::span<const uint8_t> bytes, double now);
+// Sends what is due at time now: periodic outputs and, in text mode, the sentence.
+void tick(Simulator& sim, double now);
+// When tick next has something to send (never later than one second from now).
+double next_wakeup(const Simulator& sim, double now);
+
+// The line speed the receiver currently speaks at.
+int line_baud(const Simulator& sim);
+
+std::span<const uint8_t> pending_output(const Simulator& sim);
+void consume_output(Simulator& sim, size_t count);
+
+}  // namespace rx::sim

@@ -1,0 +1,117 @@
+#pragma once
+// Reading command arguments the way every handler reads them: integers as decimal longs
+// keeping their low bits, reals as decimal doubles, options by their first character.
+// Also the small steps that every encoder shares.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "commands/command_settings.h"
+#include "commands/command_words.h"
+#include "commands/conversions.h"
+#include "link/frame.h"
+
+namespace rx::args {
+
+inline long integer(const CommandWords& words, size_t i) {
+  return parse_long(words.word(i));
+}
+inline uint8_t u8(const CommandWords& words, size_t i) {
+  return static_cast<uint8_t>(integer(words, i));
+}
+inline int8_t s8(const CommandWords& words, size_t i) {
+  return static_cast<int8_t>(integer(words, i));
+}
+inline uint16_t u16(const CommandWords& words, size_t i) {
+  return static_cast<uint16_t>(integer(words, i));
+}
+inline int16_t s16(const CommandWords& words, size_t i) {
+  return static_cast<int16_t>(integer(words, i));
+}
+inline double real(const CommandWords& words, size_t i) {
+  return parse_double(words.word(i));
+}
+
+// The operator's value truncated toward zero, as its low 32 bits (two's complement).
+// Every finite value has one; an infinite one (a typed "1e999") gives 0.
+inline uint32_t truncated_low_bits(double value) {
+  if (!std::isfinite(value)) return 0;
+  constexpr double kModulus = 4294967296.0;
+  // Exact: the truncated value is an integer and fmod of integers is exact.
+  double wrapped = std::fmod(std::trunc(value), kModulus);
+  if (wrapped < 0) wrapped += kModulus;
+  return static_cast<uint32_t>(wrapped);
+}
+
+// Degrees (16 bits), minutes (8 bits) and real seconds from three consecutive words,
+// as a truncated milliarcsecond count held in radians.
+inline double dms_radians(const CommandWords& words, size_t first) {
+  return mas_to_radians(
+      dms_to_mas(s16(words, first), u8(words, first + 1), real(words, first + 2)));
+}
+
+// One accepted first character of an option argument and the value it stands for.
+struct OptionLetter {
+  char letter;
+  uint8_t value;
+};
+using OptionLetters = std::span<const OptionLetter>;
+
+inline constexpr OptionLetter kEnableSwitch[] = {{'0', 0}, {'d', 0}, {'1', 1}, {'e', 1}};
+inline constexpr OptionLetter kHeightType[] = {{'0', 0}, {'g', 0}, {'1', 1}, {'m', 1}};
+
+inline std::optional<uint8_t> option(const CommandWords& words, size_t i, OptionLetters letters) {
+  const char c = words.first(i);
+  for (const OptionLetter& entry : letters) {
+    if (entry.letter == c) return entry.value;
+  }
+  return std::nullopt;
+}
+
+// The command pattern for a keyword whose only argument is an option: stores the value,
+// or asks for the query form when the argument is missing or its letter unknown.
+template <typename Field>
+void store_option(const CommandWords& words, CommandSettings& settings, OptionLetters letters,
+                  Field& field) {
+  const std::optional<uint8_t> value =
+      words.argument_count() >= 1 ? option(words, 1, letters) : std::nullopt;
+  if (value) {
+    field = *value;
+  } else {
+    settings.query_only = true;
+  }
+}
+
+// The first step of every encoder: true (and query_only cleared) when the query form
+// is to be written.
+inline bool take_query(CommandSettings& settings) {
+  const bool query = settings.query_only;
+  settings.query_only = false;
+  return query;
+}
+
+// Appends `count` copies of one byte (the fill of the query forms).
+inline void put_repeated(FrameWriter& frame, uint8_t value, int count) {
+  for (int i = 0; i < count; ++i) frame.put_be(value, 1);
+}
+
+// A message whose payload is one byte: the value, or the query byte.
+inline uint16_t encode_one_byte(CommandSettings& settings, FrameWriter& frame, const char* id,
+                                uint32_t value, uint8_t query_byte) {
+  frame.begin_frame(id[0], id[1]);
+  frame.put_be(take_query(settings) ? query_byte : value, 1);
+  return frame.end_frame();
+}
+
+// The whole command pattern of a keyword whose only argument is an option and whose
+// message carries it as one byte, with the query byte FF.
+template <typename Field>
+uint16_t option_command(const CommandWords& words, CommandSettings& settings, FrameWriter& frame,
+                        OptionLetters letters, Field& field, const char* id) {
+  store_option(words, settings, letters, field);
+  return encode_one_byte(settings, frame, id, field, 0xFF);
+}
+
+}  // namespace rx::args

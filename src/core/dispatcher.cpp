@@ -1,0 +1,377 @@
+// The dispatcher: prompts waiting for a line, function keys, typed frames, keywords.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "commands/command_context.h"
+#include "commands/handlers.h"
+#include "core/console.h"
+#include "core/regions.h"
+#include "link/transmitter.h"
+
+namespace rx {
+
+namespace {
+
+// What a function key does besides setting the display mode.
+enum class KeyAction { request, self_test, alert_page, event_mark, beacon_directory, none };
+
+struct FunctionKey {
+  uint8_t scan;
+  int16_t mode;            // -1: unchanged
+  int16_t page_6, page_8;  // right_page for 6 / 8 channels; -1: unchanged
+  int title;               // title index; -1: none, 15: clear the pane only
+  KeyAction action;
+  const char* id_6;  // identifier requested, 6 / 8 channels
+  const char* id_8;
+  int16_t rate_word_6, rate_word_8;  // record word whose last_rate goes with it
+};
+
+constexpr int kNoTitle = -1;
+constexpr int kClearOnly = 15;
+
+constexpr FunctionKey kFunctionKeys[] = {
+    {0x3B, 0, 37, 37, 0, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis},
+    {0x3C, 1, 38, 62, 1, KeyAction::request, "Bc", "Ec", rec::dop, rec::dop},
+    {0x3D, 2, 39, 39, 2, KeyAction::request, "Bd", "Bd", rec::als, rec::als},
+    {0x3E, 3, 40, 40, 3, KeyAction::request, "Be", "Be", rec::alm, rec::alm},
+    {0x3F, 4, 41, 41, 4, KeyAction::request, "Bi", "Bi", rec::eph, rec::eph},
+    {0x40, 5, 42, 63, 5, KeyAction::request, "Bg", "Eg", rec::rng, rec::rg8},
+    {0x41, 6, 43, 43, 6, KeyAction::request, "Bh", "Bh", rec::cor, rec::cor},
+    {0x42, 7, 49, 65, 7, KeyAction::self_test, "Ca", "Fa", rec::non, rec::non},
+    {0x43, 8, 52, 66, kNoTitle, KeyAction::alert_page, "", "", rec::non, rec::non},
+    {0x44, -1, -1, -1, kNoTitle, KeyAction::event_mark, "", "", rec::non, rec::non},
+    {0x54, 9, 46, 64, 9, KeyAction::request, "Bk", "Ek", rec::ext, rec::et8},
+    {0x5E, 10, 59, 59, 10, KeyAction::request, "Da", "Da", rec::bcn, rec::bcn},
+    {0x5F, 11, 60, 60, kNoTitle, KeyAction::beacon_directory, "", "", rec::non, rec::non},
+    {0x60, 12, 125, 125, 12, KeyAction::none, "", "", rec::non, rec::non},
+    {0x61, 13, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
+    {0x62, 14, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
+};
+
+// Record word of each request identifier, for the rate memory of the function keys.
+struct RateMemory {
+  int16_t message;
+  int16_t word;
+};
+
+constexpr RateMemory kRateMemory[] = {
+    {msg::Ba, rec::pos}, {msg::Bb, rec::vis}, {msg::Bc, rec::dop}, {msg::Bd, rec::als},
+    {msg::Be, rec::alm}, {msg::Bg, rec::rng}, {msg::Bh, rec::cor}, {msg::Bi, rec::eph},
+    {msg::Bk, rec::ext}, {msg::Db, rec::bcn}, {msg::Ea, rec::ps8}, {msg::Ec, rec::dop},
+    {msg::Eg, rec::rg8}, {msg::Ek, rec::et8},
+};
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ends_with_ignoring_case(a, b);
+}
+
+// Names typed after `run` arrive lower-cased; when the name as given does not exist,
+// take the one file of its directory whose name matches without regard to case.
+std::filesystem::path resolve_run_file(const std::filesystem::path& directory,
+                                       std::string_view name) {
+  std::filesystem::path path(name);
+  if (path.is_relative()) path = directory / path;
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return path;
+  std::filesystem::path parent = path.parent_path();
+  std::filesystem::path found;
+  int matches = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+    if (equal_ignoring_case(entry.path().filename().string(), path.filename().string())) {
+      found = entry.path();
+      ++matches;
+    }
+  }
+  return matches == 1 ? found : path;
+}
+
+}  // namespace
+
+void Console::show_response(std::string_view text, bool from_first_column) {
+  clear_response_line(screen_);
+  if (from_first_column) screen_.gotoxy(1, 1);
+  screen_.write(text);
+}
+
+uint16_t Console::dispatch_command() {
+  CommandWords& words = input_.words;
+  if (state_.illegal_command || state_.response_to_clear) {
+    clear_response_line(screen_);
+    state_.response_to_clear = false;
+    state_.bad_data_shown = false;
+    state_.illegal_command = false;
+  }
+
+  if (state_.event_description_pending) {
+    recorder_.write_event_description(words.line());
+    state_.event_description_pending = false;
+    words.set_word(0, std::string_view("\0\0", 2));
+  } else if (state_.mail_prompt_pending || state_.user_message_prompt_pending) {
+    std::array<char, 41>& text =
+        state_.mail_prompt_pending ? state_.mail_message_text : state_.user_message_text;
+    text.fill('\0');
+    std::string_view line = input_.command_line;
+    std::copy_n(line.begin(), std::min<size_t>(40, line.size()), text.begin());
+    words.set_word(0, state_.mail_prompt_pending ? "mail" : "umpx");
+  }
+
+  if (!words.word(0).empty() && words.first(0) == '\0' && words.word(0).size() > 1) {
+    uint16_t n = dispatch_function_key(static_cast<uint8_t>(words.word(0)[1]));
+    if (n > 0) return n;
+  }
+
+  if (words.first(0) == '@') {
+    uint16_t n = frame_from_hex_text(words.word(0), link_.transmit_buffer);
+    if (n == 0) state_.illegal_command = true;
+    return n;
+  }
+  if (words.first(0) == '\0') return 0;
+
+  int16_t code = edition_.keywords.lookup(words.word(0));
+  return dispatch_keyword(code);
+}
+
+uint16_t Console::dispatch_function_key(uint8_t scan) {
+  const FunctionKey* key = nullptr;
+  for (const FunctionKey& k : kFunctionKeys) {
+    if (k.scan == scan) key = &k;
+  }
+  if (!key) return 0;
+  const bool six = state_.channel_count == 6;
+  CommandWords& words = input_.words;
+
+  if (key->mode >= 0) display_.display_mode = key->mode;
+  int16_t page = six ? key->page_6 : key->page_8;
+  if (page >= 0 && !(key->action == KeyAction::self_test && display_.right_page == 98)) {
+    display_.right_page = page;
+  }
+  if (key->title != kNoTitle) show_page_title(screen_, key->title, true);
+
+  switch (key->action) {
+    case KeyAction::request: {
+      const RecordWord& rate_word = recorder_.words().at(six ? key->rate_word_6 : key->rate_word_8);
+      std::string frame = std::string("@@") + (six ? key->id_6 : key->id_8) + rate_word.last_rate;
+      words.set_word(0, frame);
+      words.set_word(1, "\r");
+      return 0;  // goes on as a typed frame
+    }
+    case KeyAction::self_test:
+      words.set_word(0, std::string("@@") + (six ? key->id_6 : key->id_8));
+      words.set_word(1, "\r");
+      return 0;
+    case KeyAction::alert_page:
+      state_.show_selection_sub_page = !state_.show_selection_sub_page;
+      break;
+    case KeyAction::event_mark: {
+      bool prompt = false;
+      RecordResponse response = recorder_.record_event_mark(model_.position, pc_date(), prompt);
+      if (!response.message.empty()) show_response(response.message, response.from_first_column);
+      if (prompt) {
+        select_region(screen_, ScreenRegion::command_area);
+        screen_.write("Enter Event Description: ");
+        state_.cursor_column = 26;
+        state_.cursor_row = 1;
+        state_.event_description_pending = true;
+      }
+      break;
+    }
+    case KeyAction::beacon_directory:
+    case KeyAction::none:
+      break;
+  }
+  return 0;
+}
+
+void Console::remember_request_rate() {
+  uint8_t first = link_.transmit_buffer[2];
+  uint8_t second = link_.transmit_buffer[3];
+  if (first == 'D' && second == 'a') second = 'b';
+  int16_t index = edition_.messages.lookup(first, second);
+  for (const RateMemory& m : kRateMemory) {
+    if (m.message == index && recorder_.words().present(m.word)) {
+      recorder_.words().at(m.word).last_rate = byte_to_hex(link_.transmit_buffer[4]).view();
+    }
+  }
+}
+
+uint16_t Console::run_handler(int16_t code) {
+  CommandHandler handler = keyword_handler(code);
+  if (!handler) return 0;
+  FrameWriter writer(link_.transmit_buffer);
+  CommandContext context{input_.words, settings_, model_, writer};
+  uint16_t n = handler(context);
+  if (context.illegal_command) state_.illegal_command = true;
+  if (context.show_reference_point) show_reference_point_line(model_.reference, screen_);
+  return n;
+}
+
+uint16_t Console::dispatch_keyword(int16_t code) {
+  const CommandWords& words = input_.words;
+  switch (code) {
+    case kw::kQuit:
+      end_program(true, 0);
+      return 0;
+    case kw::kCid: {
+      draw_region(screen_, ScreenRegion::left_pane);
+      PageContext context{model_,
+                          display_,
+                          screen_,
+                          edition_.pages,
+                          state_.channel_count,
+                          state_.show_selection_sub_page};
+      show_banner(context);
+      return 0;
+    }
+    case kw::kDos:
+      command_dos();
+      return 0;
+    case kw::kCom:
+      clear_response_line(screen_);
+      screen_.printf("Comport = %i\n", state_.serial_port + 1);
+      return 0;
+    case kw::kRun:
+      command_run();
+      return 0;
+    case kw::kRecord:
+      command_record();
+      return 0;
+    case kw::kPause:
+      state_.pause_until = platform_.clock.calendar_seconds() + parse_long(words.word(1));
+      return 0;
+    case kw::kDsp6:
+      return command_dsp6();
+    case kw::kUmpx:
+      if (!state_.user_message_prompt_pending) return start_message_prompt(false);
+      state_.user_message_prompt_pending = false;
+      return run_handler(code);
+    case kw::kMail:
+      if (!state_.mail_prompt_pending) return start_message_prompt(true);
+      state_.mail_prompt_pending = false;
+      return run_handler(code);
+    case kNoKeyword:
+      if (words.first(0) != '\0' && words.first(0) != '\r') state_.illegal_command = true;
+      return 0;
+    default:
+      return run_handler(code);
+  }
+}
+
+uint16_t Console::start_message_prompt(bool mail) {
+  show_command_prompt(screen_);
+  select_region(screen_, ScreenRegion::command_area);
+  if (mail) {
+    screen_.write("Enter Mail Message: ");
+    state_.cursor_column = 21;
+    state_.mail_prompt_pending = true;
+  } else {
+    screen_.write("Enter Message: ");
+    state_.cursor_column = 16;
+    state_.user_message_prompt_pending = true;
+  }
+  state_.cursor_row = 1;
+  // The user message's argument step belongs to its encoder family.
+  return 0;
+}
+
+void Console::command_record() {
+  const CommandWords& words = input_.words;
+  bool eight = edition_.eight_channel && words.word(1).find('8') != std::string_view::npos;
+  RecordResponse response = recorder_.record_command(words, pc_date(), eight);
+  if (response.illegal) state_.illegal_command = true;
+  if (!response.message.empty()) show_response(response.message, response.from_first_column);
+}
+
+uint16_t Console::command_dsp6() {
+  const char first = input_.words.first(1);
+  FrameWriter writer(link_.transmit_buffer);
+  if (first == '1') {
+    if (recorder_.is_recording(rec::dsp)) {
+      clear_response_line(screen_);
+      screen_.printf("%s is already open for recording.\r\n",
+                     recorder_.words().at(rec::dsp).file_name.c_str());
+      return 0;
+    }
+    RecordResponse response = recorder_.open_new(rec::dsp, pc_date());
+    if (!response.message.empty()) show_response(response.message, response.from_first_column);
+    return encode_dsp(settings_, writer, 1);
+  }
+  if (first == '0') {
+    RecordResponse response = recorder_.close(rec::dsp);
+    if (!response.message.empty()) show_response(response.message, response.from_first_column);
+    return encode_dsp(settings_, writer, 0);
+  }
+  return 0;
+}
+
+void Console::command_run() {
+  const CommandWords& words = input_.words;
+  if (words.argument_count() != 1) return;
+  std::string name(words.word(1));
+  if (input_.run_file) end_command_file();
+  std::filesystem::path path = resolve_run_file(directory_, name);
+  const bool binary = name.size() >= 4 && ends_with_ignoring_case(name, ".bin");
+  input_.run_file = std::fopen(path.c_str(), binary ? "rb" : "r");
+  if (!input_.run_file) {
+    clear_response_line(screen_);
+    screen_.printf("Could not open %s for reading.\r\n", name.c_str());
+    input_.run_file_name.clear();
+    state_.response_to_clear = true;
+    return;
+  }
+  input_.run_file_name = name;
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) size = 0;
+  link_.byte_playback = binary;
+  link_.playback_remaining = static_cast<int32_t>(std::min<uintmax_t>(size, INT32_MAX));
+  state_.command_file_active = true;
+  if (name.size() >= 4 && ends_with_ignoring_case(name, ".all")) link_.loopback_mode = true;
+}
+
+void Console::end_command_file() {
+  if (input_.run_file) std::fclose(input_.run_file);
+  input_.run_file = nullptr;
+  state_.command_file_active = false;
+  link_.byte_playback = false;
+}
+
+void Console::command_dos() {
+  platform_.terminal.suspend();
+  std::string error = platform_.shell.run_command_processor();
+  platform_.terminal.resume();
+  rendered_version_ = ~uint64_t{0};
+  if (error.empty()) {
+    draw_region(screen_, ScreenRegion::left_pane);
+    draw_region(screen_, ScreenRegion::right_pane);
+    draw_region(screen_, ScreenRegion::command_area);
+    draw_region(screen_, ScreenRegion::response_area);
+  } else {
+    clear_response_line(screen_);
+    screen_.printf("Can't execute shell: %s \r", error.c_str());
+  }
+}
+
+CalendarTime Console::pc_date() {
+  LocalTime now = platform_.clock.local_time();
+  CalendarTime t;
+  t.year = static_cast<uint16_t>(now.year);
+  t.month = static_cast<uint8_t>(now.month);
+  t.day = static_cast<uint8_t>(now.day);
+  t.hour = static_cast<uint8_t>(now.hour);
+  t.minutes = static_cast<uint8_t>(now.minute);
+  t.seconds = now.second;
+  return t;
+}
+
+}  // namespace rx

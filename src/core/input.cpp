@@ -1,0 +1,104 @@
+// Keyboard and command-file input: one keystroke or one file line per call.
+#include <cctype>
+
+#include "core/console.h"
+#include "core/regions.h"
+
+namespace rx {
+
+namespace {
+
+bool is_function_scan(int code) {
+  return code >= 0x3B && code <= 0x71 && !(code > 0x44 && code < 0x54);
+}
+
+}  // namespace
+
+bool Console::read_command_input() {
+  InputState& in = input_;
+  if (in.line_complete) {
+    in.command_line.clear();
+    in.line_complete = false;
+  }
+
+  if (state_.command_file_active && !link_.byte_playback) {
+    if (state_.pause_until != 0) {
+      if (platform_.clock.calendar_seconds() >= state_.pause_until) state_.pause_until = 0;
+      return false;
+    }
+    // One line, at most kMaxLine characters; a longer line is taken in pieces.
+    in.command_line.clear();
+    int c = EOF;
+    while (in.command_line.size() < CommandWords::kMaxLine) {
+      c = std::fgetc(in.run_file);
+      if (c == EOF) break;
+      in.command_line.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (in.command_line.empty()) {
+      end_command_file();
+      in.command_line.assign(1, '\r');
+    }
+    in.line_complete = true;
+  } else {
+    int key = platform_.terminal.read_key();
+    if (key < 0) return false;
+    select_region(screen_, ScreenRegion::command_area);
+    screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+    if (state_.cursor_column >= 80) {
+      state_.cursor_column = 1;
+      ++state_.cursor_row;
+      screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+    }
+    const bool follows_zero = !in.command_line.empty() && in.command_line.back() == '\0';
+    if (key == 8) {
+      if (!in.command_line.empty()) {
+        in.command_line.pop_back();
+        if (state_.cursor_column > 1) {
+          --state_.cursor_column;
+        } else if (state_.cursor_row > 1) {
+          state_.cursor_column = 79;
+          --state_.cursor_row;
+        }
+        screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+        screen_.put_char(' ');
+        screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+      }
+    } else if (follows_zero && is_function_scan(key)) {
+      in.command_line.push_back(static_cast<char>(key));
+      in.command_line.push_back('\r');
+      in.line_complete = true;
+    } else if (key == '\r') {
+      in.command_line.push_back('\r');
+      in.line_complete = true;
+    } else if (in.command_line.size() < InputState::kTypedLimit) {
+      in.command_line.push_back(static_cast<char>(key));
+      // The 0 that leads a function key is stored but not echoed; typed text shows on
+      // the two command rows and is kept beyond them without echo.
+      if (key != 0 && state_.cursor_row <= 2) {
+        screen_.put_char(static_cast<uint8_t>(key));
+        state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
+        state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
+      }
+    }
+    if (in.line_complete) {
+      state_.cursor_column = kCommandColumn;
+      state_.cursor_row = 1;
+    }
+  }
+
+  if (!in.line_complete) return false;
+
+  const std::string& line = in.command_line;
+  const bool keep_case = (!line.empty() && line[0] == '@') || (line.size() > 1 && line[1] == '@') ||
+                         state_.mail_prompt_pending || state_.user_message_prompt_pending;
+  if (!keep_case) {
+    for (char& ch : in.command_line) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+  in.words.split(in.command_line);
+  return true;
+}
+
+}  // namespace rx

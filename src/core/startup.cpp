@@ -1,0 +1,107 @@
+// Receiver start-up: the port at 9600 baud, the receiver in its binary protocol (with
+// the baud-rate scan when it has not answered), the PC's time and date sent to it.
+#include <cstring>
+
+#include "commands/handlers.h"
+#include "core/console.h"
+#include "core/regions.h"
+
+namespace rx {
+
+namespace {
+
+constexpr char kSwitchSentence[] = "$PDVXG,FOR,0\r\n";  // 14 bytes
+constexpr uint8_t kBinaryProbe[] = {0x40, 0x40, 0x54, 0x73, 0x27, 0x0D, 0x0A, 0x00};
+constexpr char kTextProbe[] = "BIN\r\n";  // 5 bytes
+
+}  // namespace
+
+void Console::progress(const char* percent) {
+  screen_.gotoxy(45, 1);
+  screen_.write(percent);
+}
+
+void Console::start_receiver() {
+  SerialPort& port = platform_.port;
+  const int com = state_.serial_port;
+  auto send_text = [this](const void* bytes, size_t n) {
+    std::memcpy(link_.transmit_buffer.data(), bytes, n);
+    send_frame(static_cast<uint16_t>(n));
+  };
+
+  screen_.hide_cursor();
+  screen_.gotoxy(1, 1);
+  screen_.write("Initializing Receiver: Percent Complete ==>   0%");
+
+  if (!link_.receiver_needs_scan) {
+    link_.receiver_needs_scan = true;
+  } else {
+    link_.receiver_needs_scan = false;
+    struct Stage {
+      int baud;
+      const char* after_line;
+      bool switch_sentence;
+      const char* after_first;
+      bool text_probe;
+      const char* after_second;
+    };
+    const Stage stages[] = {
+        {4800, "  7%", true, " 14%", false, " 21%"},
+        {1200, " 28%", false, " 35%", true, " 42%"},
+        {300, " 49%", false, " 56%", false, nullptr},
+        {2400, " 63%", false, " 70%", false, nullptr},
+        {19200, " 77%", false, " 84%", false, nullptr},
+    };
+    for (const Stage& stage : stages) {
+      port.open(com);
+      port.set_line(stage.baud);
+      wait_seconds(2);
+      if (finished_) return;
+      progress(stage.after_line);
+      port.flush_input();
+      if (stage.switch_sentence) {
+        send_text(kSwitchSentence, sizeof kSwitchSentence - 1);
+        wait_seconds(2);
+        progress(stage.after_first);
+        send_text(kBinaryProbe, sizeof kBinaryProbe);
+        wait_seconds(2);
+        progress(stage.after_second);
+      } else {
+        send_text(kBinaryProbe, sizeof kBinaryProbe);
+        wait_seconds(2);
+        progress(stage.after_first);
+        if (stage.text_probe) {
+          send_text(kTextProbe, sizeof kTextProbe - 1);
+          wait_seconds(2);
+          progress(stage.after_second);
+        }
+      }
+      if (finished_) return;
+      port.close();
+    }
+  }
+
+  port.open(com);
+  port.set_line(9600);
+  wait_seconds(5);
+  if (finished_) return;
+  progress("100%");
+  port.flush_input();
+
+  FrameWriter writer(link_.transmit_buffer);
+  LocalTime now = platform_.clock.local_time();
+  settings_.command_time.hour = static_cast<uint8_t>(now.hour);
+  settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
+  settings_.command_time.seconds = now.second;
+  send_frame(encode_time(settings_, writer));
+  settings_.command_time.month = static_cast<uint8_t>(now.month);
+  settings_.command_time.day = static_cast<uint8_t>(now.day);
+  settings_.command_time.year = static_cast<uint16_t>(now.year);
+  send_frame(encode_date(settings_, writer));
+  settings_.query_only = true;
+  send_frame(encode_datum(settings_, writer));
+  settings_.query_only = true;
+  send_frame(encode_scs(settings_, writer));
+}
+
+}  // namespace rx

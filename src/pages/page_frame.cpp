@@ -1,0 +1,30 @@
+#include "pages/page_frame.h"
+
+#include "core/regions.h"
+
+namespace rx {
+
+void begin_left_page(PageContext& context, int16_t page_index) {
+  if (context.display.left_page != page_index) {
+    context.display.left_page = page_index;
+    draw_region(context.screen, ScreenRegion::left_pane);
+  }
+  select_region(context.screen, ScreenRegion::left_pane);
+  context.screen.hide_cursor();
+}
+
+void begin_right_page(PageContext& context, int16_t page_index) {
+  if (context.display.right_page != page_index) {
+    context.display.right_page = page_index;
+    draw_region(context.screen, ScreenRegion::right_pane);
+  }
+  select_region(context.screen, ScreenRegion::right_pane);
+  context.screen.hide_cursor();
+}
+
+void end_right_page(PageContext& context, int title_index) {
+  show_page_title(context.screen, title_index, false);
+  context.screen.show_cursor();
+}
+
+}  // namespace rx

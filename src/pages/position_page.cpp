@@ -1,0 +1,175 @@
+#include "pages/position_page.h"
+
+#include <cmath>
+
+#include "commands/conversions.h"
+#include "core/regions.h"
+#include "link/message_table.h"
+#include "pages/page_frame.h"
+
+namespace rx {
+
+namespace {
+
+struct Dms {
+  bool negative;
+  unsigned degrees;
+  unsigned minutes;
+  double seconds;
+};
+
+Dms to_dms(double radians) {
+  uint16_t degrees = 0;
+  uint8_t minutes = 0;
+  double seconds = 0.0;
+  const bool negative = mas_to_dms(radians_to_mas(radians), degrees, minutes, seconds);
+  return {negative, degrees, minutes, seconds};
+}
+
+// The time is shown truncated to the millisecond, so that 59.9996 shows 59.999 and never
+// 60.000. The count is taken with a tolerance far below a millisecond, so that a whole
+// millisecond (9.000 is held as 8.99999999...) is not shown one millisecond low.
+double displayed_seconds(double seconds) {
+  const double milliseconds = std::floor(std::fabs(seconds) * 1000.0 + 1e-6);
+  return milliseconds / 1000.0;
+}
+
+void write_offset(Screen& screen, const char* axis, float offset) {
+  const double v = offset;
+  if (v > 99999.9) {
+    screen.printf("OS (%s)  >  100KM\r\n", axis);
+  } else if (v < -99999.9) {
+    screen.printf("OS (%s)  < -100KM\r\n", axis);
+  } else {
+    screen.printf("OS (%s) %9.1f\r\n", axis, v);
+  }
+}
+
+const char* fix_type_text(uint8_t status) {
+  if (status & kStatus3D) return "      3D\r\n";
+  if (status & kStatus2D) return "      2D\r\n";
+  if (status & kStatusPropagated) return "    PROP\r\n";
+  return "      --\r\n";
+}
+
+const char* solution_warning_text(uint8_t status) {
+  if (status & kStatusBadAlmanac) return "BAD ALMANAC      ";
+  if (status & kStatusBadGeometry) return "BAD GEOMETRY     ";
+  if (status & kStatusInsufficientSats) return "INSUFFICIENT SATS";
+  return "                 ";
+}
+
+void write_channel_row(Screen& screen, int number, const ChannelStatus& channel) {
+  screen.printf(" %2d", number);
+  if (channel.svid == 0) {
+    screen.write("       --      -    ---      --  \r\n");
+    return;
+  }
+  screen.printf("       %2d", channel.svid);
+  screen.put_char((channel.ch_stat & 0x80) ? 'x' : ' ');
+  screen.put_char((channel.ch_stat & 0x10) ? 'u' : ' ');
+  screen.printf("   %2d", channel.ch_mode);
+  screen.printf("    %3d", channel.sig_str);
+  screen.printf("      %02X\r\n", channel.ch_stat);
+}
+
+// The satellite counts: one line at (23, 2), or, in the older six-channel layout, two
+// lines. The second would follow the first line's line break to column 1 of row 3 and
+// overwrite the longitude, so it stands at column 1 of row 16, the row below the six
+// channel rows, which that layout leaves free.
+void write_satellite_counts(Screen& screen, const PositionStatus& p, bool six_channel_build) {
+  screen.gotoxy(23, 2);
+  if (six_channel_build) {
+    screen.printf("TRACK SATS     %d\r\n", p.no_tracked);
+    screen.gotoxy(1, 16);
+    screen.printf("VIS SATS      %2d\r\n", p.no_vis_sat);
+  } else {
+    screen.printf("TRACK/VIS  %2d/%2d\r\n", p.no_tracked, p.no_vis_sat);
+  }
+}
+
+}  // namespace
+
+void show_position_page(PageContext& context, int channel_rows) {
+  const int16_t page_index = channel_rows == 8 ? msg::Ea : msg::Ba;
+  const int rows = channel_rows == 8 ? 8 : 6;
+  begin_left_page(context, page_index);
+  Screen& screen = context.screen;
+  const PositionStatus& p = context.model.position;
+
+  screen.gotoxy(1, 1);
+  screen.write("TIME");
+  screen.gotoxy(9, 1);
+  screen.printf("%2d:%02d:%06.3f\r\n", p.hour, p.minutes, displayed_seconds(p.seconds));
+  screen.gotoxy(23, 1);
+  screen.write("DATE");
+  screen.gotoxy(29, 1);
+  screen.printf("%2d/%2d/%4d\r\n", p.month, p.day, p.year);
+
+  const Dms lat = to_dms(p.latitude);
+  screen.gotoxy(1, 2);
+  screen.write("LAT  ");
+  if (lat.negative) {
+    screen.printf("S  %2u:%02u:%06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
+  } else {
+    screen.printf("N  %2u:%02u:%06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
+  }
+  const Dms lon = to_dms(p.longitude);
+  screen.gotoxy(1, 3);
+  screen.write("LON  ");
+  if (lon.negative) {
+    screen.printf("W %3u:%02u:%06.3f\r\n", lon.degrees, lon.minutes, lon.seconds);
+  } else {
+    screen.printf("E %3u:%02u:%06.3f\r\n", lon.degrees, lon.minutes, lon.seconds);
+  }
+  write_satellite_counts(screen, p, context.layout.six_channel_build);
+
+  screen.gotoxy(1, 4);
+  screen.write("HGT (msl)");
+  screen.gotoxy(10, 4);
+  screen.printf("%11.2f", p.height_msl);
+  screen.gotoxy(1, 5);
+  screen.write("HGT (gps)");
+  screen.gotoxy(10, 5);
+  screen.printf("%11.2f", p.height);
+
+  screen.gotoxy(23, 4);
+  screen.write("FIX TYPE");
+  screen.write(fix_type_text(p.rcvr_status));
+  screen.gotoxy(23, 5);
+  write_offset(screen, "n", p.north);
+
+  screen.gotoxy(1, 6);
+  screen.write("SPD (m/s)");
+  screen.gotoxy(15, 6);
+  screen.printf("%6.2f", p.velocity);
+  screen.gotoxy(23, 6);
+  write_offset(screen, "e", p.east);
+
+  screen.gotoxy(1, 7);
+  screen.write("HDG (true)");
+  screen.gotoxy(15, 7);
+  screen.printf("%6.1f", p.heading);
+  screen.gotoxy(23, 3);
+  screen.write(p.dop_type != 0 ? "HDOP" : "PDOP");
+  screen.gotoxy(32, 3);
+  screen.printf("%7.1f", p.dop);
+  screen.gotoxy(23, 7);
+  write_offset(screen, "u", p.vertical);
+
+  // The vertical offset's line break leaves the cursor on row 8; the table starts on 9.
+  screen.write("\r\n");
+  screen.write(" CHN     SVID   MODE    SS    STATUS\r\n");
+  for (int k = 0; k < rows; ++k) {
+    write_channel_row(screen, k + 1, p.channels[static_cast<size_t>(k)]);
+  }
+
+  screen.gotoxy(1, 8);
+  screen.write(solution_warning_text(p.rcvr_status));
+  screen.write((p.rcvr_status & kStatusDifferential) ? " DIFFERENTIAL   " : "                ");
+  screen.gotoxy(7, 18);
+  screen.write("* Position Channel Status *");
+  screen.show_cursor();
+}
+
+}  // namespace rx

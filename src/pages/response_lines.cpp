@@ -1,0 +1,364 @@
+#include "pages/response_lines.h"
+
+#include <cstdlib>
+#include <iterator>
+
+#include "commands/conversions.h"
+#include "core/regions.h"
+#include "link/message_table.h"
+#include "pages/display.h"
+
+namespace rx {
+
+namespace {
+
+struct Dms {
+  bool negative;
+  unsigned degrees;
+  unsigned minutes;
+  double seconds;
+};
+
+Dms to_dms(double radians) {
+  uint16_t degrees = 0;
+  uint8_t minutes = 0;
+  double seconds = 0.0;
+  const bool negative = mas_to_dms(radians_to_mas(radians), degrees, minutes, seconds);
+  return {negative, degrees, minutes, seconds};
+}
+
+void enable_line(Screen& screen, const char* what, uint16_t value) {
+  screen.printf("%s = %s\r\n", what, value != 0 ? "ENABLE" : "DISABLE");
+}
+
+void time_line(const Model& m, Screen& s) {
+  const PositionStatus& p = m.position;
+  s.printf("time = %2u:%02u:%02.0f\n", unsigned{p.hour}, unsigned{p.minutes}, p.seconds);
+}
+
+void gmt_line(const Model& m, Screen& s) {
+  const ReceiverSettings& r = m.settings;
+  s.printf("GMT correction = %c%02u:%02u\r\n", r.gmt_sign < 0 ? '-' : ' ',
+           static_cast<unsigned>(std::abs(int{r.gmt_hours})), unsigned{r.gmt_minutes});
+}
+
+void date_line(const Model& m, Screen& s) {
+  const PositionStatus& p = m.position;
+  s.printf("date = %2u/%2u/%2u\n", unsigned{p.month}, unsigned{p.day}, unsigned{p.year});
+}
+
+void latitude_line(const Model& m, Screen& s) {
+  const Dms d = to_dms(m.position.latitude);
+  if (d.negative) {
+    s.printf("latitude =  -%02u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
+  } else {
+    s.printf("latitude =   %02u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
+  }
+}
+
+void longitude_line(const Model& m, Screen& s) {
+  const Dms d = to_dms(m.position.longitude);
+  if (d.negative) {
+    s.printf("longitude =  -%03u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
+  } else {
+    s.printf("longitude =   %03u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
+  }
+}
+
+void height_line(const Model& m, Screen& s) {
+  s.printf("height (GPS) = %9.2f\r\n", m.position.height);
+  s.printf("          height (MSL) = %9.2f\r\n", m.position.height_msl);
+}
+
+void mask_angle_line(const Model& m, Screen& s) {
+  s.printf("mask angle = %2d\r\n", m.settings.mask_angle);
+}
+
+void select_mode_line(const Model& m, Screen& s) {
+  switch (m.settings.select_mode) {
+    case 0:
+      s.write("satellite select mode = AUTOMATIC\r\n");
+      break;
+    case 1:
+      s.write("satellite select mode = MANUAL\r\n");
+      break;
+    default:
+      s.write("satellite select mode = HIGHEST\r\n");
+      break;
+  }
+}
+
+void manual_select_line(const Model& m, Screen& s) {
+  s.write("satellite select = ");
+  for (size_t channel = 0; channel < m.settings.manual_select.size(); ++channel) {
+    const uint8_t svid = m.settings.manual_select[channel];
+    if (svid != 0) s.printf("svid %d on channel %d", svid, static_cast<int>(channel + 1));
+  }
+  s.write("\r\n");
+}
+
+void dop_type_line(const Model& m, Screen& s) {
+  static constexpr const char* kTexts[] = {
+      "DOP type = GDOP\r\n", "DOP type = HDOP\r\n", "DOP type = PDOP\r\n",
+      "DOP type = TDOP\r\n", "DOP type = VDOP\r\n",
+  };
+  const uint16_t code = m.settings.dop_type_setting;
+  if (code < std::size(kTexts)) s.write(kTexts[code]);
+}
+
+void dop_hysteresis_line(const Model& m, Screen& s) {
+  s.printf("DOP hysteresis  = %4.1f\r\n", m.settings.dop_hysteresis);
+}
+
+void dop_threshold_line(const Model& m, Screen& s) {
+  const ReceiverSettings& r = m.settings;
+  if (r.dop_threshold_kind == 0) {
+    s.printf("3D to 2D DOP threshold = %4.1f\r\n", r.dop_threshold);
+  } else if (r.dop_threshold_kind == 1) {
+    s.printf("2D to 0D DOP threshold = %4.1f\r\n", r.dop_threshold);
+  }
+}
+
+// Sixteen SVIDs fill the first row; the seventeenth starts a second row under the first.
+void ignore_line(const Model& m, Screen& s) {
+  s.write("ignore = ");
+  int on_row = 0;
+  for (unsigned svid = 1; svid <= 32; ++svid) {
+    if (m.settings.ignore_flags[svid] != 1) continue;
+    if (++on_row == 17) {
+      s.printf("\r\n                   %2u ", svid);
+      on_row = 1;
+    } else {
+      s.printf("%2u ", svid);
+    }
+  }
+  s.write("\r\n");
+}
+
+void almanac_update_line(const Model& m, Screen& s) {
+  s.write(m.settings.almanac_update != 0 ? "almanac update = UPDATE\r\n"
+                                         : "almanac update = NO UPDATE\r\n");
+}
+
+// Datums 50 and 51 are the operator's own ellipsoids.
+void datum_line(const Model& m, Screen& s) {
+  const ReceiverSettings& r = m.settings;
+  if (r.datum_number < 50) {
+    s.printf("datum %d = SMA - %9.3f  IF - %11.9f\r\n", r.datum_number, r.datum_sma,
+             r.datum_inv_flattening);
+  } else {
+    s.printf("user datum %d = SMA - %9.3f  IF - %11.9f\r\n", r.datum_number, r.datum_sma,
+             r.datum_inv_flattening);
+  }
+  s.printf("                     dx - %7.1f   dy - %7.1f   dz - %7.1f\r\n", r.datum_dx, r.datum_dy,
+           r.datum_dz);
+}
+
+void ionospheric_line(const Model& m, Screen& s) {
+  enable_line(s, "ionospheric correction", m.settings.ionospheric_correction);
+}
+
+void fix_type_line(const Model& m, Screen& s) {
+  s.write(m.settings.fix_type != 0 ? "position fix type = N_IN_VIEW\r\n"
+                                   : "position fix type = BEST_4\r\n");
+}
+
+void position_hold_position_line(const Model& m, Screen& s) {
+  const ReceiverSettings& r = m.settings;
+  const Dms lat = to_dms(r.hold_latitude);
+  const Dms lon = to_dms(r.hold_longitude);
+  if (lat.negative) {
+    s.printf("pos_hold_pos = lat -  -%02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
+  } else {
+    s.printf("pos_hold_pos = lat -   %02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
+  }
+  if (lon.negative) {
+    s.printf("                         lon -  -%03u %02u %06.3f\r\n", lon.degrees, lon.minutes,
+             lon.seconds);
+  } else {
+    s.printf("                         lon -   %03u %02u %06.3f\r\n", lon.degrees, lon.minutes,
+             lon.seconds);
+  }
+  if (r.hold_height_type != 0) {
+    s.printf("                     MSL hgt - %9.2f meters", r.hold_height);
+  } else {
+    s.printf("                     GPS hgt - %9.2f meters", r.hold_height);
+  }
+}
+
+void position_hold_line(const Model& m, Screen& s) {
+  enable_line(s, "position hold", m.settings.position_hold);
+}
+
+void altitude_hold_height_line(const Model& m, Screen& s) {
+  const ReceiverSettings& r = m.settings;
+  s.printf("altitude hold height = %9.2f\r\n", r.altitude_hold_height);
+  s.write(r.altitude_hold_height_type != 0 ? "                   height type =       MSL"
+                                           : "                   height type =       GPS");
+}
+
+void altitude_hold_line(const Model& m, Screen& s) {
+  enable_line(s, "altitude hold", m.settings.altitude_hold);
+}
+
+void utc_correction_line(const Model& m, Screen& s) {
+  enable_line(s, "UTC time correction", m.settings.utc_correction);
+}
+
+void epoch_offset_line(const Model& m, Screen& s) {
+  s.printf("epoch offset = %5.3f\r\n", m.settings.epoch_offset * 0.001);
+}
+
+void pps_offset_line(const Model& m, Screen& s) {
+  s.printf("one PPS offset = %11.9f\r\n", m.settings.pps_offset * 1e-9);
+}
+
+void pps_delay_line(const Model& m, Screen& s) {
+  s.printf("one PPS delay = %11.9f\r\n", m.settings.pps_delay * 1e-9);
+}
+
+void ephemeris_hold_line(const Model& m, Screen& s) {
+  enable_line(s, "ephemeris hold", m.settings.ephemeris_hold);
+}
+
+void application_type_line(const Model& m, Screen& s) {
+  static constexpr const char* kTexts[] = {
+      "application type = AIR\r\n",    "application type = HAND\r\n",
+      "application type = LAND\r\n",   "application type = MARINE\r\n",
+      "application type = STATIC\r\n",
+  };
+  const uint8_t type = m.settings.application_type;
+  if (type < std::size(kTexts)) s.write(kTexts[type]);
+}
+
+void delay_threshold_line(const Model& m, Screen& s) {
+  s.printf("position fix delay threshold      = %2d\r\n", m.settings.fix_delay_threshold);
+  s.printf("          correction output delay threshold = %2d\r\n",
+           m.settings.correction_delay_threshold);
+}
+
+void output_alignment_line(const Model& m, Screen& s) {
+  s.write(m.settings.output_alignment == 1 ? "output alignment = ENABLED\r\n"
+                                           : "output alignment = DISABLED\r\n");
+}
+
+void high_res_mask_line(const Model& m, Screen& s) {
+  s.printf("High resolution mask angle = %4.1f\r\n", m.settings.high_res_mask);
+}
+
+void raim_isolation_line(const Model& m, Screen& s) {
+  enable_line(s, "RAIM isolation", m.settings.raim_isolation);
+}
+
+void flight_phase_line(const Model& m, Screen& s) {
+  switch (m.settings.flight_phase) {
+    case 0:
+      s.write("flight phase mode = EN_ROUTE\r\n");
+      break;
+    case 1:
+      s.write("flight phase mode = TERMINAL\r\n");
+      break;
+    default:
+      s.write("flight phase mode = APPROACH\r\n");
+      break;
+  }
+}
+
+void raim_alarm_limit_line(const Model& m, Screen& s) {
+  s.printf("RAIM alarm limit = %4.1f\r\n", m.settings.raim_alarm_limit);
+}
+
+void differential_timeout_line(const Model& m, Screen& s) {
+  s.printf("Differential timeout = %d\r\n", m.settings.differential_timeout);
+}
+
+using ResponseLine = void (*)(const Model&, Screen&);
+
+// One line per parameter message, in message index order Aa..AJ.
+constexpr ResponseLine kParameterLines[] = {
+    time_line,                    // Aa
+    gmt_line,                     // Ab
+    date_line,                    // Ac
+    latitude_line,                // Ad
+    longitude_line,               // Ae
+    height_line,                  // Af
+    mask_angle_line,              // Ag
+    select_mode_line,             // Ah
+    manual_select_line,           // Ai
+    dop_type_line,                // Aj
+    dop_hysteresis_line,          // Ak
+    dop_threshold_line,           // Al
+    ignore_line,                  // Am
+    almanac_update_line,          // An
+    datum_line,                   // Ao
+    datum_line,                   // Ap
+    ionospheric_line,             // Aq
+    fix_type_line,                // Ar
+    position_hold_position_line,  // As
+    position_hold_line,           // At
+    altitude_hold_height_line,    // Au
+    altitude_hold_line,           // Av
+    utc_correction_line,          // Aw
+    epoch_offset_line,            // Ax
+    pps_offset_line,              // Ay
+    pps_delay_line,               // Az
+    ephemeris_hold_line,          // AA
+    application_type_line,        // AB
+    dop_threshold_line,           // AC
+    delay_threshold_line,         // AD
+    output_alignment_line,        // AE
+    high_res_mask_line,           // AF
+    raim_isolation_line,          // AG
+    flight_phase_line,            // AH
+    raim_alarm_limit_line,        // AI
+    differential_timeout_line,    // AJ
+};
+static_assert(std::size(kParameterLines) == msg::AJ + 1);
+
+}  // namespace
+
+void show_parameter_response(int16_t index, const Model& model, Screen& screen) {
+  if (index < msg::Aa || index > msg::AJ) return;
+  clear_response_line(screen);
+  kParameterLines[index](model, screen);
+}
+
+void show_leap_second_line(const LeapSecondStatus& status, Screen& screen) {
+  clear_response_line(screen);
+  switch (status.leap_code) {
+    case 0:
+      screen.write("No leap second pending.\r\n");
+      break;
+    case 1:
+      screen.write("Addition of 1 leap second pending.\r\n");
+      break;
+    case 2:
+      screen.write("Subtraction of 1 leap second pending.\r\n");
+      break;
+    default:
+      screen.write("Unknown leap second parameter value returned from receiver.\r\n");
+      break;
+  }
+}
+
+void show_reference_point_line(const ReferencePoint& reference, Screen& screen) {
+  clear_response_line(screen);
+  const Dms lat = to_dms(reference.ref_latitude);
+  const Dms lon = to_dms(reference.ref_longitude);
+  screen.write("reference point =");
+  if (lat.negative) {
+    screen.printf(" lat - -%02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
+  } else {
+    screen.printf(" lat -  %02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
+  }
+  if (lon.negative) {
+    screen.printf("                            lon - -%03u %02u %06.3f\r\n", lon.degrees,
+                  lon.minutes, lon.seconds);
+  } else {
+    screen.printf("                            lon -  %03u %02u %06.3f\r\n", lon.degrees,
+                  lon.minutes, lon.seconds);
+  }
+  screen.printf("                            hgt - %7.2f", reference.ref_height);
+}
+
+}  // namespace rx

@@ -1,0 +1,325 @@
+#include "record/log_writers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "commands/conversions.h"
+
+namespace rx {
+
+namespace {
+
+int clamp_channels(int channels) {
+  return std::clamp(channels, 0, kEightChannels);
+}
+
+}  // namespace
+
+// ---- position log ----
+
+void write_position_header(LogFile& out, int channels) {
+  channels = clamp_channels(channels);
+  out.text("month,day,year,hour,minutes,seconds,lat(ms),");
+  out.text("long(ms),height,height_msl,north,east,vertical,");
+  out.text("velocity,heading,dop_type,dop,");
+  out.text("no_vis_sat,no_tracked,rcvr_status,");
+  for (int k = 1; k <= channels; ++k) {
+    out.print("svid_%d,ch_mode_%d,sig_str_%d,ch_stat_%d", k, k, k, k);
+    out.text(k < channels ? "," : "\n");
+  }
+}
+
+void write_position_row(LogFile& out, const PositionStatus& p, int channels) {
+  channels = clamp_channels(channels);
+  out.print("%d,%d,%d,", p.month, p.day, p.year);
+  out.print("%d,%d,%.9f,", p.hour, p.minutes, p.seconds);
+  out.print("%ld,", static_cast<long>(radians_to_mas(p.latitude)));
+  out.print("%ld,", static_cast<long>(radians_to_mas(p.longitude)));
+  out.print("%.2f,", p.height);
+  out.print("%.2f,", p.height_msl);
+  out.print("%5.1f,%5.1f,%5.1f,", static_cast<double>(p.north), static_cast<double>(p.east),
+            static_cast<double>(p.vertical));
+  out.print("%6.2f,", p.velocity);
+  out.print("%5.1f,", p.heading);
+  out.text(p.dop_type != 0 ? "HDOP," : "PDOP,");
+  out.print("%.1f,", p.dop);
+  out.print("%2d,", p.no_vis_sat);
+  out.print("%d,", p.no_tracked);
+  out.print("%X,", static_cast<unsigned>(p.rcvr_status));
+  for (int k = 0; k < channels; ++k) {
+    const ChannelStatus& c = p.channels[static_cast<size_t>(k)];
+    out.print("%d,", c.svid);
+    out.print("%d,", c.ch_mode);
+    out.print("%d,", c.sig_str);
+    out.print("%X,", static_cast<unsigned>(c.ch_stat));
+  }
+  out.text("\n");
+}
+
+// ---- range log ----
+
+void write_range_header(LogFile& out, int channels) {
+  channels = clamp_channels(channels);
+  out.text("gps local time (sec),");
+  for (int k = 1; k <= channels; ++k) {
+    out.text("CH, SVID, Mode,GPS Time   ,");
+    out.text("ICP(integer),ICP(fract),");
+    out.text("Raw Code Ph.,Code Disc,");
+  }
+  out.text("\n");
+}
+
+void write_range_row(LogFile& out, const RangeData& range, const PositionStatus& p, int channels) {
+  channels = clamp_channels(channels);
+  out.print(" %.9f,", range.local_time);
+  for (int k = 1; k <= channels; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    const ChannelStatus& c = p.channels[i];
+    const uint32_t icp = static_cast<uint32_t>(c.icp);
+    out.print("%d,", k);
+    out.print("%d,", c.svid);
+    out.print("%d,", range.range_mode[i]);
+    out.print("%.9f,", c.transmit_time);
+    out.print("%u,", static_cast<unsigned>(icp >> 16));      // whole cycles
+    out.print("%u,", static_cast<unsigned>(icp & 0xFFFFu));  // 1/65536 cycle
+    out.print("%ld,", static_cast<long>(c.raw_code_phase));
+    out.print("%d,", c.code_disc);
+  }
+  out.text("\n");
+}
+
+// ---- extended data log ----
+
+void write_extended_header(LogFile& out, int channels) {
+  channels = clamp_channels(channels);
+  out.text("GDOP,PDOP,HDOP,VDOP,TDOP,MAGVAR,");
+  out.text("V_NORTH,V_EAST,V_UP,AODD,ECEF_X,ECEF_Y,ECEF_Z,");
+  for (int i = 1; i <= channels; ++i) out.print("Ch%i,", i);
+  for (int i = 1; i <= 10; ++i) out.print("A-inv%02i,", i);
+  out.text("BIAS,");
+  out.text("OFFSET");
+  out.text("\n");
+}
+
+void write_extended_row(LogFile& out, const ExtendedSolution& e, const PositionStatus& p,
+                        int channels) {
+  channels = clamp_channels(channels);
+  for (double dop : {e.gdop, e.pdop, e.hdop, e.vdop, e.tdop}) out.print("%6.1f,", dop);
+  out.print("%6.1f,", e.magvar);
+  for (double v : {e.v_north, e.v_east, e.v_up}) out.print("%7.1f,", v);
+  out.print("%6.1f,", e.aodd);
+  for (double xyz : {e.ecef_x, e.ecef_y, e.ecef_z}) out.print("%11.2f,", xyz);
+  for (int k = 0; k < channels; ++k) out.print("%2d,", p.channels[static_cast<size_t>(k)].ure);
+  for (double a : e.a_inv) out.print("%7.1f,", a);
+  out.print("%7.1f,", e.clock_bias);
+  out.print("%7.1f,", e.offset);
+  out.text("\n");
+}
+
+// ---- corrections log ----
+
+void write_corrections_header(LogFile& out, bool six_channel_build) {
+  out.text("GPS Time Reference,");
+  if (six_channel_build) {
+    for (int i = 1; i <= 6; ++i) {
+      out.text("Ch, SVID, Psrng Corr, Psrng Rate Corr,");
+      out.text("Ephemeris Issue,");
+    }
+  } else {
+    for (int i = 1; i <= 8; ++i) {
+      out.print("Ch%i, SVID, Psrng Corr, Psrng Rate Corr,", i);
+      out.text("Ephemeris Issue,");
+    }
+  }
+  out.text("\n");
+}
+
+namespace {
+
+void write_correction_entry(LogFile& out, int channel, const CorrectionEntry& entry) {
+  out.print("%d,", channel);
+  out.print("%d,", entry.svid);
+  out.print("%.2f,", entry.prc);
+  out.print("%.3f,", entry.prrc);
+  out.print("%u,", static_cast<unsigned>(entry.iode));
+}
+
+}  // namespace
+
+void write_corrections_row(LogFile& out, const CorrectionTable& table, bool six_channel_build,
+                           CorrectionsRowState& state) {
+  if (six_channel_build) {
+    out.print(" %.1f,", table.time_reference);
+    for (int k = 0; k < 6; ++k) write_correction_entry(out, k + 1, table.entries[size_t(k)]);
+    out.text("\n");
+    return;
+  }
+  const bool continuation = table.second_part == 1;
+  if (!continuation && !state.corrections_row_ended) {
+    // Ends the previous row; right after the header this is an empty line.
+    out.text("\n");
+    state.row_open_in_file = false;
+  }
+  if (continuation) {
+    write_correction_entry(out, 7, table.entries[0]);
+    write_correction_entry(out, 8, table.entries[1]);
+    out.text("\n");
+    state.corrections_row_ended = true;
+    state.row_open_in_file = false;
+  } else {
+    out.print(" %.1f,", table.time_reference);
+    for (int k = 0; k < 6; ++k) write_correction_entry(out, k + 1, table.entries[size_t(k)]);
+    state.corrections_row_ended = false;
+    state.row_open_in_file = true;
+  }
+}
+
+// ---- alert planning text ----
+
+namespace {
+
+constexpr const char* kFillerLine = "                                       \n";  // 39 blanks
+
+const char* health_text(uint8_t health) {
+  switch (health) {
+    case 0:
+      return "      h";
+    case 1:
+      return "      r";
+    case 2:
+      return "      u";
+    default:
+      return "";
+  }
+}
+
+const char* dop_type_name(uint16_t dop_code) {
+  switch (dop_code) {
+    case 0:
+      return "GDOP ";
+    case 1:
+      return "HDOP ";
+    case 2:
+      return "PDOP ";
+    case 3:
+      return "TDOP ";
+    case 4:
+      return "VDOP ";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+void write_alert_text(LogFile& out, const SatelliteSelectionInfo& s, int channels) {
+  channels = clamp_channels(channels);
+  const int visible = std::min<int>(s.count, static_cast<int>(s.satellites.size()));
+  out.print("Date = %d/%d/%d  ", s.month, s.day, s.year);
+  out.print("Time = %d:%d\n", s.hour, s.minutes);
+  out.text("   SATELLITE VISIBILITY INFORMATION\n\n");
+  out.print("Number of sats visible: %d\r", s.count);
+  out.text("SVID Doppler Elevation Azimuth Health \n");
+  for (int i = 0; i < visible; ++i) {
+    const VisibleSatellite& v = s.satellites[static_cast<size_t>(i)];
+    out.print("%3d%9d%8d%8d", v.svid, v.doppler, v.elevation, v.azimuth);
+    out.text(health_text(v.health));
+    out.text("\n");
+  }
+  for (int i = visible; i < 12; ++i) out.text(kFillerLine);
+  out.text("\n");
+  out.text(dop_type_name(s.dop_code));
+  out.text("              SVIDs\n");
+  out.text("        Ch1  Ch2  Ch3  Ch4  Ch5  Ch6\n\n");
+  int zero_rows = 0;
+  for (const DopCombination& row : s.combinations) {
+    if (row.xdop == 0) {
+      ++zero_rows;
+      continue;
+    }
+    out.print("%4.1f", row.xdop * 0.1);
+    out.text("   ");
+    for (int k = 0; k < channels; ++k) out.print("%4d ", row.svids[static_cast<size_t>(k)]);
+    out.text("\n");
+  }
+  for (int i = 1; i < zero_rows; ++i) out.text(kFillerLine);
+}
+
+// ---- link-unit position log ----
+
+void write_unit_position_header(LogFile& out, uint8_t coordinate_system) {
+  out.text("month,day,year,hour,minutes,seconds,");
+  switch (coordinate_system) {
+    case 0:
+      out.text("latitude(ms),longitude(ms),height(m),");
+      break;
+    case 1:
+    case 3:
+      out.text("northing(m),easting(m),height(m),");
+      break;
+    case 2:
+    case 4:
+    case 6:
+      out.text("northing(ft),easting(ft),height(ft),");
+      break;
+    default:
+      out.text("X(m),Y(m),Z(m),");
+      break;
+  }
+  out.text("zone\n");
+}
+
+void write_unit_position_row(LogFile& out, const LinkUnitState& u) {
+  out.print("%02u,%02u,%4u,", unsigned{u.event_month}, unsigned{u.event_day},
+            unsigned{u.event_year});
+  out.print("%02u,%02u,%02u.%03u,", unsigned{u.event_hour}, unsigned{u.event_minute},
+            unsigned{u.event_second}, unsigned{u.event_millisecond});
+  if (u.coordinate_system == 0) {
+    out.print("%ld,", static_cast<long>(u.event_coord_1));  // milliarcseconds
+    out.print("%ld,", static_cast<long>(u.event_coord_2));
+  } else {
+    out.print("%10.2f,", u.event_coord_1 / 100.0);  // centimetres or hundredths of a foot
+    out.print("%10.2f,", u.event_coord_2 / 100.0);
+  }
+  out.print("%.2f,", u.event_coord_3 / 100.0);
+  out.print("%u,", unsigned{u.event_zone});
+  out.text("\n");
+}
+
+// ---- hex lines ----
+
+void write_hex_record(LogFile& out, std::span<const uint8_t> frame, int total_length,
+                      bool display_lead) {
+  // 4 lead characters, two digits per payload byte of the longest frame (377 bytes) and
+  // the CR fit with room to spare; a longer payload is cut at the buffer's end.
+  std::array<char, 1001> line;
+  size_t used = 0;
+  const size_t length = std::min(frame.size(), static_cast<size_t>(std::max(total_length, 0)));
+  if (display_lead) {
+    line[used++] = '5';
+    line[used++] = ',';
+  } else {
+    for (size_t i = 0; i < 4 && i < length; ++i) line[used++] = static_cast<char>(frame[i]);
+  }
+  for (size_t i = 4; i + 3 < length && used + 3 <= line.size(); ++i) {
+    const HexByte hex = byte_to_hex(frame[i]);
+    line[used++] = hex.text[0];
+    line[used++] = hex.text[1];
+  }
+  line[used++] = '\r';
+  out.text(std::string_view(line.data(), used));
+  out.text("\n");
+}
+
+// ---- event log ----
+
+void write_event_mark(LogFile& out, const PositionStatus& p) {
+  out.text("** Event: ");
+  out.text("Date ");
+  out.print("%2d/%2d/%4d ", p.month, p.day, p.year);
+  out.text("Time ");
+  out.print("%02d:%02d:%07.4f\n", p.hour, p.minutes, p.seconds);
+}
+
+}  // namespace rx

@@ -1,0 +1,281 @@
+// The console core driven through test doubles: input, dispatcher, main loop.
+#include "core/console.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace rx {
+namespace {
+
+using rx::testing::FakeClock;
+using rx::testing::FakeShell;
+using rx::testing::FakeTerminal;
+using rx::testing::ScriptedSerialPort;
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/rxconsole-core-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Rig {
+  explicit Rig(const Edition& edition = full_edition())
+      : console(edition, Platform{port, terminal, clock, shell, true}, dir.path()) {}
+
+  // Answers both start-up prompts with Enter and runs the start-up.
+  void start(const std::string& answers = "\r\r") {
+    terminal.type(answers);
+    ASSERT_TRUE(console.start());
+    port.sent.clear();
+  }
+  void type_line(const std::string& line) {
+    terminal.type(line + "\r");
+    run_until_keys_taken();
+  }
+  void run_until_keys_taken() {
+    for (int i = 0; i < 1000 && !terminal.keys.empty() && !console.finished(); ++i) {
+      console.iterate();
+    }
+  }
+  std::string row(int r) { return console.screen().row_text(r); }
+
+  TempDir dir;
+  ScriptedSerialPort port;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeShell shell;
+  Console console;
+};
+
+std::vector<uint8_t> bytes(std::initializer_list<int> list) {
+  std::vector<uint8_t> out;
+  for (int b : list) out.push_back(static_cast<uint8_t>(b));
+  return out;
+}
+
+TEST(Input, SplitsATypedLineIntoLowerCaseWords) {
+  Rig rig;
+  rig.terminal.type("TIME 12:30:00\r");
+  bool complete = false;
+  while (!rig.terminal.keys.empty()) complete = rig.console.read_command_input();
+  ASSERT_TRUE(complete);
+  const CommandWords& w = rig.console.input().words;
+  EXPECT_EQ(w.word(0), "time");
+  EXPECT_EQ(w.word(1), "12");
+  EXPECT_EQ(w.word(2), "30");
+  EXPECT_EQ(w.word(3), "00");
+  EXPECT_EQ(w.word(4), "\r");
+  EXPECT_EQ(w.argument_count(), 3);
+}
+
+TEST(Input, SplitsLinesAsTheDispatcherExpects) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+    int argument_count;
+  };
+  const Case cases[] = {
+      {"date 11/10/94\r", {"date", "11", "10", "94"}, 3},
+      {"lat  33 , 25\r", {"lat", "33", "25"}, 2},
+      {" time\r", {"", "time"}, 0},
+      {"\r", {"\r"}, 255},
+      {"pos 1 \r", {"pos", "1"}, 1},
+  };
+  for (const Case& c : cases) {
+    CommandWords w;
+    w.split(c.line);
+    for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(w.word(i), c.words[i]) << c.line;
+    EXPECT_EQ(w.argument_count(), c.argument_count) << c.line;
+  }
+}
+
+TEST(Input, KeepsTheCaseOfTypedFramesAndCompletesFunctionKeysAtOnce) {
+  Rig rig;
+  rig.terminal.type("@@Ba01\r");
+  while (!rig.terminal.keys.empty()) rig.console.read_command_input();
+  EXPECT_EQ(rig.console.input().words.word(0), "@@Ba01");
+
+  rig.terminal.press_function_key(0x3B);
+  EXPECT_FALSE(rig.console.read_command_input());
+  EXPECT_TRUE(rig.console.read_command_input());
+  EXPECT_EQ(rig.console.input().words.first(0), '\0');
+  EXPECT_EQ(rig.console.input().words.word(0)[1], '\x3B');
+  EXPECT_EQ(rig.console.input().words.argument_count(), 0);
+}
+
+TEST(Input, TypingWrapsAtColumnSeventyNineAndBackspaceReturns) {
+  Rig rig;
+  rig.start();
+  // 64 characters fill columns 16..79 of the first command row.
+  rig.terminal.type(std::string(64, 'a') + "b");
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.console.screen().row_bytes(19).substr(15, 64), std::string(64, 'a'));
+  EXPECT_EQ(rig.console.screen().row_bytes(20)[0], 'b');
+  rig.terminal.keys.push_back(8);
+  rig.terminal.keys.push_back(8);
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.console.screen().row_bytes(20)[0], ' ');
+  EXPECT_EQ(rig.console.screen().row_bytes(19)[78], ' ');
+  EXPECT_EQ(rig.console.input().command_line, std::string(63, 'a'));
+}
+
+TEST(Dispatcher, ATypedFrameIsSentAsItsBytes) {
+  Rig rig;
+  rig.start();
+  rig.type_line("@@Ba01");
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x61, 0x01, 0x22, 0x0D, 0x0A}));
+}
+
+TEST(Dispatcher, AMalformedTypedFrameIsRefused) {
+  Rig rig;
+  rig.start();
+  rig.type_line("@@Ba0");
+  EXPECT_TRUE(rig.port.sent.empty());
+  EXPECT_NE(rig.row(22).find("Illegal command or command format!"), std::string::npos);
+}
+
+TEST(Dispatcher, AnUnknownWordIsIllegalAndTheNextLineClearsIt) {
+  Rig rig;
+  rig.start();
+  rig.type_line("hello");
+  EXPECT_NE(rig.row(22).find("Illegal command or command format!"), std::string::npos);
+  rig.type_line("");
+  EXPECT_EQ(rig.row(22).find("Illegal"), std::string::npos);
+}
+
+TEST(Dispatcher, FunctionKeysRequestWithTheRateLastUsed) {
+  Rig rig;
+  rig.start();
+  rig.terminal.press_function_key(0x3B);
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x00, 0x20, 0x0D, 0x0A}));
+  EXPECT_EQ(rig.console.display().display_mode, 0);
+  EXPECT_EQ(rig.console.display().right_page, 37);
+  EXPECT_NE(rig.row(18).find("* Visible Sats Status | *"), std::string::npos);
+
+  rig.type_line("@@Bb05");
+  rig.port.sent.clear();
+  rig.terminal.press_function_key(0x3B);
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x05, 0x25, 0x0D, 0x0A}));
+}
+
+TEST(Dispatcher, EightChannelKeysUseTheirOwnMessages) {
+  Rig rig;
+  rig.start("\r8\r");
+  EXPECT_EQ(rig.console.state().channel_count, 8);
+  rig.terminal.press_function_key(0x3C);
+  rig.run_until_keys_taken();
+  ASSERT_GE(rig.port.sent.size(), 4u);
+  EXPECT_EQ(rig.port.sent[2], 'E');
+  EXPECT_EQ(rig.port.sent[3], 'c');
+  EXPECT_EQ(rig.console.display().right_page, 62);
+}
+
+TEST(Dispatcher, ComShowsThePortAndIsUnknownToTheSixChannelProgram) {
+  Rig full;
+  full.start("2\r\r");
+  full.type_line("com");
+  EXPECT_NE(full.row(22).find("Comport = 2"), std::string::npos);
+
+  Rig six(six_channel_edition());
+  six.start("\r");
+  six.type_line("com");
+  EXPECT_NE(six.row(22).find("Illegal command or command format!"), std::string::npos);
+}
+
+TEST(Dispatcher, QuitWritesTheDefaultDataFile) {
+  Rig rig;
+  rig.start();
+  rig.console.model().reference = ReferencePoint{0.82903139469731, 0.14835298641952, 400.0};
+  rig.type_line("quit");
+  EXPECT_TRUE(rig.console.finished());
+  EXPECT_EQ(rig.console.exit_status(), 0);
+  EXPECT_TRUE(rig.terminal.shut_down);
+  std::ifstream in(rig.dir.path() / "GPS_DFLT.DTA");
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "0.82903139469731, 0.14835298641952, 400.00000000000000");
+}
+
+TEST(Dispatcher, QAtAPromptEndsWithoutWritingTheFile) {
+  Rig rig;
+  rig.terminal.type("x\rq\r");
+  EXPECT_FALSE(rig.console.start());
+  EXPECT_TRUE(rig.console.finished());
+  EXPECT_EQ(rig.console.exit_status(), 0);
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.path() / "GPS_DFLT.DTA"));
+}
+
+TEST(Dispatcher, APortAnswerCountsByItsFirstCharacter) {
+  Rig rig;
+  rig.start("12\r \r8\r");
+  EXPECT_EQ(rig.console.state().serial_port, 0);
+  EXPECT_EQ(rig.console.state().channel_count, 8);
+}
+
+TEST(Dispatcher, RunExecutesACommandFileWithPause) {
+  Rig rig;
+  rig.start();
+  {
+    std::ofstream f(rig.dir.path() / "Script.TXT");
+    f << "pause 5\n@@Ba01\n";
+  }
+  // Typed lower-cased; the file is found without regard to case.
+  rig.type_line("run script.txt");
+  for (int i = 0; i < 3; ++i) rig.console.iterate();
+  EXPECT_TRUE(rig.port.sent.empty());
+  const int64_t started = rig.clock.seconds;
+  for (int i = 0; i < 200 && rig.port.sent.empty(); ++i) rig.console.iterate();
+  EXPECT_EQ(rig.port.sent.size(), 8u);
+  EXPECT_GE(rig.clock.seconds - started, 4);
+  for (int i = 0; i < 5; ++i) rig.console.iterate();
+  EXPECT_FALSE(rig.console.state().command_file_active);
+}
+
+TEST(Dispatcher, RunOfAMissingFileSaysSo) {
+  Rig rig;
+  rig.start();
+  rig.type_line("run nothing.txt");
+  EXPECT_NE(rig.row(22).find("Could not open nothing.txt for reading."), std::string::npos);
+}
+
+TEST(Dispatcher, DosRedrawsTheScreenOrReportsTheError) {
+  Rig rig;
+  rig.start();
+  rig.type_line("dos");
+  EXPECT_EQ(rig.shell.runs, 1);
+  rig.shell.error = "No such file or directory";
+  rig.type_line("dos");
+  EXPECT_NE(rig.row(22).find("Can't execute shell: No such file or directory"), std::string::npos);
+}
+
+TEST(Console, MissingSerialServiceEndsWithTheMessage) {
+  TempDir dir;
+  ScriptedSerialPort port;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeShell shell;
+  Console console(full_edition(), Platform{port, terminal, clock, shell, false}, dir.path());
+  EXPECT_FALSE(console.start());
+  EXPECT_EQ(console.exit_status(), 0);
+  EXPECT_NE(console.screen().row_text(3).find("Communications TSR not running!"),
+            std::string::npos);
+  EXPECT_GE(clock.waited_ms, 1000);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,47 @@
+#pragma once
+// A console's worth of page state for the page tests: the model, the display state and
+// a screen with the four regions drawn as at start-up.
+#include <string>
+
+#include "commands/conversions.h"
+#include "core/regions.h"
+#include "core/screen.h"
+#include "decode/model.h"
+#include "pages/display.h"
+
+namespace rx::testing {
+
+struct PageFixture {
+  explicit PageFixture(bool six_channel_build = false)
+      : layout{.six_channel_build = six_channel_build} {
+    draw_region(screen, ScreenRegion::left_pane);
+    draw_region(screen, ScreenRegion::right_pane);
+    draw_region(screen, ScreenRegion::command_area);
+    draw_region(screen, ScreenRegion::response_area);
+  }
+
+  Model model;
+  DisplayState display;
+  Screen screen;
+  PageLayout layout;
+  PageContext context{model, display, screen, layout};
+};
+
+// An angle given as the operator writes it, degrees carrying the sign.
+inline double dms_radians(int degrees, int minutes, double seconds) {
+  return mas_to_radians(
+      dms_to_mas(static_cast<int16_t>(degrees), static_cast<uint8_t>(minutes), seconds));
+}
+
+// Rows 22..24 of the screen with trailing blanks removed, one "\n" after each.
+inline std::string response_rows(const Screen& screen) {
+  std::string out;
+  for (int row = 22; row <= 24; ++row) {
+    std::string text = screen.row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += text + "\n";
+  }
+  return out;
+}
+
+}  // namespace rx::testing
