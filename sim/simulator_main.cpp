@@ -1,7 +1,71 @@
 #include "sim/simulator_main.h"
 
-namespace rx::sim {
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-int simulator_main(int, char**) { return 0; }
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/options.h"
+#include "sim/serial_line.h"
+#include "sim/simulator.h"
+
+namespace rx::sim {
+namespace {
+
+// SIGINT and SIGTERM become readable on a descriptor, so the loop ends in order.
+int open_stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+  return signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+}  // namespace
+
+int simulator_main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!parse_options(args, options, error)) {
+    std::fprintf(stderr, "rxsim: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
+    return 2;
+  }
+  if (options.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+
+  const int stop_fd = open_stop_signals();
+  if (stop_fd < 0) {
+    std::perror("rxsim: signals");
+    return 1;
+  }
+  Line line;
+  const int baud = options.config.nmea ? kNmeaBaud : kBinaryBaud;
+  const bool opened = options.device.empty() ? open_pseudo_terminal(line, error)
+                                             : open_device(line, options.device, baud, error);
+  if (!opened) {
+    std::fprintf(stderr, "rxsim: %s\n", error.c_str());
+    ::close(stop_fd);
+    return 1;
+  }
+  std::printf("%s\n", line.path.c_str());
+  std::fflush(stdout);
+
+  auto sim = std::make_unique<Simulator>();
+  init_simulator(*sim, options.config);
+  const int status = run_on_line(*sim, line, stop_fd);
+  if (status != 0) std::fprintf(stderr, "rxsim: line %s failed\n", line.path.c_str());
+  close_line(line);
+  ::close(stop_fd);
+  return status;
+}
 
 }  // namespace rx::sim

@@ -257,6 +257,7 @@ void Console::receive_step() {
     if (finished_) return;
     clear_response_line(screen_);
     show_command_prompt(screen_);
+    redraw_typed_line();
   }
 
   if (result.frame_ok) {
@@ -288,6 +289,23 @@ void Console::receive_step() {
   }
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// Shows again what the operator had typed before the command line was redrawn.
+void Console::redraw_typed_line() {
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+  if (input_.line_complete) return;
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+  for (char c : input_.command_line) {
+    if (c == '\0' || screen_.wherey() > 2) continue;
+    if (screen_.wherex() >= 80) screen_.gotoxy(1, screen_.wherey() + 1);
+    if (screen_.wherey() > 2) continue;
+    screen_.put_char(static_cast<uint8_t>(c));
+  }
+  state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
+  state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
 }
 
 void Console::wait_for_input() {

@@ -111,6 +111,7 @@ class Console {
   void send_frame(uint16_t length);
   void wait_for_input();
   void show_notices();
+  void redraw_typed_line();
   void end_program(bool write_defaults, int status);
   // Waits n seconds of the calendar clock with the screen shown; returns early when a
   // quit signal arrives.

@@ -43,6 +43,15 @@ class SerialPort {
 std::string com_device_path(int port);
 // The serial service is available when at least one of the two device paths exists.
 bool serial_service_available();
+struct SerialPortOptions {
+  // How long send_byte waits for room in the device's output queue before it reports a
+  // time-out.
+  int send_timeout_ms = 1000;
+};
+
+// The serial port on a termios device: exclusive use (flock and TIOCEXCL), raw 8-N-1,
+// received bytes read ahead in chunks.
 std::unique_ptr<SerialPort> make_termios_serial_port();
+std::unique_ptr<SerialPort> make_termios_serial_port(const SerialPortOptions& options);
 
 }  // namespace rx

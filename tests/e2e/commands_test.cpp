@@ -32,7 +32,8 @@ TEST(E2eCommands, TypedFramesReachTheReceiver) {
     s.type(std::string(c.typed) + "\r");
     Bytes got = s.receiver_read(std::string_view(c.sent).size() / 3 + 1, 5s);
     EXPECT_EQ(hex(got), c.sent) << c.typed;
-    EXPECT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command:"; }, 2s))
+    EXPECT_TRUE(
+        s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command:"; }, 2s))
         << "the typed line stays on the command line after " << c.typed;
     EXPECT_EQ(s.cursor(), (std::pair<int, int>{16, kCommandRow}));
   }
@@ -101,7 +102,7 @@ TEST(E2eCommands, UnknownWordsAreIllegalUntilTheNextLine) {
   s.type("frobnicate 1 2\r");
   EXPECT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kResponseRow) == kIllegal; }, 3s));
   EXPECT_EQ(s.row_trimmed(kCommandRow), "Enter Command:");
-  s.pump(300ms);
+  s.run_for(300ms);
   EXPECT_EQ(s.row_trimmed(kResponseRow), kIllegal) << "the message stays";
   s.type("\r");
   EXPECT_TRUE(s.wait_for_screen([&] { return response_line_empty(s); }, 3s));

@@ -58,14 +58,22 @@ std::string right_trim(std::string text) {
 
 int baud_of(speed_t speed) {
   switch (speed) {
-    case B300: return 300;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    default: return 0;
+    case B300:
+      return 300;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    default:
+      return 0;
   }
 }
 
@@ -98,7 +106,9 @@ Bytes frame(std::string_view id, const Bytes& payload) {
   return out;
 }
 
-Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes text_bytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 std::string hex(const Bytes& bytes) {
   std::string out;
@@ -140,7 +150,9 @@ Bytes position_frame(const PositionFields& f) {
   return frame("Ba", p);
 }
 
-fs::path bin_dir() { return fs::path(RX_BIN_DIR); }
+fs::path bin_dir() {
+  return fs::path(RX_BIN_DIR);
+}
 
 // ---- The terminal as the operator sees it ---------------------------------------------------
 
@@ -283,8 +295,8 @@ void ConsoleSession::start(const SessionOptions& options) {
   }
   if (pid_ == 0) {
     if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
-    const char* why = std::strerror(errno);
-    ssize_t ignored = ::write(2, why, std::strlen(why));
+    std::string why = "cannot start " + program + ": " + std::strerror(errno);
+    ssize_t ignored = ::write(2, why.data(), why.size());
     (void)ignored;
     _exit(127);
   }
@@ -342,6 +354,7 @@ void ConsoleSession::check_exit() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
     exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    killed_by_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     report_sanitizer_logs();
   }
 }
@@ -413,6 +426,11 @@ void ConsoleSession::pump(Millis timeout) {
   check_exit();
 }
 
+void ConsoleSession::run_for(Millis duration) {
+  auto until = Clock::now() + duration;
+  while (Clock::now() < until) pump(remaining(until));
+}
+
 // ---- The operator's side ---------------------------------------------------------------------
 
 void ConsoleSession::type(std::string_view keys) {
@@ -472,14 +490,14 @@ bool ConsoleSession::wait_for_screen(const std::function<bool()>& predicate, Mil
   auto deadline = Clock::now() + timeout;
   for (;;) {
     if (predicate()) return true;
-    if (Clock::now() >= deadline) return false;
+    // A program that has ended and whose output is all read changes nothing any more.
+    if (Clock::now() >= deadline || (!running() && terminal_fd_ < 0)) return false;
     pump(std::min(remaining(deadline), Millis(100)));
   }
 }
 
 bool ConsoleSession::wait_for_text(int row_number, std::string_view text, Millis timeout) {
-  return wait_for_screen([&] { return row(row_number).find(text) != std::string::npos; },
-                         timeout);
+  return wait_for_screen([&] { return row(row_number).find(text) != std::string::npos; }, timeout);
 }
 
 bool ConsoleSession::ever_shown(int row_number, std::string_view text) const {
@@ -577,9 +595,10 @@ std::string ConsoleSession::terminal_restore_problems() const {
 std::string ConsoleSession::dump() const {
   std::ostringstream out;
   auto [col, row_number] = vt_ ? cursor() : std::pair<int, int>{0, 0};
-  out << "---- screen of " << (pid_ > 0 ? std::to_string(pid_) : "?") << " (cursor column "
-      << col << ", row " << row_number << (cursor_visible_ ? ", visible" : ", hidden") << ")";
+  out << "---- screen of " << (pid_ > 0 ? std::to_string(pid_) : "?") << " (cursor column " << col
+      << ", row " << row_number << (cursor_visible_ ? ", visible" : ", hidden") << ")";
   if (exit_status_) out << ", exit status " << *exit_status_;
+  if (killed_by_) out << " (killed by signal " << killed_by_ << ")";
   out << "\n";
   if (vt_) {
     for (int r = 1; r <= kRows; ++r) {
@@ -608,21 +627,24 @@ std::string ConsoleSession::dump() const {
 
 void link_up(ConsoleSession& session, Bytes* startup_frames, std::string_view port_answer,
              std::string_view channel_answer) {
-  ASSERT_TRUE(session.wait_for_text(kCommandRow, kPortPrompt, Millis(10000)))
-      << "no port prompt";
+  ASSERT_NO_FATAL_FAILURE(answer_prompts(session, port_answer, channel_answer));
+  finish_link(session, startup_frames);
+}
+
+void answer_prompts(ConsoleSession& session, std::string_view port_answer,
+                    std::string_view channel_answer) {
+  ASSERT_TRUE(session.wait_for_text(kCommandRow, kPortPrompt, Millis(10000))) << "no port prompt";
   session.type(port_answer);
   if (session.has_channel_prompt()) {
     ASSERT_TRUE(session.wait_for_text(kCommandRow, kChannelPrompt, Millis(5000)))
         << "no channel prompt";
     session.type(channel_answer);
   }
-  finish_link(session, startup_frames);
 }
 
 void finish_link(ConsoleSession& session, Bytes* startup_frames) {
   Bytes startup = session.receiver_read(kStartupFramesLength, Millis(12000));
-  ASSERT_EQ(startup.size(), kStartupFramesLength)
-      << "start-up frames incomplete: " << hex(startup);
+  ASSERT_EQ(startup.size(), kStartupFramesLength) << "start-up frames incomplete: " << hex(startup);
   if (startup_frames) *startup_frames = startup;
   session.receiver_send(frame("Ag", {10}));
   ASSERT_TRUE(session.wait_for_text(kResponseRow, "Response: mask angle = 10", Millis(6000)))

@@ -2,6 +2,7 @@
 // End-to-end harness: runs the real console program in a pseudo-terminal of 80 x 25,
 // renders everything it writes with libvterm (the operator's view), and plays the
 // receiver on the master side of a second pseudo-terminal that the console opens as COM1.
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -97,11 +98,11 @@ class ConsoleSession {
   void type(std::string_view keys);
   void press(std::string_view keys) { type(keys); }
   // Screen rows are 1..25 and columns 1..80, as on the console's screen.
-  std::string row(int row) const;  // 80 cells, UTF-8, trailing blanks kept
-  std::string row_trimmed(int row) const;  // without trailing blanks
+  std::string row(int row) const;               // 80 cells, UTF-8, trailing blanks kept
+  std::string row_trimmed(int row) const;       // without trailing blanks
   std::string cell(int column, int row) const;  // one character, UTF-8
-  std::string screen() const;  // 25 rows, right-trimmed, each followed by '\n'
-  std::pair<int, int> cursor() const;  // column, row
+  std::string screen() const;                   // 25 rows, right-trimmed, each followed by '\n'
+  std::pair<int, int> cursor() const;           // column, row
   bool cursor_visible() const { return cursor_visible_; }
   bool alternate_screen() const { return alternate_screen_; }
   // Polls (never spins) until the row contains the text, or the time-out passes.
@@ -123,6 +124,8 @@ class ConsoleSession {
   // Waits for the program to end: its exit status, 128 + signal when a signal killed it,
   // nothing when it is still running after the time-out.
   std::optional<int> wait_exit(Millis timeout);
+  // The signal that killed the program, 0 when it ended by itself.
+  int killed_by() const { return killed_by_; }
   bool running() const { return !exit_status_.has_value(); }
   bool has_channel_prompt() const { return program_ != "rxconsole6"; }
   pid_t pid() const { return pid_; }
@@ -134,6 +137,8 @@ class ConsoleSession {
 
   // One round of waiting for output (terminal, receiver, exit), at most `timeout`.
   void pump(Millis timeout);
+  // Takes the program's output for the whole duration.
+  void run_for(Millis duration);
 
  private:
   friend struct SessionAccess;
@@ -148,8 +153,8 @@ class ConsoleSession {
   std::filesystem::path work_dir_;
   std::filesystem::path log_dir_;
   pid_t pid_ = -1;
-  int terminal_fd_ = -1;   // master of the console's terminal
-  int receiver_fd_ = -1;   // master of the scripted receiver's line
+  int terminal_fd_ = -1;        // master of the console's terminal
+  int receiver_fd_ = -1;        // master of the scripted receiver's line
   int receiver_slave_fd_ = -1;  // held open so the line stays up while the console reopens it
   int saved_terminal_fd_ = -1;  // the terminal after the program ended
   std::string program_;
@@ -160,6 +165,7 @@ class ConsoleSession {
   std::vector<ReceivedByte> received_;  // collected, not yet read by the test
   std::vector<ReceivedByte> all_received_;
   std::optional<int> exit_status_;
+  int killed_by_ = 0;
   bool sanitizer_reported_ = false;
 };
 
@@ -170,6 +176,9 @@ class ConsoleSession {
 void link_up(ConsoleSession& session, Bytes* startup_frames = nullptr,
              std::string_view port_answer = "\r", std::string_view channel_answer = "\r");
 
+// The prompts part of link_up (use with ASSERT_NO_FATAL_FAILURE).
+void answer_prompts(ConsoleSession& session, std::string_view port_answer = "\r",
+                    std::string_view channel_answer = "\r");
 // The part of link_up after the prompts.
 void finish_link(ConsoleSession& session, Bytes* startup_frames = nullptr);
 
@@ -194,6 +203,14 @@ class Simulator {
 void expect_screen_golden(const ConsoleSession& session, const std::string& name);
 
 std::filesystem::path bin_dir();
+
+// Names a parameterised test after the `name` of its case.
+struct CaseName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& test) const {
+    return test.param.name;
+  }
+};
 
 // The texts of the console, as the operator reads them.
 inline constexpr std::string_view kPortPrompt =

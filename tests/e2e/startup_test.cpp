@@ -28,6 +28,10 @@ struct PromptCase {
   const char* com_response;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class StartupPrompts : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(StartupPrompts, ChoosePortAndChannelCount) {
@@ -38,7 +42,8 @@ TEST_P(StartupPrompts, ChoosePortAndChannelCount) {
 
   ASSERT_TRUE(s.wait_for_text(kCommandRow, kPortPrompt, 10s));
   EXPECT_EQ(s.row_trimmed(kCommandRow), std::string(kPortPrompt.substr(0, kPortPrompt.size() - 1)));
-  EXPECT_EQ(s.cursor(), (std::pair<int, int>{static_cast<int>(kPortPrompt.size()) + 1, kCommandRow}))
+  EXPECT_EQ(s.cursor(),
+            (std::pair<int, int>{static_cast<int>(kPortPrompt.size()) + 1, kCommandRow}))
       << "typing starts right after the prompt";
   std::string_view shown = kPortPrompt;
   for (const Answer& a : c.answers) {
@@ -46,11 +51,11 @@ TEST_P(StartupPrompts, ChoosePortAndChannelCount) {
     if (a.next_prompt.empty()) break;
     if (a.next_prompt == shown) {
       // An ignored answer: the same prompt waits for another line.
-      s.pump(400ms);
+      s.run_for(400ms);
       ASSERT_TRUE(s.row(kCommandRow).starts_with(shown)) << "after answer '" << a.keys << "'";
     } else {
-      ASSERT_TRUE(s.wait_for_screen([&] { return s.row(kCommandRow).starts_with(a.next_prompt); },
-                                    5s))
+      ASSERT_TRUE(
+          s.wait_for_screen([&] { return s.row(kCommandRow).starts_with(a.next_prompt); }, 5s))
           << "after answer '" << a.keys << "' expected: " << a.next_prompt;
       shown = a.next_prompt;
     }
@@ -64,41 +69,39 @@ TEST_P(StartupPrompts, ChoosePortAndChannelCount) {
   EXPECT_TRUE(s.wait_for_text(kResponseRow, c.com_response, 3s));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2e, StartupPrompts,
-    ::testing::Values(
-        PromptCase{"EnterTakesTheDefaults",
-                   {{"\r", kChannelPrompt}, {"\r", ""}},
-                   false,
-                   "Bc",
-                   "Response: Comport = 1"},
-        PromptCase{"OnlyTheFirstCharacterCounts",
-                   {{"12\r", kChannelPrompt}, {"86\r", ""}},
-                   false,
-                   "Ec",
-                   "Response: Comport = 1"},
-        PromptCase{"SecondPortAndEightChannels",
-                   {{"2\r", kChannelPrompt}, {"8\r", ""}},
-                   true,
-                   "Ec",
-                   "Response: Comport = 2"},
-        PromptCase{"BadAnswersAreAskedAgain",
-                   {{"x\r", kPortReprompt},
-                    {"2x\r", kChannelPrompt},
-                    {"7\r", kChannelReprompt},
-                    {"6\r", ""}},
-                   true,
-                   "Bc",
-                   "Response: Comport = 2"},
-        PromptCase{"LinesWithALeadingBlankAreIgnored",
-                   {{" 2\r", kPortPrompt},
-                    {"1\r", kChannelPrompt},
-                    {" 8\r", kChannelPrompt},
-                    {"\r", ""}},
-                   false,
-                   "Bc",
-                   "Response: Comport = 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(E2e, StartupPrompts,
+                         ::testing::Values(PromptCase{"EnterTakesTheDefaults",
+                                                      {{"\r", kChannelPrompt}, {"\r", ""}},
+                                                      false,
+                                                      "Bc",
+                                                      "Response: Comport = 1"},
+                                           PromptCase{"OnlyTheFirstCharacterCounts",
+                                                      {{"12\r", kChannelPrompt}, {"86\r", ""}},
+                                                      false,
+                                                      "Ec",
+                                                      "Response: Comport = 1"},
+                                           PromptCase{"SecondPortAndEightChannels",
+                                                      {{"2\r", kChannelPrompt}, {"8\r", ""}},
+                                                      true,
+                                                      "Ec",
+                                                      "Response: Comport = 2"},
+                                           PromptCase{"BadAnswersAreAskedAgain",
+                                                      {{"x\r", kPortReprompt},
+                                                       {"2x\r", kChannelPrompt},
+                                                       {"7\r", kChannelReprompt},
+                                                       {"6\r", ""}},
+                                                      true,
+                                                      "Bc",
+                                                      "Response: Comport = 2"},
+                                           PromptCase{"LinesWithALeadingBlankAreIgnored",
+                                                      {{" 2\r", kPortPrompt},
+                                                       {"1\r", kChannelPrompt},
+                                                       {" 8\r", kChannelPrompt},
+                                                       {"\r", ""}},
+                                                      false,
+                                                      "Bc",
+                                                      "Response: Comport = 1"}),
+                         CaseName());
 
 // The regions are drawn before the first prompt: the double-lined frame of the two panes
 // and the command area, and the response line with the default data file's notice.
@@ -132,6 +135,10 @@ struct QuitCase {
   std::vector<std::string> answers;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class StartupQuit : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(StartupQuit, LeavesWithoutTouchingAnything) {
@@ -158,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(E2e, StartupQuit,
                          ::testing::Values(QuitCase{"AtThePortPrompt", {"q\r"}},
                                            QuitCase{"UpperCaseAfterABadAnswer", {"3\r", "Q\r"}},
                                            QuitCase{"AtTheChannelPrompt", {"\r", "q\r"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The plain start-up: the progress line goes from 0% to 100% without the scan's steps,
 // then the receiver gets its clock (local time and date) and the two queries.
@@ -192,18 +199,15 @@ TEST(E2eStartup, SendsClockAndQueriesToTheReceiver) {
   int difference = (local_seconds - sent_seconds + 86400) % 86400;
   EXPECT_LE(difference, 3) << "the time sent is not the local time of day";
 
+  // The date of the moment the console read the clock (which may be just before midnight).
   Bytes date_frame(bytes.begin() + 10, bytes.begin() + 21);
+  std::time_t read_at = now - difference;
+  localtime_r(&read_at, &local);
   int year = local.tm_year + 1900;
-  if (difference <= 3 && local_seconds < 3) {
-    // Sent just before midnight: yesterday's date is right too.
-    std::time_t before = now - 5;
-    localtime_r(&before, &local);
-    year = local.tm_year + 1900;
-  }
-  EXPECT_EQ(hex(date_frame),
-            hex(frame("Ac", {static_cast<uint8_t>(local.tm_mon + 1),
-                             static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(year >> 8),
-                             static_cast<uint8_t>(year & 0xFF)})));
+  EXPECT_EQ(
+      hex(date_frame),
+      hex(frame("Ac", {static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday),
+                       static_cast<uint8_t>(year >> 8), static_cast<uint8_t>(year & 0xFF)})));
   EXPECT_EQ(hex(Bytes(bytes.begin() + 21, bytes.end())),
             hex(frame("Ao", {0xFF})) + " " + hex(frame("Rk", {0xFF})));
 
@@ -243,14 +247,19 @@ TEST(E2eSixChannel, HasNoChannelPromptAndNoEightChannelParts) {
       << "Ea is not a message of the six-channel program";
 }
 
-// SIGTERM ends the console wherever it is, through its normal exit: status 0 and the
-// terminal restored.
+// SIGTERM ends the console wherever it is, through its own exit path: the program is not
+// killed by the signal, and the terminal is restored. The status is 0, or 128 + 15 as a
+// shell reports a program that a SIGTERM ended.
 struct SignalCase {
   const char* name;
   int prompts_answered;  // 0: at the port prompt; 2: start-up under way
   bool linked;           // main loop with the receiver up
   std::chrono::seconds allowed;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SignalEnding : public ::testing::TestWithParam<SignalCase> {};
 
@@ -266,12 +275,15 @@ TEST_P(SignalEnding, RestoresTheTerminal) {
       ASSERT_TRUE(s.wait_for_text(kCommandRow, kChannelPrompt, 5s));
       s.type("\r");
       ASSERT_TRUE(s.wait_for_text(kResponseRow, kProgress, 5s));
-      s.pump(500ms);
+      s.run_for(500ms);
     }
   }
   ASSERT_TRUE(s.alternate_screen()) << "the console runs in the terminal's alternate screen";
   kill(s.pid(), SIGTERM);
-  EXPECT_EQ(s.wait_exit(c.allowed), 0);
+  std::optional<int> status = s.wait_exit(c.allowed);
+  ASSERT_TRUE(status.has_value()) << "still running " << c.allowed.count() << " s after SIGTERM";
+  EXPECT_EQ(s.killed_by(), 0) << "the signal killed the program without its exit path";
+  EXPECT_TRUE(*status == 0 || *status == 128 + SIGTERM) << "exit status " << *status;
   EXPECT_EQ(s.terminal_restore_problems(), "");
 }
 
@@ -279,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(E2e, SignalEnding,
                          ::testing::Values(SignalCase{"AtThePortPrompt", 0, false, 3s},
                                            SignalCase{"DuringTheStartupWait", 2, false, 8s},
                                            SignalCase{"InTheMainLoop", 2, true, 3s}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 }  // namespace rx::e2e

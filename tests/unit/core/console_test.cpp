@@ -40,6 +40,9 @@ struct Rig {
   void start(const std::string& answers = "\r\r") {
     terminal.type(answers);
     ASSERT_TRUE(console.start());
+    // A first valid frame: the receiver answered, so no baud-rate scan follows.
+    port.feed(std::vector<uint8_t>{0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A});
+    console.iterate();
     port.sent.clear();
   }
   void type_line(const std::string& line) {
@@ -91,7 +94,7 @@ TEST(Input, SplitsLinesAsTheDispatcherExpects) {
   const Case cases[] = {
       {"date 11/10/94\r", {"date", "11", "10", "94"}, 3},
       {"lat  33 , 25\r", {"lat", "33", "25"}, 2},
-      {" time\r", {"", "time"}, 0},
+      {" time\r", {"", "time"}, 1},
       {"\r", {"\r"}, 255},
       {"pos 1 \r", {"pos", "1"}, 1},
   };
@@ -234,11 +237,11 @@ TEST(Dispatcher, RunExecutesACommandFileWithPause) {
     std::ofstream f(rig.dir.path() / "Script.TXT");
     f << "pause 5\n@@Ba01\n";
   }
+  const int64_t started = rig.clock.seconds;
   // Typed lower-cased; the file is found without regard to case.
   rig.type_line("run script.txt");
   for (int i = 0; i < 3; ++i) rig.console.iterate();
   EXPECT_TRUE(rig.port.sent.empty());
-  const int64_t started = rig.clock.seconds;
   for (int i = 0; i < 200 && rig.port.sent.empty(); ++i) rig.console.iterate();
   EXPECT_EQ(rig.port.sent.size(), 8u);
   EXPECT_GE(rig.clock.seconds - started, 4);

@@ -1,0 +1,63 @@
+#include "platform/serial_notices.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace rx {
+
+namespace {
+
+std::string port_and_device(int port, std::string_view path) {
+  std::string text = "COM" + std::to_string(port + 1) + " (";
+  text += path;
+  text += "): ";
+  return text;
+}
+
+std::string system_reason(int error) {
+  char buffer[128];
+  // The GNU strerror_r returns its text, which need not be in the buffer.
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
+}  // namespace
+
+std::string open_failure_notice(int port, std::string_view path, int error,
+                                std::string_view access_group) {
+  const std::string head = port_and_device(port, path);
+  if (error == EWOULDBLOCK || error == EBUSY) return head + "in use by another program";
+  // What the terminal ioctls say of a plain file or a device without a line.
+  if (error == ENOTTY) return head + "not a serial device";
+  const std::string reason = head + system_reason(error);
+  if ((error != EACCES && error != EPERM) || access_group.empty()) return reason;
+  // The longest hint that still fits the response line.
+  const std::string group(access_group);
+  const std::string hints[] = {
+      "; add your user to the group " + group,
+      "; add your user to group " + group,
+      "; join the group " + group,
+  };
+  for (const std::string& hint : hints) {
+    if (reason.size() + hint.size() <= kNoticeWidth) return reason + hint;
+  }
+  return reason + hints[2];
+}
+
+std::string device_lost_notice(int port, std::string_view path, std::string_view reason) {
+  std::string text = port_and_device(port, path) + "device lost: ";
+  text += reason;
+  return text;
+}
+
+std::string device_back_notice(int port, std::string_view path, int baud) {
+  return port_and_device(port, path) + "device back, reopened at " + std::to_string(baud) + " baud";
+}
+
+std::string line_setting_notice(int port, std::string_view path, int baud,
+                                std::string_view reason) {
+  std::string text = port_and_device(port, path) + "cannot set " + std::to_string(baud) + " baud: ";
+  text += reason;
+  return text;
+}
+
+}  // namespace rx

@@ -1,0 +1,23 @@
+#pragma once
+// The one-line notices of the serial port, shown behind "Response: " on the response
+// line. Each names the port and its device, so the operator knows which cable to check.
+#include <string>
+#include <string_view>
+
+namespace rx {
+
+// Longest notice that fits behind "Response: " on an 80-column line without using
+// column 80.
+inline constexpr size_t kNoticeWidth = 68;
+
+// The port could not be opened; `error` is the errno of the step that failed. A device
+// held by another program (EWOULDBLOCK from flock, EBUSY from an exclusive tty) reads
+// "in use by another program", a path that is no tty "not a serial device"; a permission error
+// names `access_group`, the group that gives access to the device, when there is one.
+std::string open_failure_notice(int port, std::string_view path, int error,
+                                std::string_view access_group);
+std::string device_lost_notice(int port, std::string_view path, std::string_view reason);
+std::string device_back_notice(int port, std::string_view path, int baud);
+std::string line_setting_notice(int port, std::string_view path, int baud, std::string_view reason);
+
+}  // namespace rx

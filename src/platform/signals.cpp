@@ -1,0 +1,36 @@
+// Quit signals: the handler only notes the signal; the main loop ends the console
+// through its normal exit path (record files closed, terminal restored).
+#include "platform/signals.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace rx {
+
+namespace {
+
+// The one piece of state a signal handler can reach.
+volatile std::sig_atomic_t received_quit_signal = 0;
+
+extern "C" void note_quit_signal(int signal) {
+  received_quit_signal = signal;
+}
+
+}  // namespace
+
+void install_quit_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_quit_signal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait in poll() returns EINTR, so the loop sees the request at once.
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A receiver that hangs up shows as a write error, not as a fatal signal.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int quit_signal_received() {
+  return received_quit_signal;
+}
+
+}  // namespace rx

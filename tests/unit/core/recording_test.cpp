@@ -1,0 +1,181 @@
+// The console's receive path with recording: frames in, logs out, capture played back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "link/frame.h"
+#include "support/fakes.h"
+
+namespace rx {
+namespace {
+
+using rx::testing::FakeClock;
+using rx::testing::FakeShell;
+using rx::testing::FakeTerminal;
+using rx::testing::ScriptedSerialPort;
+
+std::vector<uint8_t> make_frame(const char* id, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> buffer(payload.size() + 7);
+  FrameWriter writer(buffer);
+  writer.begin_frame(id[0], id[1]);
+  for (uint8_t b : payload) writer.put_byte(b);
+  buffer.resize(writer.end_frame());
+  return buffer;
+}
+
+void put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 6-channel position message at second `second` of 14:07 on 10 November 1994.
+std::vector<uint8_t> position_frame(int second) {
+  std::vector<uint8_t> p;
+  put(p, 11, 1);
+  put(p, 10, 1);
+  put(p, 1994, 2);
+  put(p, 14, 1);
+  put(p, 7, 1);
+  put(p, static_cast<uint32_t>(second), 1);
+  put(p, 250000000, 4);                                   // nanoseconds
+  put(p, static_cast<uint32_t>(171000000 + second), 4);   // latitude, mas
+  put(p, static_cast<uint32_t>(30600000 - second), 4);    // longitude, mas
+  put(p, 45000, 4);                                       // height, cm
+  put(p, 40000, 4);                                       // height above MSL, cm
+  put(p, 125, 2);                                         // speed, cm/s
+  put(p, 2715, 2);                                        // heading, 0.1 degree
+  put(p, 21, 2);                                          // DOP, 0.1
+  put(p, 0, 1);                                           // PDOP
+  put(p, 9, 1);
+  put(p, 6, 1);
+  for (int k = 0; k < 6; ++k) {
+    put(p, static_cast<uint32_t>(2 + 5 * k), 1);
+    put(p, 8, 1);
+    put(p, static_cast<uint32_t>(40 + k), 1);
+    put(p, 0x90, 1);
+  }
+  put(p, 0x24, 1);  // 3-D differential
+  return make_frame("Ba", p);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/rxconsole-rec-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Rig {
+  Rig() : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path()) {
+    terminal.type("\r\r");
+    EXPECT_TRUE(console.start());
+    port.feed(std::vector<uint8_t>{0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A});
+    console.iterate();
+  }
+  void line(const std::string& text) {
+    terminal.type(text + "\r");
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 2000 && (!terminal.keys.empty() || !port.incoming.empty() ||
+                                 console.state().command_file_active);
+         ++i) {
+      console.iterate();
+    }
+    console.iterate();
+  }
+  TempDir dir;
+  ScriptedSerialPort port;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeShell shell;
+  Console console;
+};
+
+TEST(Receiving, BadDataIsShownUntilTheNextValidFrame) {
+  Rig rig;
+  std::vector<uint8_t> bad = position_frame(1);
+  bad[bad.size() - 3] ^= 0xFF;
+  rig.port.feed(bad);
+  rig.settle();
+  EXPECT_NE(rig.console.screen().row_text(22).find("Bad data received from receiver!"),
+            std::string::npos);
+  rig.port.feed(position_frame(2));
+  rig.settle();
+  EXPECT_EQ(rig.console.screen().row_text(22).find("Bad data"), std::string::npos);
+  EXPECT_NE(rig.console.screen().row_text(1).find("14:07:02.250"), std::string::npos);
+}
+
+TEST(Receiving, APositionLogHasItsHeaderAndOneRowPerFrame) {
+  Rig rig;
+  rig.port.feed(position_frame(0));
+  rig.settle();
+  rig.line("record pos");
+  EXPECT_NE(rig.console.screen().row_text(22).find("94111001.pos open for writing."),
+            std::string::npos);
+  for (int s = 1; s <= 3; ++s) {
+    rig.port.feed(position_frame(s));
+    rig.settle();
+  }
+  rig.line("record pos c");
+  std::string log = read_file(rig.dir.path() / "94111001.pos");
+  size_t lines = 0;
+  for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4u);
+  EXPECT_EQ(log.rfind("month,day,year,hour,minutes,seconds,lat(ms),", 0), 0u);
+  EXPECT_NE(log.find("\r\n11,10,1994,14,7,3.250000000,171000003,30599997,"), std::string::npos);
+}
+
+TEST(Receiving, ACapturePlayedBackReproducesThePositionLog) {
+  std::string recorded_log;
+  std::string capture;
+  {
+    Rig live;
+    live.line("record pos");
+    live.line("record bin");
+    // Noise between frames is captured too, and dropped by the frame receiver.
+    for (int s = 0; s < 5; ++s) {
+      live.port.feed(std::string("\x01\x02noise", 7));
+      live.port.feed(position_frame(s));
+      live.settle();
+    }
+    live.line("record bin c");
+    live.line("record pos c");
+    recorded_log = read_file(live.dir.path() / "94111001.pos");
+    capture = read_file(live.dir.path() / "94111001.bin");
+  }
+  ASSERT_FALSE(recorded_log.empty());
+  ASSERT_EQ(capture.size(), 5 * (7 + 68u));
+
+  Rig replay;
+  {
+    std::ofstream out(replay.dir.path() / "94111001.BIN", std::ios::binary);
+    out << capture;
+  }
+  replay.line("record pos");
+  replay.line("run 94111001.bin");
+  replay.settle();
+  EXPECT_FALSE(replay.console.state().command_file_active);
+  replay.line("record pos c");
+  EXPECT_EQ(read_file(replay.dir.path() / "94111001.pos"), recorded_log);
+}
+
+}  // namespace
+}  // namespace rx
