@@ -4,7 +4,8 @@
 # when the console ends. Answer the two start-up prompts with Enter, Enter.
 #   DEMO_ARGS   options for the simulator, e.g. DEMO_ARGS="--channels 8 --noise"
 #   BUILD_DIR   where the programs are (default: build)
-# The console's files (GPS_DFLT.DTA, record files) go to $BUILD_DIR/demo.
+# The console runs in $BUILD_DIR/demo, where its files (GPS_DFLT.DTA, record files) stay;
+# the simulator lists the frames it receives in $BUILD_DIR/demo/rxsim.log.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,6 +21,11 @@ done
 read -r -a sim_args <<<"${DEMO_ARGS:-}"
 workdir="$build/demo"
 mkdir -p "$workdir"
+# The first time, the reference point is the centre of the simulator's track, so that
+# the position page shows offsets of a few hundred metres.
+if [[ ! -e "$workdir/GPS_DFLT.DTA" ]]; then
+  printf '%s' "0.82903139469731, 0.14835298641952, 400.00000000000000" >"$workdir/GPS_DFLT.DTA"
+fi
 device_file=$(mktemp)
 sim_pid=""
 
@@ -36,7 +42,7 @@ trap stop_simulator EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$build/rxsim" "${sim_args[@]}" >"$device_file" 2>"$workdir/rxsim.log" </dev/null &
+"$build/rxsim" --verbose "${sim_args[@]}" >"$device_file" 2>"$workdir/rxsim.log" </dev/null &
 sim_pid=$!
 
 # The simulator prints the device path as its first line.

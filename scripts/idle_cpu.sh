@@ -86,6 +86,12 @@ settle=9
 [ "$silent" = 1 ] && settle=40
 sleep "$settle"
 
+# The console must be in its main loop, or the figure means nothing.
+expect="Position Channel Status"
+[ "$silent" = 1 ] && expect="Enter Command"
+grep -q "$expect" "$work/screen.out" ||
+  echo "idle_cpu: warning: the console does not show \"$expect\"; is it past its start-up?" >&2
+
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 [ -r "/proc/$console_pid/stat" ] || { echo "idle_cpu: the console ended early" >&2; exit 1; }
 hz=$(getconf CLK_TCK)

@@ -27,10 +27,12 @@ uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const 
       w.put_be(static_cast<uint32_t>(radians_to_mas(epoch.track.position.latitude_rad)), 4);  // mas
       break;
     case AnswerKind::longitude:
-      w.put_be(static_cast<uint32_t>(radians_to_mas(epoch.track.position.longitude_rad)), 4);  // mas
+      w.put_be(static_cast<uint32_t>(radians_to_mas(epoch.track.position.longitude_rad)),
+               4);  // mas
       break;
     case AnswerKind::height:
-      w.put_be(static_cast<uint32_t>(scale_round(epoch.track.position.height_m, 0.01)), 4);  // cm, GPS
+      w.put_be(static_cast<uint32_t>(scale_round(epoch.track.position.height_m, 0.01)),
+               4);                                                                      // cm, GPS
       w.put_be(static_cast<uint32_t>(scale_round(epoch.track.height_msl_m, 0.01)), 4);  // cm, MSL
       break;
     case AnswerKind::manual_select: {

@@ -59,7 +59,8 @@ Dops dops_from_geometry(std::span<const Vec3> lines_of_sight) {
   d.hdop = std::sqrt(q[0][0] + q[1][1]);
   d.vdop = std::sqrt(q[2][2]);
   d.tdop = std::sqrt(q[3][3]);
-  d.a_inv = {q[0][0], q[0][1], q[0][2], q[0][3], q[1][1], q[1][2], q[1][3], q[2][2], q[2][3], q[3][3]};
+  d.a_inv = {q[0][0], q[0][1], q[0][2], q[0][3], q[1][1],
+             q[1][2], q[1][3], q[2][2], q[2][3], q[3][3]};
   return d;
 }
 

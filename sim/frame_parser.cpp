@@ -17,7 +17,9 @@ void drop_front(FrameParser& p, size_t n) {
   p.length -= n;
 }
 
-bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_letter(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool frame_ok(std::span<const uint8_t> f) {
   const size_t n = f.size();

@@ -17,7 +17,7 @@ enum class ParseStatus : uint8_t { need_more, frame, bad_frame };
 
 struct ParsedFrame {
   ParseStatus status = ParseStatus::need_more;
-  int row = -1;                        // request row of the identifier, -1 if unknown
+  int row = -1;                         // request row of the identifier, -1 if unknown
   std::span<const uint8_t> frame = {};  // valid until the next call
 };
 

@@ -17,10 +17,15 @@ uint16_t tenths_u16(double value) {
   return static_cast<uint16_t>(std::clamp(std::lround(value * 10.0), 0L, 65535L));
 }
 uint16_t tenths_s16(double value) {
-  return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(std::lround(value * 10.0), -32768L, 32767L)));
+  return static_cast<uint16_t>(
+      static_cast<int16_t>(std::clamp(std::lround(value * 10.0), -32768L, 32767L)));
 }
-uint32_t centimetres(double metres) { return static_cast<uint32_t>(scale_round(metres, 0.01)); }
-uint32_t milliarcseconds(double radians) { return static_cast<uint32_t>(radians_to_mas(radians)); }
+uint32_t centimetres(double metres) {
+  return static_cast<uint32_t>(scale_round(metres, 0.01));
+}
+uint32_t milliarcseconds(double radians) {
+  return static_cast<uint32_t>(radians_to_mas(radians));
+}
 
 // Whole seconds and nanoseconds of a non-negative time.
 void put_seconds(FrameWriter& w, double seconds, int whole_bytes) {
@@ -30,7 +35,9 @@ void put_seconds(FrameWriter& w, double seconds, int whole_bytes) {
   w.put_be(static_cast<uint32_t>(ns), 4);
 }
 
-uint8_t signal_strength(const SkySatellite& s) { return static_cast<uint8_t>(32 + s.elevation_deg / 4); }
+uint8_t signal_strength(const SkySatellite& s) {
+  return static_cast<uint8_t>(32 + s.elevation_deg / 4);
+}
 
 uint8_t ure_index(const TrackedChannel& ch) {
   if (ch.svid == 0) return kUreNoValue;
@@ -120,12 +127,12 @@ uint16_t build_position(const Epoch& e, int channels, std::span<uint8_t> out) {
   w.put_byte(static_cast<uint8_t>(e.local.hour));
   w.put_byte(static_cast<uint8_t>(e.local.minute));
   w.put_byte(static_cast<uint8_t>(e.local.second));
-  w.put_be(e.local.nanoseconds, 4);                               // fraction, ns
-  w.put_be(milliarcseconds(e.track.position.latitude_rad), 4);   // mas
-  w.put_be(milliarcseconds(e.track.position.longitude_rad), 4);  // mas
-  w.put_be(centimetres(e.track.position.height_m), 4);           // GPS height, cm
-  w.put_be(centimetres(e.track.height_msl_m), 4);                // MSL height, cm
-  w.put_be(static_cast<uint16_t>(std::lround(e.track.speed_mps * 100.0)), 2);   // cm/s
+  w.put_be(e.local.nanoseconds, 4);                                            // fraction, ns
+  w.put_be(milliarcseconds(e.track.position.latitude_rad), 4);                 // mas
+  w.put_be(milliarcseconds(e.track.position.longitude_rad), 4);                // mas
+  w.put_be(centimetres(e.track.position.height_m), 4);                         // GPS height, cm
+  w.put_be(centimetres(e.track.height_msl_m), 4);                              // MSL height, cm
+  w.put_be(static_cast<uint16_t>(std::lround(e.track.speed_mps * 100.0)), 2);  // cm/s
   w.put_be(static_cast<uint16_t>(std::lround(e.track.heading_deg * 10.0) % 3600), 2);  // 0.1 degree
   // HDOP when the operator chose it, PDOP otherwise.
   const bool hdop = e.dop_wire_code == 2;
@@ -237,7 +244,8 @@ uint16_t build_corrections(const Epoch& e, int part, std::span<uint8_t> out) {
     w.put_byte(svid);
     w.put_be(static_cast<uint32_t>(scale_round(prc_m, 0.01)) & 0xFFFFFFu, 3);  // cm, signed
     w.put_be(static_cast<uint16_t>(scale_round(prrc_mps, 0.001)), 2);          // mm/s, signed
-    w.put_byte(static_cast<uint8_t>(svid * 17 + static_cast<int64_t>(e.unix_utc_s / 7200)));  // IODE
+    w.put_byte(
+        static_cast<uint8_t>(svid * 17 + static_cast<int64_t>(e.unix_utc_s / 7200)));  // IODE
   }
   return w.end_frame();
 }
@@ -261,7 +269,7 @@ uint16_t build_extended(const Epoch& e, int channels, std::span<uint8_t> out) {
   w.put_be(centimetres(e.ecef.z), 4);
   for (int c = 0; c < channels; ++c) w.put_byte(ure_index(e.channels[c]));
   for (double a : d.a_inv) w.put_be(d.valid ? tenths_s16(a) : 0, 2);
-  w.put_be(tenths_s16(e.clock_bias_m), 2);      // 0.1 m
+  w.put_be(tenths_s16(e.clock_bias_m), 2);     // 0.1 m
   w.put_be(tenths_u16(e.clock_drift_mps), 2);  // oscillator offset, 0.1 m/s
   return w.end_frame();
 }

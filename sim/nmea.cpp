@@ -37,11 +37,12 @@ size_t build_gga(const Epoch& e, std::span<char> out) {
   const Angle lon = to_angle(e.track.position.longitude_rad, 'E', 'W');
   const int quality = e.rcvr_status & (kStatus3dFix | kStatus2dFix) ? 1 : 0;
   char body[120];
-  const int n = std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d.%02u,%02d%07.4f,%c,%03d%07.4f,%c,%d,%02d,%.1f,%.1f,M,%.1f,M,,",
-                              utc.hour, utc.minute, utc.second, utc.nanoseconds / 10000000u, lat.degrees,
-                              lat.minutes, lat.hemisphere, lon.degrees, lon.minutes, lon.hemisphere,
-                              quality, e.used, e.dops.valid ? e.dops.hdop : 99.9, e.track.height_msl_m,
-                              kGeoidSeparationM);
+  const int n = std::snprintf(
+      body, sizeof body,
+      "GPGGA,%02d%02d%02d.%02u,%02d%07.4f,%c,%03d%07.4f,%c,%d,%02d,%.1f,%.1f,M,%.1f,M,,", utc.hour,
+      utc.minute, utc.second, utc.nanoseconds / 10000000u, lat.degrees, lat.minutes, lat.hemisphere,
+      lon.degrees, lon.minutes, lon.hemisphere, quality, e.used, e.dops.valid ? e.dops.hdop : 99.9,
+      e.track.height_msl_m, kGeoidSeparationM);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof body) return 0;
   const uint8_t sum = nmea_checksum(std::string_view(body, static_cast<size_t>(n)));
   const int total = std::snprintf(out.data(), out.size(), "$%s*%02X\r\n", body, sum);

@@ -52,6 +52,8 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       options.config.noise = true;
     } else if (a == "--silent") {
       options.config.silent = true;
+    } else if (a == "--verbose" || a == "-v") {
+      options.config.verbose = true;
     } else if (a == "--nmea") {
       options.config.nmea = true;
     } else if (!a.empty() && a[0] == '-') {

@@ -16,7 +16,7 @@ struct Options {
 
 inline constexpr std::string_view kUsage =
     "usage: rxsim [--channels 6|8] [--noise] [--corrupt N] [--silent] [--nmea] [--seed N] "
-    "[DEVICE]\n"
+    "[--verbose] [DEVICE]\n"
     "Simulates a GPS receiver speaking the binary frame protocol. Without DEVICE it opens a\n"
     "pseudo-terminal and prints its device path as the first line; with DEVICE (a serial\n"
     "line) it speaks there at 9600 baud, 8-N-1. It runs until SIGINT or SIGTERM.\n"
@@ -25,7 +25,8 @@ inline constexpr std::string_view kUsage =
     "  --corrupt N     every Nth frame with a wrong checksum\n"
     "  --silent        answer nothing at all\n"
     "  --nmea          start in NMEA text output at 4800 baud until the switch sentence\n"
-    "  --seed N        seed of the noise (default 1)\n";
+    "  --seed N        seed of the noise (default 1)\n"
+    "  --verbose       list received frames and line changes on stderr\n";
 
 // False with a one-line reason for a command line it cannot take.
 bool parse_options(std::span<const std::string_view> args, Options& options, std::string& error);

@@ -43,7 +43,7 @@ struct RequestRow {
   uint8_t length;  // total frame length of the request
   RequestKind kind;
   AnswerKind answer = AnswerKind::none;
-  uint8_t first_max = 0xFF;    // echo settings: highest value accepted in payload byte 0
+  uint8_t first_max = 0xFF;     // echo settings: highest value accepted in payload byte 0
   std::string_view query = {};  // echo settings: the payload of the query form
   OutputKind output = OutputKind::none;
   uint8_t channels = 0;  // output requests: channel blocks of the answer (6 or 8), else 0

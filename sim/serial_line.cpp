@@ -132,6 +132,20 @@ void close_line(Line& line) {
 int run_on_line(Simulator& sim, Line& line, int stop_fd) {
   std::array<uint8_t, kReadChunk> chunk{};
   bool hung_up = false;  // the console has its end closed
+  bool reported_closed = false;
+  int reported_bauds = 0;  // console and receiver speeds last reported
+  auto report = [&](bool closed, int baud) {
+    if (sim.log == nullptr) return;
+    if (closed != reported_closed)
+      std::fprintf(sim.log, "rxsim: console %s the line\n", closed ? "closed" : "opened");
+    const int bauds = baud * 100000 + line_baud(sim);
+    if (!closed && bauds != reported_bauds) {
+      std::fprintf(sim.log, "rxsim: console at %d baud, receiver at %d%s\n", baud, line_baud(sim),
+                   baud == line_baud(sim) ? "" : ": bytes are lost");
+      reported_bauds = bauds;
+    }
+    reported_closed = closed;
+  };
   for (;;) {
     double now = utc_now();
     tick(sim, now);
@@ -140,7 +154,9 @@ int run_on_line(Simulator& sim, Line& line, int stop_fd) {
       tcdrain(line.fd);
       if (set_raw(line.fd, line_baud(sim))) line.applied_baud = line_baud(sim);
     }
-    const bool speeds_match = !line.pseudo_terminal || peer_baud(line.fd) == line_baud(sim);
+    const int console_baud = line.pseudo_terminal ? peer_baud(line.fd) : line_baud(sim);
+    const bool speeds_match = console_baud == line_baud(sim);
+    if (line.pseudo_terminal) report(hung_up, console_baud);
 
     // Send what is pending; on a line nobody can hear it is lost.
     if (!pending_output(sim).empty()) {

@@ -8,14 +8,18 @@
 namespace rx::sim {
 namespace {
 
-int row_of(const char* id) { return find_request(id); }
+int row_of(const char* id) {
+  return find_request(id);
+}
 
 void store(SettingsInForce& s, const char* id, std::initializer_list<uint8_t> bytes) {
   auto& p = s.payload[row_of(id)];
   std::copy(bytes.begin(), bytes.end(), p.begin());
 }
 
-size_t payload_length(const RequestRow& row) { return row.length - 7u; }
+size_t payload_length(const RequestRow& row) {
+  return row.length - 7u;
+}
 
 bool all_bytes(std::span<const uint8_t> payload, uint8_t value) {
   return std::all_of(payload.begin(), payload.end(), [value](uint8_t b) { return b == value; });
@@ -28,15 +32,16 @@ SettingsInForce default_settings() {
   store(s, "Ab", {0x00, 0, 0});
   store(s, "Ag", {5});
   store(s, "Ah", {0});
-  store(s, "Aj", {1});           // PDOP
-  store(s, "Ak", {0x00, 10});    // hysteresis 1.0
-  store(s, "Al", {0x00, 120});   // 3-D to 2-D at 12.0
-  store(s, "AC", {0x00, 200});   // 2-D to none at 20.0
+  store(s, "Aj", {1});          // PDOP
+  store(s, "Ak", {0x00, 10});   // hysteresis 1.0
+  store(s, "Al", {0x00, 120});  // 3-D to 2-D at 12.0
+  store(s, "AC", {0x00, 200});  // 2-D to none at 20.0
   store(s, "Am", {0x00, 0, 0, 0, 0});
   store(s, "An", {1});
   // WGS-84: a = 6378137.000 m, 1/f = 298.257223563, no shifts.
-  store(s, "Ap", {kWgs84DatumNumber, 0x61, 0x52, 0x99, 0x00, 0x00, 0x01, 0x2A, 0x0F, 0x54, 0xEB,
-                  0x8B, 0, 0, 0, 0, 0, 0});
+  store(s, "Ap",
+        {kWgs84DatumNumber, 0x61, 0x52, 0x99, 0x00, 0x00, 0x01, 0x2A, 0x0F, 0x54, 0xEB, 0x8B, 0, 0,
+         0, 0, 0, 0});
   store(s, "Aq", {1});
   store(s, "Ar", {0});
   store(s, "As", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -101,7 +106,8 @@ void apply_setting(SettingsInForce& settings, int row, std::span<const uint8_t> 
       if (payload[0] <= r.first_max) settings.payload[row_of("Ap")][0] = payload[0];
       return;
     case AnswerKind::user_datum:
-      if (payload[0] <= r.first_max) std::copy(payload.begin(), payload.end(), settings.payload[row].begin());
+      if (payload[0] <= r.first_max)
+        std::copy(payload.begin(), payload.end(), settings.payload[row].begin());
       return;
     default:
       return;
@@ -121,11 +127,17 @@ int gmt_offset_seconds(const SettingsInForce& settings) {
   return sign == 0 ? magnitude : -magnitude;
 }
 
-double mask_angle_deg(const SettingsInForce& settings) { return settings.payload[row_of("Ag")][0]; }
+double mask_angle_deg(const SettingsInForce& settings) {
+  return settings.payload[row_of("Ag")][0];
+}
 
-uint8_t dop_wire_code(const SettingsInForce& settings) { return settings.payload[row_of("Aj")][0]; }
+uint8_t dop_wire_code(const SettingsInForce& settings) {
+  return settings.payload[row_of("Aj")][0];
+}
 
-bool all_in_view(const SettingsInForce& settings) { return settings.payload[row_of("Ar")][0] == 1; }
+bool all_in_view(const SettingsInForce& settings) {
+  return settings.payload[row_of("Ar")][0] == 1;
+}
 
 uint32_t ignore_mask(const SettingsInForce& settings) {
   ByteReader r(stored_payload(settings, row_of("Am")));
@@ -133,6 +145,8 @@ uint32_t ignore_mask(const SettingsInForce& settings) {
   return r.u32();
 }
 
-uint8_t datum_number(const SettingsInForce& settings) { return settings.payload[row_of("Ap")][0]; }
+uint8_t datum_number(const SettingsInForce& settings) {
+  return settings.payload[row_of("Ap")][0];
+}
 
 }  // namespace rx::sim

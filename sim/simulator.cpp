@@ -95,8 +95,18 @@ void start_position_stream(Simulator& sim, double now) {
   sim.streams[row] = {1, static_cast<int64_t>(std::floor(now)) + 1};
 }
 
+void log_frame(const Simulator& sim, const char* what, std::span<const uint8_t> frame) {
+  if (sim.log == nullptr || frame.size() < 4) return;
+  std::fprintf(sim.log, "rxsim: %s %c%c", what, frame[2], frame[3]);
+  const size_t end = frame.size() - 3;  // the payload, without checksum and CR LF
+  const size_t shown = std::min<size_t>(end, 4 + 24);
+  for (size_t i = 4; i < shown; ++i) std::fprintf(sim.log, " %02x", frame[i]);
+  std::fprintf(sim.log, "%s\n", shown < end ? " ..." : "");
+}
+
 void handle_request(Simulator& sim, int row, std::span<const uint8_t> frame, double now) {
   ++sim.requests;
+  log_frame(sim, "received", frame);
   if (!sim.heard_console) {
     // As a receiver configured to report its position every second.
     sim.heard_console = true;
@@ -138,9 +148,12 @@ void init_simulator(Simulator& sim, const SimulatorConfig& config) {
   sim.config.channels = config.channels == 8 ? 8 : 6;
   sim.mode = config.nmea ? LineMode::nmea_text : LineMode::binary;
   sim.noise_state = config.seed != 0 ? config.seed : 1;
+  sim.log = config.verbose ? stderr : nullptr;
 }
 
-int line_baud(const Simulator& sim) { return sim.mode == LineMode::nmea_text ? kNmeaBaud : kBinaryBaud; }
+int line_baud(const Simulator& sim) {
+  return sim.mode == LineMode::nmea_text ? kNmeaBaud : kBinaryBaud;
+}
 
 void receive_bytes(Simulator& sim, std::span<const uint8_t> bytes, double now) {
   if (sim.config.silent) return;
@@ -155,7 +168,11 @@ void receive_bytes(Simulator& sim, std::span<const uint8_t> bytes, double now) {
     push_byte(sim.parser, b);
     for (ParsedFrame f = next_frame(sim.parser); f.status != ParseStatus::need_more;
          f = next_frame(sim.parser)) {
-      if (f.status == ParseStatus::frame) handle_request(sim, f.row, f.frame, now);
+      if (f.status == ParseStatus::frame) {
+        handle_request(sim, f.row, f.frame, now);
+      } else if (f.status == ParseStatus::bad_frame) {
+        log_frame(sim, "bad frame", f.frame);
+      }
     }
   }
 }
@@ -168,13 +185,15 @@ void tick(Simulator& sim, double now) {
     sim.next_sentence_s = second + 1;
     std::array<char, 128> text{};
     const size_t n = build_gga(epoch_at(sim, static_cast<double>(second)), text);
-    if (!append(sim.output, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), n))) {
+    if (!append(sim.output,
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), n))) {
       ++sim.output.dropped_frames;
     }
     return;
   }
   bool any_due = false;
-  for (const Stream& s : sim.streams) any_due = any_due || (s.period_s > 0 && second >= s.next_due_s);
+  for (const Stream& s : sim.streams)
+    any_due = any_due || (s.period_s > 0 && second >= s.next_due_s);
   if (!any_due) return;
   // One epoch at the whole second for everything due now.
   const Epoch epoch = epoch_at(sim, static_cast<double>(second));

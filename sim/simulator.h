@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 
 #include "sim/frame_parser.h"
@@ -22,12 +23,13 @@ inline constexpr uint8_t kRateQuery = 0xFF;
 inline constexpr size_t kMaxNoiseBurst = 8;
 
 struct SimulatorConfig {
-  int channels = 6;        // 6 or 8
-  bool noise = false;      // random bytes (never "@") before every frame
-  int corrupt_every = 0;   // every Nth frame with a wrong checksum; 0 = none
-  bool silent = false;     // answers nothing at all
-  bool nmea = false;       // starts in the text output mode at 4800 baud
-  uint32_t seed = 1;       // of the noise
+  int channels = 6;       // 6 or 8
+  bool noise = false;     // random bytes (never "@") before every frame
+  int corrupt_every = 0;  // every Nth frame with a wrong checksum; 0 = none
+  bool silent = false;    // answers nothing at all
+  bool nmea = false;      // starts in the text output mode at 4800 baud
+  uint32_t seed = 1;      // of the noise
+  bool verbose = false;   // one line on stderr per frame received
 };
 
 enum class LineMode : uint8_t { nmea_text, binary };
@@ -58,6 +60,7 @@ struct Simulator {
   uint32_t noise_state = 1;
   uint32_t requests = 0;
   OutputQueue output;
+  std::FILE* log = nullptr;  // where received frames are listed, if anywhere
 };
 
 void init_simulator(Simulator& sim, const SimulatorConfig& config);

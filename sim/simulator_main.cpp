@@ -34,7 +34,8 @@ int simulator_main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
-    std::fprintf(stderr, "rxsim: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
+    std::fprintf(stderr, "rxsim: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()),
+                 kUsage.data());
     return 2;
   }
   if (options.help) {

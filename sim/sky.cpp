@@ -21,7 +21,8 @@ bool on_channels(const ChannelTable& table, int channel_count, uint8_t svid) {
 Vec3 satellite_ecef(int svid, double time_s) {
   const int plane = (svid - 1) / kSlotsPerPlane;
   const int slot = (svid - 1) % kSlotsPerPlane;
-  const double mean_motion = std::sqrt(kEarthGravityM3ps2 / (kOrbitRadiusM * kOrbitRadiusM * kOrbitRadiusM));
+  const double mean_motion =
+      std::sqrt(kEarthGravityM3ps2 / (kOrbitRadiusM * kOrbitRadiusM * kOrbitRadiusM));
   // Planes 60 degrees apart, slots evenly spread, neighbouring planes staggered.
   const double node = plane * 60.0 * kDegree - kEarthRotationRadps * time_s;
   const double u = (slot * 360.0 / kSlotsPerPlane + plane * 12.0) * kDegree + mean_motion * time_s;
@@ -77,16 +78,17 @@ Sky visible_sky(const Geodetic& receiver, Vec3 receiver_velocity_ecef, double ti
   return sky;
 }
 
-void assign_channels(ChannelTable& table, const Sky& sky, int channel_count,
-                     uint32_t ignore_mask) {
+void assign_channels(ChannelTable& table, const Sky& sky, int channel_count, uint32_t ignore_mask) {
   channel_count = std::clamp(channel_count, 0, kMaxChannels);
   std::array<uint8_t, kMaxChannels> wanted{};
   int wanted_count = 0;
   for (int i = 0; i < sky.count && wanted_count < channel_count; ++i) {
-    if (!is_ignored(ignore_mask, sky.satellites[i].svid)) wanted[wanted_count++] = sky.satellites[i].svid;
+    if (!is_ignored(ignore_mask, sky.satellites[i].svid))
+      wanted[wanted_count++] = sky.satellites[i].svid;
   }
   auto is_wanted = [&](uint8_t svid) {
-    return std::find(wanted.begin(), wanted.begin() + wanted_count, svid) != wanted.begin() + wanted_count;
+    return std::find(wanted.begin(), wanted.begin() + wanted_count, svid) !=
+           wanted.begin() + wanted_count;
   };
   for (int c = 0; c < kMaxChannels; ++c) {
     if (c >= channel_count || !is_wanted(table.svid[c])) table.svid[c] = 0;

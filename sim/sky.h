@@ -51,8 +51,7 @@ struct ChannelTable {
 // Lets channels 1..channel_count track the highest visible satellites that are not in
 // the ignore mask (bit n-1 = SVID n): satellites that dropped out free their channel,
 // newcomers take the free channels in order.
-void assign_channels(ChannelTable& table, const Sky& sky, int channel_count,
-                     uint32_t ignore_mask);
+void assign_channels(ChannelTable& table, const Sky& sky, int channel_count, uint32_t ignore_mask);
 
 inline bool is_ignored(uint32_t ignore_mask, int svid) {
   return svid >= 1 && svid <= 32 && ((ignore_mask >> (svid - 1)) & 1u) != 0;

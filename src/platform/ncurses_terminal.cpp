@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/cell_style.h"
 #include "platform/key_map.h"
@@ -22,6 +23,23 @@ namespace rx {
 namespace {
 
 class NcursesTerminal;
+
+// Lines of at most `width` characters, broken at blanks where a line allows it.
+std::vector<std::string> wrap_words(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = std::min(start + width, text.size());
+    if (end < text.size()) {
+      const size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > start) end = blank;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+  return lines;
+}
 
 // The terminal that the exit and std::terminate handlers restore. A handler can reach
 // nothing else, so this one pointer is kept here.
@@ -207,11 +225,10 @@ class NcursesTerminal final : public Terminal {
     std::snprintf(text, sizeof text, "%s needs a terminal of at least %d x %d; this one is %d x %d",
                   program_invocation_short_name, kScreenWidth, kScreenHeight, columns, rows);
     erase();
-    // Wrapped by hand, so that no line runs into the terminal's last column.
-    const int width = std::max(columns - 1, 1);
-    const std::string notice = text;
-    for (int line = 0; line < rows && static_cast<size_t>(line * width) < notice.size(); ++line) {
-      mvaddnstr(line, 0, notice.c_str() + line * width, width);
+    int line = 0;
+    for (const std::string& piece : wrap_words(text, static_cast<size_t>(columns))) {
+      if (line >= rows) break;
+      mvaddnstr(line++, 0, piece.c_str(), columns);
     }
     curs_set(0);
     cursor_shown_ = false;

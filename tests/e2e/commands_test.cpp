@@ -40,6 +40,40 @@ TEST(E2eCommands, TypedFramesReachTheReceiver) {
   EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "nothing else is sent";
 }
 
+// The command line as typed: the terminal's Backspace (DEL) removes the last character, a
+// line that reaches column 79 goes on at the start of the second row, and a Backspace
+// there takes back the last character of the first row.
+TEST(E2eCommands, CommandLineEditingAcrossTheWrap) {
+  ConsoleSession s;
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  s.type("comx");
+  ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: comx", 3s));
+  s.press("\x7f");
+  ASSERT_TRUE(
+      s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command: com"; }, 3s));
+  EXPECT_EQ(s.cursor(), (std::pair<int, int>{19, kCommandRow}));
+  s.type("\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 3s));
+
+  std::string first_row = "@@Ba";
+  for (int i = 0; i < 30; ++i) first_row += "11";  // 64 characters: columns 16 to 79
+  s.type(first_row + "22");
+  ASSERT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kCommandRow + 1) == "22"; }, 3s));
+  EXPECT_EQ(s.row_trimmed(kCommandRow), "Enter Command: " + first_row);
+  s.press("\x7f\x7f");
+  ASSERT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kCommandRow + 1).empty(); }, 3s));
+  EXPECT_EQ(s.cursor(), (std::pair<int, int>{1, kCommandRow + 1}));
+  s.press("\x7f");
+  ASSERT_TRUE(s.wait_for_screen(
+      [&] { return s.row_trimmed(kCommandRow) == "Enter Command: " + first_row.substr(0, 63); },
+      3s));
+  EXPECT_EQ(s.cursor(), (std::pair<int, int>{79, kCommandRow}));
+  s.type("3\r");
+  Bytes payload(29, 0x11);
+  payload.push_back(0x13);
+  EXPECT_EQ(hex(s.receiver_read(37, 5s)), hex(frame("Ba", payload)));
+}
+
 // A function key shows its page title with a turning activity mark and asks for the page's
 // data at the rate last requested for it.
 TEST(E2eCommands, FunctionKeysRequestWithTheLastRate) {

@@ -161,5 +161,49 @@ TEST(E2eFiles, CapturePlaybackShowsThePositionPage) {
       << "the keyboard is the input again after the playback";
 }
 
+std::string hex_line(const Bytes& frame_bytes) {
+  std::string line(frame_bytes.begin(), frame_bytes.begin() + 4);
+  char digits[3];
+  for (size_t i = 4; i + 3 < frame_bytes.size(); ++i) {
+    std::snprintf(digits, sizeof digits, "%02x", frame_bytes[i]);
+    line += digits;
+  }
+  return line + "\r\r\n";
+}
+
+// Frames recorded by `record all` are fed back to the console's own decoders by running the
+// file; from then on typed commands go the same way and no longer reach the receiver.
+TEST(E2eFiles, AllFramesLogPlaysBackThroughTheDecoders) {
+  ConsoleSession s;
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  std::string name = record_file_name("all");
+  s.type("record all\r");
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: " + name + " open for writing.", 3s));
+  Bytes position = position_frame(moving_receiver(14));
+  Bytes mask = frame("Ag", {12});
+  s.receiver_send(position);
+  ASSERT_TRUE(s.wait_for_text(1, "12:30:14.123", 3s));
+  s.receiver_send(mask);
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
+  s.type("record all c\r");
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: Closed " + name, 3s));
+  EXPECT_EQ(s.read_work_file(name), hex_line(position) + hex_line(mask));
+
+  // Live frames change the page and the response line ...
+  s.receiver_send(position_frame(moving_receiver(20)));
+  s.receiver_send(frame("Ag", {20}));
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 20", 3s));
+  ASSERT_TRUE(s.wait_for_text(1, "12:30:20.123", 3s));
+  // ... and the log brings the recorded ones back.
+  s.type("run " + name + "\r");
+  EXPECT_TRUE(s.wait_for_text(1, "12:30:14.123", 3s));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
+
+  // A request is now looped back (and, being shorter than the answer, is bad data).
+  s.type("@@Bb00\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, kBadData, 3s));
+  EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "after a .ALL file nothing is sent";
+}
+
 }  // namespace
 }  // namespace rx::e2e

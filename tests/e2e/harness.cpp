@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -152,6 +153,16 @@ Bytes position_frame(const PositionFields& f) {
 
 fs::path bin_dir() {
   return fs::path(RX_BIN_DIR);
+}
+
+std::string record_file_name(std::string_view word) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stem[40];
+  std::snprintf(stem, sizeof stem, "%02d%02d%02d01.", local.tm_year % 100, local.tm_mon + 1,
+                local.tm_mday);
+  return stem + std::string(word);
 }
 
 // ---- The terminal as the operator sees it ---------------------------------------------------

@@ -204,6 +204,9 @@ void expect_screen_golden(const ConsoleSession& session, const std::string& name
 
 std::filesystem::path bin_dir();
 
+// The name of today's first record file of a record word: YYMMDD01.www.
+std::string record_file_name(std::string_view word);
+
 // Names a parameterised test after the `name` of its case.
 struct CaseName {
   template <class Param>

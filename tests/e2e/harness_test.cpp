@@ -34,6 +34,16 @@ TEST(Harness, SeesScreenReceiverKeysAndExit) {
   EXPECT_TRUE(session.ever_shown(22, "Got word"));
 }
 
+TEST(Harness, NoticesATerminalLeftUnrestored) {
+  ConsoleSession session({.program = "/bin/sh",
+                          .arguments = {"-c", "stty raw -echo; printf '\\033[?1049h\\033[?25l'"}});
+  EXPECT_EQ(session.wait_exit(5s), 0);
+  std::string problems = session.terminal_restore_problems();
+  for (const char* expected : {"alternate screen", "cursor", "ICANON", "echo"}) {
+    EXPECT_NE(problems.find(expected), std::string::npos) << expected << " in: " << problems;
+  }
+}
+
 TEST(Harness, FramesCarryTheirChecksum) {
   // Examples of the wire format: "Ts" without payload, a typed Ba request.
   EXPECT_EQ(hex(frame("Ts")), "40 40 54 73 27 0D 0A");

@@ -1,7 +1,6 @@
 // The console against the receiver simulator (rxsim in its own pseudo-terminal): a live
 // link without a scan, requests answered, a position log recorded, the scan bringing an
 // NMEA receiver into the binary protocol, and corrupted frames reported.
-#include <ctime>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -53,12 +52,7 @@ TEST(E2eSimulator, RecordedPositionLogHasHeaderAndRows) {
   ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
   ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
 
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[40];
-  std::snprintf(name, sizeof name, "%02d%02d%02d01.pos", local.tm_year % 100, local.tm_mon + 1,
-                local.tm_mday);
+  std::string name = record_file_name("pos");
   s.type("record pos\r");
   ASSERT_TRUE(
       s.wait_for_text(kResponseRow, std::string("Response: ") + name + " open for writing.", 3s));

@@ -247,13 +247,16 @@ TEST(E2eSixChannel, HasNoChannelPromptAndNoEightChannelParts) {
       << "Ea is not a message of the six-channel program";
 }
 
-// SIGTERM ends the console wherever it is, through its own exit path: the program is not
-// killed by the signal, and the terminal is restored. The status is 0, or 128 + 15 as a
-// shell reports a program that a SIGTERM ended.
+// SIGTERM, SIGHUP and Ctrl-C end the console wherever it is, through its own exit path: the
+// program is not killed by the signal, an open record file keeps what was written to it,
+// and the terminal is restored. The status is 0, or 128 + the signal as a shell reports a
+// program that the signal ended.
+enum class Stage { port_prompt, startup_wait, main_loop };
+
 struct SignalCase {
   const char* name;
-  int prompts_answered;  // 0: at the port prompt; 2: start-up under way
-  bool linked;           // main loop with the receiver up
+  Stage stage;
+  int signal;  // sent with kill(), or typed as Ctrl-C when SIGINT
   std::chrono::seconds allowed;
 };
 
@@ -266,11 +269,16 @@ class SignalEnding : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalEnding, RestoresTheTerminal) {
   const SignalCase& c = GetParam();
   ConsoleSession s;
-  if (c.linked) {
+  std::string log_name = record_file_name("all");
+  if (c.stage == Stage::main_loop) {
     ASSERT_NO_FATAL_FAILURE(link_up(s));
+    s.type("record all\r");
+    ASSERT_TRUE(s.wait_for_text(kResponseRow, "open for writing", 3s));
+    s.receiver_send(frame("Ag", {12}));
+    ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
   } else {
     ASSERT_TRUE(s.wait_for_text(kCommandRow, kPortPrompt, 10s));
-    if (c.prompts_answered == 2) {
+    if (c.stage == Stage::startup_wait) {
       s.type("\r");
       ASSERT_TRUE(s.wait_for_text(kCommandRow, kChannelPrompt, 5s));
       s.type("\r");
@@ -279,19 +287,29 @@ TEST_P(SignalEnding, RestoresTheTerminal) {
     }
   }
   ASSERT_TRUE(s.alternate_screen()) << "the console runs in the terminal's alternate screen";
-  kill(s.pid(), SIGTERM);
+  if (c.signal == SIGINT) {
+    s.press("\x03");
+  } else {
+    kill(s.pid(), c.signal);
+  }
   std::optional<int> status = s.wait_exit(c.allowed);
-  ASSERT_TRUE(status.has_value()) << "still running " << c.allowed.count() << " s after SIGTERM";
+  ASSERT_TRUE(status.has_value()) << "still running " << c.allowed.count() << " s after the signal";
   EXPECT_EQ(s.killed_by(), 0) << "the signal killed the program without its exit path";
-  EXPECT_TRUE(*status == 0 || *status == 128 + SIGTERM) << "exit status " << *status;
+  EXPECT_TRUE(*status == 0 || *status == 128 + c.signal) << "exit status " << *status;
   EXPECT_EQ(s.terminal_restore_problems(), "");
+  if (c.stage == Stage::main_loop) {
+    EXPECT_EQ(s.read_work_file(log_name), std::optional<std::string>("@@Ag0c\r\r\n"));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, SignalEnding,
-                         ::testing::Values(SignalCase{"AtThePortPrompt", 0, false, 3s},
-                                           SignalCase{"DuringTheStartupWait", 2, false, 8s},
-                                           SignalCase{"InTheMainLoop", 2, true, 3s}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SignalEnding,
+    ::testing::Values(SignalCase{"SigtermAtThePortPrompt", Stage::port_prompt, SIGTERM, 3s},
+                      SignalCase{"SigtermDuringTheStartupWait", Stage::startup_wait, SIGTERM, 8s},
+                      SignalCase{"SigtermInTheMainLoop", Stage::main_loop, SIGTERM, 3s},
+                      SignalCase{"SighupInTheMainLoop", Stage::main_loop, SIGHUP, 3s},
+                      SignalCase{"CtrlCInTheMainLoop", Stage::main_loop, SIGINT, 3s}),
+    CaseName());
 
 }  // namespace
 }  // namespace rx::e2e

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,9 @@ CellGrid test_image(bool changed) {
 }
 
 // Runs the real terminal in a child whose terminal is the slave of a pty. Commands over
-// a pipe: 'a' shows the first image, 'b' the changed one, 'q' ends; every key code read
-// goes back over a second pipe, and each command is acknowledged with '!'.
+// a pipe: 'a' shows the first image, 'b' the changed one, 's' suspends and 'r' resumes
+// the terminal, 't' is a fatal error, 'x' an exit without shutdown, 'q' ends; every key
+// code read goes back over a second pipe, and each command is acknowledged with '!'.
 class TerminalUnderTest {
  public:
   TerminalUnderTest(const char* term, int columns, int rows) {
@@ -68,6 +71,19 @@ class TerminalUnderTest {
   }
 
   bool started() const { return child_ > 0; }
+
+  // Sends a command after which the child does not answer; returns all output until the
+  // child has ended, and its wait status.
+  std::string command_ending_the_child(char c, int& status) {
+    drain_output(0);
+    std::string out;
+    if (::write(commands_[1], &c, 1) != 1) return out;
+    const int64_t deadline = now_ms() + 3000;
+    while (waitpid(child_, &status, WNOHANG) == 0 && now_ms() < deadline) out += drain_output(20);
+    out += drain_output(0);
+    child_ = -1;
+    return out;
+  }
 
   void set_size(int columns, int rows) {
     winsize size{};
@@ -136,6 +152,10 @@ class TerminalUnderTest {
             image = test_image(c == 'b');
             cursor_visible = c == 'a';
           }
+          if (c == 's') terminal->suspend();
+          if (c == 'r') terminal->resume();
+          if (c == 't') std::terminate();  // a fatal error
+          if (c == 'x') std::exit(0);      // an exit that forgets the terminal
           terminal->render(ScreenImage{image, 16, 3, cursor_visible});
           if (c == 'q') {
             terminal->shutdown();
@@ -190,9 +210,10 @@ class TerminalUnderTest {
         out.append(buffer, n);
         continue;
       }
-      if (quiet_ms == 0) return out;
+      // EIO once the child has closed its terminal.
+      if (n == 0 || errno != EAGAIN || quiet_ms == 0) return out;
       pollfd entry{pty_.master(), POLLIN, 0};
-      if (poll(&entry, 1, quiet_ms) != 1) return out;
+      if (poll(&entry, 1, quiet_ms) != 1 || (entry.revents & POLLIN) == 0) return out;
     }
   }
 
@@ -215,8 +236,8 @@ TEST(NcursesTerminal, FunctionKeysWorkWhateverTermSays) {
   terminal.type("\033");  // Esc, then 1: F1 for terminals that keep F1 for themselves
   usleep(100'000);
   terminal.type("1\177");
-  const std::vector<int> expected = {'a', 13, 0, 0x54, 0, 0x62, 0, 0x69, 0, 0x44, 0, 0x3B,
-                                     0,   0x3B, 8};
+  const std::vector<int> expected = {'a', 13,   0, 0x54, 0, 0x62, 0, 0x69,
+                                     0,   0x44, 0, 0x3B, 0, 0x3B, 8};
   EXPECT_EQ(terminal.keys(expected.size()), expected);
 }
 
@@ -239,12 +260,13 @@ TEST(NcursesTerminal, DrawsTheImageThenOnlyTheCellsThatChanged) {
 }
 
 TEST(NcursesTerminal, TooSmallATerminalShowsANoticeUntilItIsLargeEnough) {
-  TerminalUnderTest terminal("xterm-256color", 70, 20);
+  TerminalUnderTest terminal("xterm-256color", 60, 20);
   ASSERT_TRUE(terminal.started());
   const std::string small = terminal.command('a');
-  EXPECT_NE(small.find("needs a terminal of at least 80 x 25; this one is 70 x 20"),
-            std::string::npos)
-      << small;
+  // The notice is wrapped at word boundaries to the terminal's width.
+  for (const char* words : {"needs a terminal of at least 80 x 25; this one", "is 60 x 20"}) {
+    EXPECT_NE(small.find(words), std::string::npos) << words << "\n" << small;
+  }
   EXPECT_EQ(small.find("\u2550"), std::string::npos);
 
   // The window is made larger: the whole image appears.
@@ -252,6 +274,36 @@ TEST(NcursesTerminal, TooSmallATerminalShowsANoticeUntilItIsLargeEnough) {
   const std::string large = terminal.output_until("hello");
   EXPECT_NE(large.find("\u2550\u2550\u2550"), std::string::npos);
   EXPECT_NE(large.find("hello"), std::string::npos);
+}
+
+TEST(NcursesTerminal, HandsTheTerminalToTheShellAndTakesItBackWithAFullRedraw) {
+  TerminalUnderTest terminal("xterm-256color", 80, 25);
+  ASSERT_TRUE(terminal.started());
+  terminal.command('a');
+  const std::string suspended = terminal.command('s');
+  EXPECT_NE(suspended.find("\033[?1049l"), std::string::npos) << "normal screen for the shell";
+  EXPECT_EQ(terminal.command('b'), "") << "nothing is drawn while the shell runs";
+
+  const std::string resumed = terminal.command('r');
+  EXPECT_NE(resumed.find("\033[?1049h"), std::string::npos);
+  EXPECT_NE(resumed.find("\u2550\u2550\u2550"), std::string::npos) << "the whole image again";
+  EXPECT_NE(resumed.find("hello"), std::string::npos);
+}
+
+TEST(NcursesTerminal, FatalErrorsAndForgottenExitsRestoreTheTerminal) {
+  struct Case {
+    char command;
+    bool aborted;
+  };
+  for (const Case& c : {Case{'t', true}, Case{'x', false}}) {
+    TerminalUnderTest terminal("xterm-256color", 80, 25);
+    ASSERT_TRUE(terminal.started());
+    terminal.command('a');
+    int status = 0;
+    const std::string out = terminal.command_ending_the_child(c.command, status);
+    EXPECT_NE(out.find("\033[?1049l"), std::string::npos) << c.command;
+    EXPECT_EQ(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, c.aborted) << c.command;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -44,17 +46,22 @@ class Pty {
     master_ = -1;
   }
 
-  void send(const Bytes& bytes) {
+  // Sends the bytes; false when they could not all be written within the time-out.
+  bool send(const Bytes& bytes, int timeout_ms = 2000) {
     size_t done = 0;
-    while (done < bytes.size()) {
+    const int64_t deadline = now_ms() + timeout_ms;
+    while (done < bytes.size() && now_ms() < deadline) {
       ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
       if (n > 0) {
         done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        return false;
       } else {
         pollfd entry{master_, POLLOUT, 0};
-        poll(&entry, 1, 100);
+        poll(&entry, 1, 20);
       }
     }
+    return done == bytes.size();
   }
 
   // What the console sent, up to n bytes or until the time-out.
@@ -103,7 +110,8 @@ inline bool wait_for_bytes(SerialPort& port, int timeout_ms = 2000) {
 inline Bytes read_bytes(SerialPort& port, size_t n, int timeout_ms = 2000) {
   Bytes got;
   while (got.size() < n && wait_for_bytes(port, timeout_ms)) {
-    for (int b; got.size() < n && (b = port.read_byte()) >= 0;) got.push_back(static_cast<uint8_t>(b));
+    for (int b; got.size() < n && (b = port.read_byte()) >= 0;)
+      got.push_back(static_cast<uint8_t>(b));
   }
   return got;
 }

@@ -1,6 +1,7 @@
 // The termios serial port against real pseudo-terminals.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -87,8 +88,12 @@ TEST_F(SerialPortTest, OpensRaw8N1WithoutFlowControlAndCarriesBytesBothWays) {
   incoming[13] = 0x13;
   incoming[14] = 0xFF;
   pty_.send(incoming);
-  ASSERT_TRUE(wait_for_bytes(*port_));
-  usleep(100'000);  // let the rest of the 600 bytes reach the device
+  // Wait until the device holds all 600 bytes, so the count below is exact.
+  for (int64_t deadline = now_ms() + 2000; now_ms() < deadline;) {
+    int held = 0;
+    if (ioctl(port_->poll_fd(), FIONREAD, &held) == 0 && held == 600) break;
+    usleep(5'000);
+  }
   EXPECT_EQ(port_->bytes_waiting(), 600u);
   Bytes got;
   while (got.size() < incoming.size()) {
@@ -222,8 +227,8 @@ TEST_F(SerialPortTest, PermissionErrorNamesTheGroupThatGivesAccess) {
     auto port = make_termios_serial_port();
     port->open(0);
     const std::string notice = port->take_notice();
-    const bool written = ::write(report[1], notice.data(), notice.size()) ==
-                         static_cast<ssize_t>(notice.size());
+    const bool written =
+        ::write(report[1], notice.data(), notice.size()) == static_cast<ssize_t>(notice.size());
     _exit(port->poll_fd() == -1 && written ? 0 : 1);
   }
   ::close(report[1]);
@@ -234,8 +239,7 @@ TEST_F(SerialPortTest, PermissionErrorNamesTheGroupThatGivesAccess) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(notice.rfind("COM1 (" + pty_.slave_path() + "): Permission denied; ", 0), 0u)
-      << notice;
+  EXPECT_EQ(notice.rfind("COM1 (" + pty_.slave_path() + "): Permission denied; ", 0), 0u) << notice;
   EXPECT_NE(notice.find("group dialout"), std::string::npos) << notice;
 }
 

@@ -99,7 +99,7 @@ TEST(QuitSignals, ASignalIsNotedAndEndsAWaitAtOnce) {
   itimerval timer{};
   timer.it_value.tv_usec = 50'000;
   ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
-  struct sigaction alarm_to_term{};
+  struct sigaction alarm_to_term {};
   alarm_to_term.sa_handler = [](int) { raise(SIGTERM); };
   sigemptyset(&alarm_to_term.sa_mask);
   sigaction(SIGALRM, &alarm_to_term, nullptr);
@@ -160,7 +160,7 @@ TEST(SystemShell, RunsComspecAloneAfterClearingTheScreenWithOrdinarySignals) {
       << noted;
 
   // The console's own handling of Ctrl-C is back once the processor has ended.
-  struct sigaction now{};
+  struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);
   EXPECT_NE(now.sa_handler, SIG_IGN);
   EXPECT_NE(now.sa_handler, SIG_DFL);
@@ -178,7 +178,7 @@ TEST(SystemShell, ReportsWhyTheProcessorCouldNotStart) {
   const Case cases[] = {
       {dir.file("missing"), "/bin/true", "No such file or directory"},
       {not_executable, "/bin/true", "Permission denied"},
-      {"", "/bin/true", ""},                                        // $SHELL when no COMSPEC
+      {"", "/bin/true", ""},                                         // $SHELL when no COMSPEC
       {"", dir.file("missing-shell"), "No such file or directory"},  // and its failure
       {"no-such-command-processor", "/bin/true", "No such file or directory"},  // searched in PATH
   };

@@ -18,7 +18,9 @@ struct Key {
   int value;
   bool is_key_code = false;
 };
-Key code(int value) { return Key{value, true}; }
+Key code(int value) {
+  return Key{value, true};
+}
 
 std::vector<int> decode(const std::vector<Key>& keys) {
   PcKeyDecoder decoder;
@@ -45,7 +47,9 @@ TEST(PcKeyDecoder, GivesAsciiEnterBackspaceAndFunctionKeysAsZeroThenScanCode) {
       {"Shift+F1, Shift+F10", {code(KEY_F(13)), code(KEY_F(22))}, {0, 0x54, 0, 0x5D}},
       {"Ctrl+F1, Ctrl+F10", {code(KEY_F(25)), code(KEY_F(34))}, {0, 0x5E, 0, 0x67}},
       {"Alt+F1, Alt+F10", {code(KEY_F(49)), code(KEY_F(58))}, {0, 0x68, 0, 0x71}},
-      {"Esc digit as F1..F10", {{27}, {'1'}, {27}, {'9'}, {27}, {'0'}}, {0, 0x3B, 0, 0x43, 0, 0x44}},
+      {"Esc digit as F1..F10",
+       {{27}, {'1'}, {27}, {'9'}, {27}, {'0'}},
+       {0, 0x3B, 0, 0x43, 0, 0x44}},
       {"Esc then a letter: the letter", {{27}, {'x'}}, {'x'}},
       {"Esc Esc 2: F2", {{27}, {27}, {'2'}}, {0, 0x3C}},
       {"Esc then a special key cancels the Esc", {{27}, code(KEY_LEFT), {'1'}}, {'1'}},
@@ -71,11 +75,11 @@ TEST(FunctionKeySequences, XtermModifiedKeysGiveTheirPcScanCodes) {
     uint8_t scan;
   };
   const Case cases[] = {
-      {"\033OP", 0x3B},      {"\033OS", 0x3E},      {"\033[15~", 0x3F},   {"\033[21~", 0x44},
-      {"\033[1;2P", 0x54},   {"\033[1;2S", 0x57},   {"\033[15;2~", 0x58}, {"\033[21;2~", 0x5D},
-      {"\033[1;5P", 0x5E},   {"\033[15;5~", 0x62},  {"\033[17;5~", 0x63}, {"\033[21;5~", 0x67},
-      {"\033[1;3Q", 0x69},   {"\033[18;3~", 0x6E},  {"\033[21;3~", 0x71}, {"\033O2P", 0x54},
-      {"\033[11~", 0x3B},    {"\033[20;2~", 0x5C},
+      {"\033OP", 0x3B},    {"\033OS", 0x3E},     {"\033[15~", 0x3F},   {"\033[21~", 0x44},
+      {"\033[1;2P", 0x54}, {"\033[1;2S", 0x57},  {"\033[15;2~", 0x58}, {"\033[21;2~", 0x5D},
+      {"\033[1;5P", 0x5E}, {"\033[15;5~", 0x62}, {"\033[17;5~", 0x63}, {"\033[21;5~", 0x67},
+      {"\033[1;3Q", 0x69}, {"\033[18;3~", 0x6E}, {"\033[21;3~", 0x71}, {"\033O2P", 0x54},
+      {"\033[11~", 0x3B},  {"\033[20;2~", 0x5C},
   };
   for (const Case& c : cases) {
     auto found = by_sequence.find(c.sequence);
@@ -134,10 +138,10 @@ TEST(Glyphs, FrameCharactersAsBoxDrawingOrTheAlternateCharacterSet) {
       {186, U'\u2551', U'x', true},  // the panes' vertical frame
       {205, U'\u2550', U'q', true},  // the horizontal frame
       {202, U'\u2569', U'v', true},  // where they meet
-      {201, U'\u2554', U'l', true},  {188, U'\u255D', U'j', true}, {179, U'\u2502', U'x', true},
-      {218, U'\u250C', U'l', true},  {206, U'\u256C', U'n', true}, {248, U'\u00B0', U'f', true},
-      {'A', U'A', U'A', false},      {'~', U'~', U'~', false},     {0x07, U' ', U' ', false},
-      {0x7F, U' ', U' ', false},     {0xE9, U'\u0398', U'?', false},
+      {201, U'\u2554', U'l', true}, {188, U'\u255D', U'j', true},   {179, U'\u2502', U'x', true},
+      {218, U'\u250C', U'l', true}, {206, U'\u256C', U'n', true},   {248, U'\u00B0', U'f', true},
+      {'A', U'A', U'A', false},     {'~', U'~', U'~', false},       {0x07, U' ', U' ', false},
+      {0x7F, U' ', U' ', false},    {0xE9, U'\u0398', U'?', false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(glyph_of(c.ch, true).ch, c.unicode) << int(c.ch);

@@ -51,7 +51,9 @@ testing::SentFrame answer(Simulator& sim, const Bytes& frame, double now = kT0) 
   return r.frames[0];
 }
 
-Bytes bytes_of(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
+Bytes bytes_of(std::span<const uint8_t> s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(Answers, SettingsAnsweredWithTheValueInForce) {
   struct Step {
@@ -59,7 +61,8 @@ TEST(Answers, SettingsAnsweredWithTheValueInForce) {
     Bytes frame;
     Bytes answer;  // payload of the answer of the same identifier
   };
-  const Bytes wgs84 = {0x61, 0x52, 0x99, 0x00, 0x00, 0x01, 0x2A, 0x0F, 0x54, 0xEB, 0x8B, 0, 0, 0, 0, 0, 0};
+  const Bytes wgs84 = {0x61, 0x52, 0x99, 0x00, 0x00, 0x01, 0x2A, 0x0F, 0x54,
+                       0xEB, 0x8B, 0,    0,    0,    0,    0,    0};
   auto datum = [&](uint8_t number) {
     Bytes b{number};
     b.insert(b.end(), wgs84.begin(), wgs84.end());
@@ -87,8 +90,12 @@ TEST(Answers, SettingsAnsweredWithTheValueInForce) {
       {"hysteresis query", request("Ak", {0xFF, 0xFF}), {0x00, 0x0A}},
       {"3-D to 2-D threshold", request("Al", {0x00, 0x78}), {0x00, 0x78}},
       {"2-D to none is a value of its own", request("AC", {0xFF, 0xFF}), {0x00, 0xC8}},
-      {"ignore SVID 7", request("Am", {0x00, 0x00, 0x00, 0x00, 0x40}), {0x00, 0x00, 0x00, 0x00, 0x40}},
-      {"ignore query", request("Am", {0xFF, 0x00, 0x00, 0x00, 0x00}), {0x00, 0x00, 0x00, 0x00, 0x40}},
+      {"ignore SVID 7",
+       request("Am", {0x00, 0x00, 0x00, 0x00, 0x40}),
+       {0x00, 0x00, 0x00, 0x00, 0x40}},
+      {"ignore query",
+       request("Am", {0xFF, 0x00, 0x00, 0x00, 0x00}),
+       {0x00, 0x00, 0x00, 0x00, 0x40}},
       {"datum query at start", request("Ao", {0xFF}), {47}},
       {"datum 12", request("Ao", {12}), {12}},
       {"datum 52 is refused", request("Ao", {52}), {12}},
@@ -97,13 +104,18 @@ TEST(Answers, SettingsAnsweredWithTheValueInForce) {
       {"datum number query after it", request("Ao", {0xFF}), {50}},
       {"fix type query", request("Ar", {0xFF}), {0x00}},
       {"all in view", request("Ar", {0x01}), {0x01}},
-      {"hold position query", request("As", {0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}),
+      {"hold position query",
+       request("As",
+               {0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}),
        Bytes(13, 0x00)},
-      {"hold position", request("As", {0x0A, 0x31, 0x3F, 0x80, 0x01, 0xD2, 0xD9, 0x40, 0, 0, 0x9C, 0x40, 1}),
+      {"hold position",
+       request("As", {0x0A, 0x31, 0x3F, 0x80, 0x01, 0xD2, 0xD9, 0x40, 0, 0, 0x9C, 0x40, 1}),
        {0x0A, 0x31, 0x3F, 0x80, 0x01, 0xD2, 0xD9, 0x40, 0, 0, 0x9C, 0x40, 1}},
       {"position hold 5 is refused", request("At", {0x05}), {0x00}},
       {"position hold on", request("At", {0x01}), {0x01}},
-      {"altitude hold height query", request("Au", {0x7F, 0xFF, 0xFF, 0xFF, 0xFF}), {0, 0, 0, 0, 0}},
+      {"altitude hold height query",
+       request("Au", {0x7F, 0xFF, 0xFF, 0xFF, 0xFF}),
+       {0, 0, 0, 0, 0}},
       {"one PPS offset 0.5 s", request("Ay", {0x1D, 0xCD, 0x65, 0x00}), {0x1D, 0xCD, 0x65, 0x00}},
       {"epoch offset query", request("Ax", {0xFF, 0xFF}), {0x00, 0x00}},
       {"application static", request("AB", {0x04}), {0x04}},
@@ -133,7 +145,8 @@ TEST(Answers, EverySettingAnswersAtItsTableLength) {
     const testing::SentFrame f = answer(*sim, request(id.c_str(), query));
     EXPECT_EQ(f.id, id);
     const MessageTable table;
-    EXPECT_EQ(f.bytes.size(), static_cast<size_t>(MessageTable::total_length(table.lookup(r.id[0], r.id[1]))))
+    EXPECT_EQ(f.bytes.size(),
+              static_cast<size_t>(MessageTable::total_length(table.lookup(r.id[0], r.id[1]))))
         << id;
     if (r.answer == AnswerKind::echo) {
       EXPECT_EQ(r.length, f.bytes.size()) << id << ": an echo answer has the request's length";

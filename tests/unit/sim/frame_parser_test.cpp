@@ -25,7 +25,8 @@ std::vector<Event> parse(const std::vector<uint8_t>& bytes, size_t chunk) {
   for (size_t i = 0; i < bytes.size(); i += chunk) {
     for (size_t k = i; k < i + chunk && k < bytes.size(); ++k) {
       push_byte(parser, bytes[k]);
-      for (ParsedFrame f = next_frame(parser); f.status != ParseStatus::need_more; f = next_frame(parser)) {
+      for (ParsedFrame f = next_frame(parser); f.status != ParseStatus::need_more;
+           f = next_frame(parser)) {
         if (f.status == ParseStatus::bad_frame) {
           events.push_back({"bad", f.frame.size()});
         } else {
@@ -44,7 +45,9 @@ std::string describe(const std::vector<Event>& events) {
   return s;
 }
 
-std::vector<uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> text(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(FrameParser, CutsFramesByTheirLengths) {
   struct Case {
@@ -58,8 +61,9 @@ TEST(FrameParser, CutsFramesByTheirLengths) {
   const auto datum = request("Ap", {0x2F, 0x40, 0x40, 0x0D, 0x0A, 0, 0x01, 0x2A, 0x0F, 0x54, 0xEB,
                                     0x8B, 0xFF, 0xF1, 0x00, 0x14, 0x0D, 0x0A});
   const Case cases[] = {
-      {"start-up requests", concat({request("Aa", {12, 30, 15}), request("Ac", {11, 10, 0x07, 0xCA}),
-                                    request("Ao", {0xFF}), request("Rk", {0xFF})}),
+      {"start-up requests",
+       concat({request("Aa", {12, 30, 15}), request("Ac", {11, 10, 0x07, 0xCA}),
+               request("Ao", {0xFF}), request("Rk", {0xFF})}),
        "Aa/10 Ac/11 Ao/8 Rk/8 "},
       {"height setting is shorter than its answer", request("Af", {0, 0, 0x03, 0xE8, 0}), "Af/12 "},
       {"payload with @@ and CR LF", datum, "Ap/25 "},

@@ -44,7 +44,9 @@ struct Fixture {
   ChannelTable table;
   Epoch epoch;
   Fixture(int channels, double t = kT0) : epoch(compute_epoch(settings, table, channels, t)) {}
-  void recompute(int channels, double t = kT0) { epoch = compute_epoch(settings, table, channels, t); }
+  void recompute(int channels, double t = kT0) {
+    epoch = compute_epoch(settings, table, channels, t);
+  }
 };
 
 TEST(Messages, PositionStatus) {
@@ -95,7 +97,7 @@ TEST(Messages, PositionStatus) {
 
 TEST(Messages, PositionReportsHdopWhenChosenAndIdleChannels) {
   Fixture fx(6);
-  fx.settings.payload[find_request("Aj")][0] = 2;  // HDOP
+  fx.settings.payload[find_request("Aj")][0] = 2;   // HDOP
   fx.settings.payload[find_request("Ag")][0] = 60;  // few satellites that high
   fx.recompute(6);
   ASSERT_LT(fx.epoch.tracked, 6);
@@ -117,14 +119,17 @@ TEST(Messages, PositionReportsHdopWhenChosenAndIdleChannels) {
     }
   }
   const uint8_t status = r.u8();
-  EXPECT_EQ(status, fx.epoch.used >= 4 ? kStatus3dFix : fx.epoch.used == 3 ? kStatus2dFix : kStatusInsufficientSats);
+  EXPECT_EQ(status, fx.epoch.used >= 4   ? kStatus3dFix
+                    : fx.epoch.used == 3 ? kStatus2dFix
+                                         : kStatusInsufficientSats);
 }
 
 TEST(Messages, VisibleSatellites) {
   Fixture fx(6);
   const int ignored = fx.epoch.sky.satellites[2].svid;
   fx.settings.payload[find_request("Am")][4] = 0;
-  fx.settings.payload[find_request("Am")][1 + 3 - (ignored - 1) / 8] = static_cast<uint8_t>(1u << ((ignored - 1) % 8));
+  fx.settings.payload[find_request("Am")][1 + 3 - (ignored - 1) / 8] =
+      static_cast<uint8_t>(1u << ((ignored - 1) % 8));
   fx.recompute(6);
   Built b;
   b.length = build_visibility(fx.epoch, b.buffer);

@@ -56,7 +56,8 @@ class RunningSimulator {
   double cpu_seconds() {
     clockid_t id{};
     timespec ts{};
-    if (pthread_getcpuclockid(thread_.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0) return -1;
+    if (pthread_getcpuclockid(thread_.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+      return -1;
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
   }
 
@@ -72,7 +73,8 @@ class RunningSimulator {
 // The console's end: raw, at a chosen speed.
 class ConsoleEnd {
  public:
-  explicit ConsoleEnd(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+  explicit ConsoleEnd(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
     EXPECT_GE(fd_, 0) << path;
   }
   ~ConsoleEnd() {
@@ -85,6 +87,7 @@ class ConsoleEnd {
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
     ASSERT_EQ(tcsetattr(fd_, TCSANOW, &t), 0);
+    tcflush(fd_, TCIFLUSH);  // what arrived at the old speed
   }
   void send(const std::vector<uint8_t>& bytes) {
     ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -95,7 +98,8 @@ class ConsoleEnd {
     std::vector<uint8_t> bytes;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count())) > 0) {
@@ -116,7 +120,13 @@ class ConsoleEnd {
   int fd_;
 };
 
-bool contains(const Ids& ids, const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+std::string first_of(const Ids& ids) {
+  return ids.empty() ? "" : ids.front();
+}
+
+bool contains(const Ids& ids, const std::string& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 TEST(SerialLine, AnswersAtTheSameSpeedOnly) {
   RunningSimulator sim({});
@@ -124,7 +134,8 @@ TEST(SerialLine, AnswersAtTheSameSpeedOnly) {
   ASSERT_EQ(sim.path().rfind("/dev/pts/", 0), 0u) << sim.path();
   ConsoleEnd console(sim.path());
   console.set_baud(B9600);
-  EXPECT_EQ(console.exchange(request("Ag", {0x0A})), (Ids{"Ag"}));
+  // The answer, maybe followed by the position stream it starts, if a second began.
+  EXPECT_EQ(first_of(console.exchange(request("Ag", {0x0A}))), "Ag");
 
   // At 4800 baud both directions are garbage: the request is lost, and so is the
   // position stream that the first request started.
@@ -144,7 +155,7 @@ TEST(SerialLine, WaitsQuietlyWhileTheConsoleHasTheLineClosed) {
   {
     ConsoleEnd console(sim.path());
     console.set_baud(B9600);
-    EXPECT_EQ(console.exchange(request("Rk", {0xFF})), (Ids{"Rk"}));
+    EXPECT_EQ(first_of(console.exchange(request("Rk", {0xFF}))), "Rk");
   }
   // Closed: the loop sleeps between looks instead of spinning on the hang-up.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -177,7 +188,7 @@ TEST(SerialLine, TextModeIsHeardAt4800AndLeftForBinaryAt9600) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   console.set_baud(B9600);
   console.receive_for(50);
-  EXPECT_EQ(console.exchange(request("Ao", {0xFF})), (Ids{"Ao"}));
+  EXPECT_EQ(first_of(console.exchange(request("Ao", {0xFF}))), "Ao");
   EXPECT_EQ(sim.stop(), 0);
 }
 
@@ -192,7 +203,14 @@ TEST(Options, CommandLine) {
   };
   const Case cases[] = {
       {{}, true, 6, 0, false, false, false, ""},
-      {{"--channels", "8", "--noise", "--corrupt", "5", "/dev/ttyUSB0"}, true, 8, 5, true, false, false, "/dev/ttyUSB0"},
+      {{"--channels", "8", "--noise", "--corrupt", "5", "/dev/ttyUSB0"},
+       true,
+       8,
+       5,
+       true,
+       false,
+       false,
+       "/dev/ttyUSB0"},
       {{"--silent", "--nmea"}, true, 6, 0, false, true, true, ""},
       {{"--channels", "7"}, false, 0, 0, false, false, false, ""},
       {{"--channels"}, false, 0, 0, false, false, false, ""},

@@ -31,12 +31,14 @@ struct SentFrame {
   std::string id;
   std::vector<uint8_t> bytes;  // the whole frame
   bool checksum_ok = false;
-  std::span<const uint8_t> payload() const { return std::span<const uint8_t>(bytes).subspan(4, bytes.size() - 7); }
+  std::span<const uint8_t> payload() const {
+    return std::span<const uint8_t>(bytes).subspan(4, bytes.size() - 7);
+  }
 };
 
 struct SplitResult {
   std::vector<SentFrame> frames;
-  size_t stray_bytes = 0;  // bytes outside frames (noise)
+  size_t stray_bytes = 0;   // bytes outside frames (noise)
   bool bad_length = false;  // an identifier missing from the table or a cut-off frame
 };
 
@@ -58,8 +60,8 @@ inline SplitResult split_frames(std::span<const uint8_t> bytes) {
       f.id = std::string{static_cast<char>(bytes[i + 2]), static_cast<char>(bytes[i + 3])};
       f.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                      bytes.begin() + static_cast<std::ptrdiff_t>(i + length));
-      f.checksum_ok = f.bytes[length - 3] == frame_checksum(f.bytes) && f.bytes[length - 2] == 0x0D &&
-                      f.bytes[length - 1] == 0x0A;
+      f.checksum_ok = f.bytes[length - 3] == frame_checksum(f.bytes) &&
+                      f.bytes[length - 2] == 0x0D && f.bytes[length - 1] == 0x0A;
       r.frames.push_back(std::move(f));
       i += static_cast<size_t>(length);
     } else {

@@ -36,7 +36,9 @@ std::vector<uint8_t> drain(Simulator& sim) {
   return bytes;
 }
 
-Ids drain_ids(Simulator& sim) { return ids_of(split_frames(drain(sim))); }
+Ids drain_ids(Simulator& sim) {
+  return ids_of(split_frames(drain(sim)));
+}
 
 // Identifiers sent in each of the next `seconds` seconds, one tick a little after each.
 std::vector<Ids> run_seconds(Simulator& sim, double from, int seconds) {
@@ -48,7 +50,9 @@ std::vector<Ids> run_seconds(Simulator& sim, double from, int seconds) {
   return per_second;
 }
 
-std::string text_of(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text_of(const std::vector<uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 TEST(Simulator, QuietUntilTheConsoleSpeaksThenPositionEverySecond) {
   for (int channels : {6, 8}) {
@@ -82,16 +86,26 @@ TEST(Simulator, RateBytesStartRepeatAndStopStreams) {
       {"position once more", request("Ba", {0xFF}), {"Ba"}, {{}, {}}},
       {"visibility every 2 s", request("Bb", {0x02}), {"Bb"}, {{}, {"Bb"}, {}, {"Bb"}}},
       {"visibility query leaves the stream", request("Bb", {0xFF}), {"Bb"}, {{}, {"Bb"}}},
-      {"range and DOP every second", concat({request("Bg", {0x01}), request("Bc", {0x01})}),
-       {"Bg", "Bc"}, {{"Bc", "Bg"}, {"Bb", "Bc", "Bg"}}},
-      {"all stopped", concat({request("Bb", {0}), request("Bg", {0}), request("Bc", {0})}),
-       {"Bb", "Bg", "Bc"}, {{}, {}, {}}},
-      {"extended, corrections and leap second", concat({request("Bk", {0}), request("Bh", {0}), request("Bj", {0})}),
-       {"Bk", "Ce", "Bj"}, {{}}},
-      {"eight-channel requests are unknown to six channels", concat({request("Ea", {1}), request("Ec", {0xFF})}),
-       {}, {{}}},
-      {"almanac requests are understood but not answered", concat({request("Bd", {1}), request("Bi", {0xFF})}),
-       {}, {{}}},
+      {"range and DOP every second",
+       concat({request("Bg", {0x01}), request("Bc", {0x01})}),
+       {"Bg", "Bc"},
+       {{"Bc", "Bg"}, {"Bb", "Bc", "Bg"}}},
+      {"all stopped",
+       concat({request("Bb", {0}), request("Bg", {0}), request("Bc", {0})}),
+       {"Bb", "Bg", "Bc"},
+       {{}, {}, {}}},
+      {"extended, corrections and leap second",
+       concat({request("Bk", {0}), request("Bh", {0}), request("Bj", {0})}),
+       {"Bk", "Ce", "Bj"},
+       {{}}},
+      {"eight-channel requests are unknown to six channels",
+       concat({request("Ea", {1}), request("Ec", {0xFF})}),
+       {},
+       {{}}},
+      {"almanac requests are understood but not answered",
+       concat({request("Bd", {1}), request("Bi", {0xFF})}),
+       {},
+       {{}}},
   };
   auto sim = make_sim();
   double now = kT0 + 0.3;
@@ -107,8 +121,10 @@ TEST(Simulator, EightChannelsAnswerBothFamiliesAndSplitCorrections) {
   SimulatorConfig config;
   config.channels = 8;
   auto sim = make_sim(config);
-  receive_bytes(*sim, concat({request("Ea", {0}), request("Ba", {0}), request("Ek", {0}), request("Bh", {0})}),
-                kT0);
+  receive_bytes(
+      *sim,
+      concat({request("Ea", {0}), request("Ba", {0}), request("Ek", {0}), request("Bh", {0})}),
+      kT0);
   const auto split = split_frames(drain(*sim));
   EXPECT_EQ(ids_of(split), (Ids{"Ea", "Ba", "Ek", "Ce", "Ce"}));
   for (const auto& f : split.frames) EXPECT_TRUE(f.checksum_ok) << f.id;
@@ -172,7 +188,8 @@ TEST(Simulator, NoiseBetweenFramesNeverHoldsAnAt) {
   EXPECT_EQ(frame_bytes + split.stray_bytes, all.size());
   const size_t ats_in_frames = [&] {
     size_t n = 0;
-    for (const auto& f : split.frames) n += static_cast<size_t>(std::count(f.bytes.begin(), f.bytes.end(), '@'));
+    for (const auto& f : split.frames)
+      n += static_cast<size_t>(std::count(f.bytes.begin(), f.bytes.end(), '@'));
     return n;
   }();
   EXPECT_EQ(static_cast<size_t>(std::count(all.begin(), all.end(), '@')), ats_in_frames);
@@ -203,7 +220,8 @@ TEST(Simulator, TextModeUntilTheSwitchSentence) {
   const size_t star = sentence.find('*');
   ASSERT_NE(star, std::string::npos);
   char hex[3];
-  std::snprintf(hex, sizeof hex, "%02X", nmea_checksum(std::string_view(sentence).substr(1, star - 1)));
+  std::snprintf(hex, sizeof hex, "%02X",
+                nmea_checksum(std::string_view(sentence).substr(1, star - 1)));
   EXPECT_EQ(sentence.substr(star + 1), std::string(hex) + "\r\n");
 
   // Binary requests and the other probes mean nothing to it.
