@@ -176,13 +176,6 @@ struct ConsoleSession::Vt {
   }
 };
 
-namespace {
-
-int on_damage(VTermRect rect, void* user);
-int on_settermprop(VTermProp prop, VTermValue* value, void* user);
-
-}  // namespace
-
 // Friends of the callbacks, without making them members.
 struct SessionAccess {
   static void damage(ConsoleSession& s, int first_row, int end_row) {
@@ -225,6 +218,18 @@ ConsoleSession::ConsoleSession(SessionOptions options) : row_history_(kRows) {
 
 void ConsoleSession::start(const SessionOptions& options) {
   program_ = options.program;
+  // The operator's terminal: xterm-like, 80 x 25, with the alternate screen.
+  vt_ = std::make_unique<Vt>();
+  vt_->vt = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vt_->vt, 1);
+  vterm_output_set_callback(vt_->vt, on_output, this);
+  vt_->screen = vterm_obtain_screen(vt_->vt);
+  vt_->callbacks.damage = on_damage;
+  vt_->callbacks.settermprop = on_settermprop;
+  vterm_screen_set_callbacks(vt_->screen, &vt_->callbacks, this);
+  vterm_screen_set_damage_merge(vt_->screen, VTERM_DAMAGE_CELL);
+  vterm_screen_enable_altscreen(vt_->screen, 1);
+  vterm_screen_reset(vt_->screen, 1);
   char templ[] = "/tmp/rxe2e.XXXXXX";
   if (!mkdtemp(templ)) {
     ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
@@ -312,18 +317,6 @@ void ConsoleSession::start(const SessionOptions& options) {
     _exit(127);
   }
   set_nonblocking_cloexec(terminal_fd_);
-
-  vt_ = std::make_unique<Vt>();
-  vt_->vt = vterm_new(kRows, kColumns);
-  vterm_set_utf8(vt_->vt, 1);
-  vterm_output_set_callback(vt_->vt, on_output, this);
-  vt_->screen = vterm_obtain_screen(vt_->vt);
-  vt_->callbacks.damage = on_damage;
-  vt_->callbacks.settermprop = on_settermprop;
-  vterm_screen_set_callbacks(vt_->screen, &vt_->callbacks, this);
-  vterm_screen_set_damage_merge(vt_->screen, VTERM_DAMAGE_CELL);
-  vterm_screen_enable_altscreen(vt_->screen, 1);
-  vterm_screen_reset(vt_->screen, 1);
 }
 
 ConsoleSession::~ConsoleSession() {
@@ -492,7 +485,8 @@ std::string ConsoleSession::screen() const {
 }
 
 std::pair<int, int> ConsoleSession::cursor() const {
-  VTermPos pos{};
+  VTermPos pos{-1, -1};
+  if (!vt_) return {0, 0};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
   return {pos.col + 1, pos.row + 1};
 }
@@ -605,7 +599,7 @@ std::string ConsoleSession::terminal_restore_problems() const {
 
 std::string ConsoleSession::dump() const {
   std::ostringstream out;
-  auto [col, row_number] = vt_ ? cursor() : std::pair<int, int>{0, 0};
+  auto [col, row_number] = cursor();
   out << "---- screen of " << (pid_ > 0 ? std::to_string(pid_) : "?") << " (cursor column " << col
       << ", row " << row_number << (cursor_visible_ ? ", visible" : ", hidden") << ")";
   if (exit_status_) out << ", exit status " << *exit_status_;

@@ -54,7 +54,8 @@ TEST(E2eSlowScan, SilentReceiverIsScannedOnce) {
 
   for (const char* percent : {"  7%", " 14%", " 21%", " 28%", " 35%", " 42%", " 49%", " 56%",
                               " 63%", " 70%", " 77%", " 84%", "100%"}) {
-    EXPECT_TRUE(s.ever_shown(kResponseRow, std::string(kProgress) + percent)) << percent;
+    EXPECT_TRUE(s.ever_shown(kResponseRow, std::string(kProgress) + percent))
+        << "the terminal never showed the progress at " << percent;
   }
 
   // No second scan, no message about the silence, and the console answers at once.

@@ -214,7 +214,8 @@ TEST(E2eStartup, SendsClockAndQueriesToTheReceiver) {
   s.receiver_send(frame("Ag", {10}));
   ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 10", 6s));
   EXPECT_TRUE(s.ever_shown(kResponseRow, std::string(kProgress) + "  0%"));
-  EXPECT_TRUE(s.ever_shown(kResponseRow, std::string(kProgress) + "100%"));
+  EXPECT_TRUE(s.ever_shown(kResponseRow, std::string(kProgress) + "100%"))
+      << "the terminal never showed the progress at 100%";
   EXPECT_FALSE(s.ever_shown(kResponseRow, std::string(kProgress) + "  7%"))
       << "a receiver that answers needs no scan";
   EXPECT_TRUE(s.row(kCommandRow).starts_with(kCommandPrompt));

@@ -52,6 +52,8 @@ class ScriptedSerialPort : public SerialPort {
   bool is_open = false;
   bool time_out_sends = false;
   std::string notice;
+  // Called before every byte sent, e.g. to look at the screen at that moment.
+  std::function<void()> on_send;
 
   void feed(const std::vector<uint8_t>& bytes) {
     incoming.insert(incoming.end(), bytes.begin(), bytes.end());
@@ -78,6 +80,7 @@ class ScriptedSerialPort : public SerialPort {
     return b;
   }
   SendResult send_byte(uint8_t byte) override {
+    if (on_send) on_send();
     if (time_out_sends) return SendResult::timed_out;
     sent.push_back(byte);
     return SendResult::sent;

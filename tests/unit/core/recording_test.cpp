@@ -41,15 +41,15 @@ std::vector<uint8_t> position_frame(int second) {
   put(p, 14, 1);
   put(p, 7, 1);
   put(p, static_cast<uint32_t>(second), 1);
-  put(p, 250000000, 4);                                   // nanoseconds
-  put(p, static_cast<uint32_t>(171000000 + second), 4);   // latitude, mas
-  put(p, static_cast<uint32_t>(30600000 - second), 4);    // longitude, mas
-  put(p, 45000, 4);                                       // height, cm
-  put(p, 40000, 4);                                       // height above MSL, cm
-  put(p, 125, 2);                                         // speed, cm/s
-  put(p, 2715, 2);                                        // heading, 0.1 degree
-  put(p, 21, 2);                                          // DOP, 0.1
-  put(p, 0, 1);                                           // PDOP
+  put(p, 250000000, 4);                                  // nanoseconds
+  put(p, static_cast<uint32_t>(171000000 + second), 4);  // latitude, mas
+  put(p, static_cast<uint32_t>(30600000 - second), 4);   // longitude, mas
+  put(p, 45000, 4);                                      // height, cm
+  put(p, 40000, 4);                                      // height above MSL, cm
+  put(p, 125, 2);                                        // speed, cm/s
+  put(p, 2715, 2);                                       // heading, 0.1 degree
+  put(p, 21, 2);                                         // DOP, 0.1
+  put(p, 0, 1);                                          // PDOP
   put(p, 9, 1);
   put(p, 6, 1);
   for (int k = 0; k < 6; ++k) {
