@@ -19,6 +19,7 @@ constexpr char kTextProbe[] = "BIN\r\n";  // 5 bytes
 void Console::progress(const char* percent) {
   screen_.gotoxy(45, 1);
   screen_.write(percent);
+  render();
 }
 
 void Console::start_receiver() {

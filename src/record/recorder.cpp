@@ -204,6 +204,10 @@ RecordResponse Recorder::record_event_mark(const PositionStatus& position,
 
 void Recorder::write_event_description(std::string_view line) {
   if (!writing(rec::evt)) return;
+  // The description is the line's text up to its first NUL: a function key's line (0,
+  // scan code, CR) is an empty description, and an extended key typed into the text
+  // (0 and its scan code) ends the description there. No key codes reach the file.
+  line = line.substr(0, line.find('\0'));
   LogFile& out = file(rec::evt);
   out.text(line);
   out.text("\n");

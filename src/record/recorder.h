@@ -85,7 +85,8 @@ class Recorder : public ByteSink {
   // receiver's date and time. `prompt` is set when the description is to be asked for.
   RecordResponse record_event_mark(const PositionStatus& position, const CalendarTime& pc_date,
                                    bool& prompt);
-  // The line that follows an event mark, terminator included.
+  // The line that follows an event mark, terminator included; the text ends at a NUL,
+  // so a function key's line writes an empty description.
   void write_event_description(std::string_view line);
 
   bool is_recording(int16_t code) const;

@@ -97,8 +97,13 @@ void put_be(Bytes& out, uint64_t value, int width) {
 }
 
 Bytes frame(std::string_view id, const Bytes& payload) {
-  Bytes out{'@', '@', static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1])};
-  out.insert(out.end(), payload.begin(), payload.end());
+  Bytes out;
+  out.reserve(payload.size() + 7);
+  out.push_back('@');
+  out.push_back('@');
+  out.push_back(static_cast<uint8_t>(id[0]));
+  out.push_back(static_cast<uint8_t>(id[1]));
+  for (uint8_t b : payload) out.push_back(b);
   uint8_t checksum = 0;
   for (size_t i = 2; i < out.size(); ++i) checksum ^= out[i];
   out.push_back(checksum);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/frame.h"
+
 namespace rx {
 namespace {
 
@@ -32,6 +34,47 @@ TEST(FieldReaders, ReadBigEndianFields) {
     EXPECT_EQ(get_be24(c.bytes.data()), c.be24);
     EXPECT_EQ(get_be24_signed(c.bytes.data()), c.be24_signed);
     EXPECT_EQ(get_be32(c.bytes.data()), c.be32);
+  }
+}
+
+// An encoder's three steps: "@@" and the identifier, the low-order bytes of each field
+// most significant first, then the checksum of identifier and payload and CR LF.
+TEST(FrameBuilding, FieldsKeepTheirLowOrderBytesAndTheFrameEndsWithChecksumAndLineEnd) {
+  struct Field {
+    uint32_t value;
+    int bytes;
+  };
+  struct Case {
+    const char* name;
+    char first, second;
+    std::vector<Field> fields;
+    std::vector<uint8_t> frame;
+  };
+  const Case cases[] = {
+      {"one byte", 'A', 'g', {{0x0A, 1}}, {0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A}},
+      {"no payload", 'T', 's', {}, {0x40, 0x40, 0x54, 0x73, 0x27, 0x0D, 0x0A}},
+      {"three of four bytes",
+       'A',
+       'p',
+       {{0x12345678, 3}},
+       {0x40, 0x40, 0x41, 0x70, 0x34, 0x56, 0x78, 0x41 ^ 0x70 ^ 0x34 ^ 0x56 ^ 0x78, 0x0D, 0x0A}},
+      {"negative count in two and four bytes",
+       'A',
+       'x',
+       {{static_cast<uint32_t>(-15), 2}, {static_cast<uint32_t>(-2), 4}},
+       {0x40, 0x40, 0x41, 0x78, 0xFF, 0xF1, 0xFF, 0xFF, 0xFF, 0xFE, 0x41 ^ 0x78 ^ 0xF1 ^ 0xFE, 0x0D,
+        0x0A}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransmitBuffer buffer{};
+    FrameWriter writer(buffer);
+    writer.begin_frame(c.first, c.second);
+    for (const Field& f : c.fields) writer.put_be(f.value, f.bytes);
+    const uint16_t length = writer.end_frame();
+    // The total length is the payload plus seven.
+    ASSERT_EQ(length, c.frame.size());
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + length), c.frame);
   }
 }
 

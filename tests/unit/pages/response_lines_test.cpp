@@ -81,6 +81,12 @@ const std::vector<LineCase>& parameter_cases() {
        rows("Response: satellite select mode = HIGHEST")},
       {"manual selection, one entry", msg::Ai, [](Model& m) { m.settings.manual_select[2] = 12; },
        rows("Response: satellite select = svid 12 on channel 3")},
+      {"manual selection, two entries run together", msg::Ai,
+       [](Model& m) {
+         m.settings.manual_select[0] = 5;
+         m.settings.manual_select[7] = 31;
+       },
+       rows("Response: satellite select = svid 5 on channel 1svid 31 on channel 8")},
       {"manual selection, none", msg::Ai, [](Model&) {}, rows("Response: satellite select =")},
       {"dop type hdop", msg::Aj, [](Model& m) { m.settings.dop_type_setting = 1; },
        rows("Response: DOP type = HDOP")},

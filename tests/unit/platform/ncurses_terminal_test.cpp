@@ -244,7 +244,8 @@ TEST(NcursesTerminal, FunctionKeysWorkWhateverTermSays) {
 TEST(NcursesTerminal, DrawsTheImageThenOnlyTheCellsThatChanged) {
   TerminalUnderTest terminal("xterm-256color", 80, 25);
   ASSERT_TRUE(terminal.started());
-  const std::string first = terminal.command('a');
+  std::string first = terminal.command('a');
+  if (first.find("hello") == std::string::npos) first += terminal.output_until("hello");
   EXPECT_NE(first.find("\u2550\u2550\u2550"), std::string::npos) << "frame as box drawing";
   EXPECT_NE(first.find("\u2551"), std::string::npos);
   EXPECT_NE(first.find("\u2569"), std::string::npos);
@@ -284,7 +285,9 @@ TEST(NcursesTerminal, HandsTheTerminalToTheShellAndTakesItBackWithAFullRedraw) {
   EXPECT_NE(suspended.find("\033[?1049l"), std::string::npos) << "normal screen for the shell";
   EXPECT_EQ(terminal.command('b'), "") << "nothing is drawn while the shell runs";
 
-  const std::string resumed = terminal.command('r');
+  std::string resumed = terminal.command('r');
+  // On a loaded machine the redraw may still be on its way.
+  if (resumed.find("hello") == std::string::npos) resumed += terminal.output_until("hello");
   EXPECT_NE(resumed.find("\033[?1049h"), std::string::npos);
   EXPECT_NE(resumed.find("\u2550\u2550\u2550"), std::string::npos) << "the whole image again";
   EXPECT_NE(resumed.find("hello"), std::string::npos);

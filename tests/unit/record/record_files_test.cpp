@@ -258,13 +258,39 @@ TEST_F(RecordFiles, EventMarkOpensTheEventFileAndTakesTheDescription) {
   r = recorder.record_event_mark(receiver, pc_date(), prompt);
   EXPECT_EQ(r.message, "");  // the open file takes the mark
   EXPECT_TRUE(prompt);
-  recorder.write_event_description("\r");  // a function key: empty description
+  recorder.write_event_description("\r");  // Enter alone: an empty typed line
   recorder.close_all();
   EXPECT_EQ(read_file(dir / "94111001.evt"),
             "** Event: Date  3/ 7/1995 Time 08:05:04.5679\r\n"
             "first fix\r\r\n"
             "** Event: Date 12/17/1995 Time 23:05:59.2500\r\n"
             "\r\r\n");
+}
+
+// The line of a function key is 0, its scan code and CR: it is an empty description,
+// and neither the 0 nor the scan code reaches the file. An extended key typed into the
+// text ends the description where it was pressed.
+TEST_F(RecordFiles, EventDescriptionEndsAtTheZeroOfAnExtendedKey) {
+  const struct {
+    std::string line;
+    std::string written;
+  } cases[] = {
+      {std::string("\0\x3b\r", 3), "\r\n"},                // F1
+      {std::string("\0\x44\r", 3), "\r\n"},                // F10
+      {std::string("gate\0\x48 open\r", 12), "gate\r\n"},  // up arrow inside the text
+  };
+  for (const auto& c : cases) {
+    TempDir scratch;
+    Recorder events(RecordWords(), LogLayout{}, scratch.path());
+    bool prompt = false;
+    events.record_event_mark(PositionStatus{}, pc_date(), prompt);
+    ASSERT_TRUE(prompt);
+    events.write_event_description(c.line);
+    events.close_all();
+    EXPECT_EQ(read_file(scratch / "94111001.evt"),
+              "** Event: Date  0/ 0/   0 Time 00:00:00.0000\r\n" + c.written)
+        << testing::visible(c.line);
+  }
 }
 
 TEST_F(RecordFiles, EventMarkThatCannotOpenItsFileWritesNothing) {
