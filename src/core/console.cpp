@@ -94,32 +94,17 @@ bool Console::start() {
 
   char answer = 0;
   if (!prompt("Enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ",
-              "Re-enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ", "12\rq", answer)) {
-    return false;
-  }
-  if (answer == 'q') {
-    end_program(false, 0);
+              "Re-enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ", "12\r", answer)) {
     return false;
   }
   state_.serial_port = answer == '2' ? 1 : 0;
-  show_command_prompt(screen_);
-  clear_response_line(screen_);
-
+  state_.channel_count = 6;
   if (edition_.channel_prompt) {
     if (!prompt("6 or 8 Channel receiver? (6/8) <return>, 6 default, 'q' quit: ",
-                "Re-enter No. of Channels (6/8) <return>, 6 default, 'q' quit: ", "68\rq",
-                answer)) {
-      return false;
-    }
-    if (answer == 'q') {
-      end_program(false, 0);
+                "Re-enter No. of Channels (6/8) <return>, 6 default, 'q' quit: ", "68\r", answer)) {
       return false;
     }
     state_.channel_count = answer == '8' ? 8 : 6;
-    show_command_prompt(screen_);
-    clear_response_line(screen_);
-  } else {
-    state_.channel_count = 6;
   }
 
   start_receiver();
@@ -148,7 +133,15 @@ bool Console::prompt(const char* text, const char* again, std::string_view accep
       }
     } while (input_.words.word(0).empty());
     answer = input_.words.first(0);
-    if (accepted.find(answer) != std::string_view::npos) return true;
+    if (answer == 'q') {
+      end_program(false, 0);
+      return false;
+    }
+    if (accepted.find(answer) != std::string_view::npos) {
+      show_command_prompt(screen_);
+      clear_response_line(screen_);
+      return true;
+    }
     shown = again;
   }
 }

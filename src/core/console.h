@@ -100,6 +100,8 @@ class Console {
 
  private:
   // Start-up.
+  // Asks until the first character of an answer is accepted or "q" (which ends the
+  // program: false is returned).
   bool prompt(const char* text, const char* again, std::string_view accepted, char& answer);
   void start_receiver();
   void read_default_data();

@@ -5,26 +5,12 @@
 #include "commands/conversions.h"
 #include "core/regions.h"
 #include "link/message_table.h"
+#include "pages/angles.h"
 #include "pages/page_frame.h"
 
 namespace rx {
 
 namespace {
-
-struct Dms {
-  bool negative;
-  unsigned degrees;
-  unsigned minutes;
-  double seconds;
-};
-
-Dms to_dms(double radians) {
-  uint16_t degrees = 0;
-  uint8_t minutes = 0;
-  double seconds = 0.0;
-  const bool negative = mas_to_dms(radians_to_mas(radians), degrees, minutes, seconds);
-  return {negative, degrees, minutes, seconds};
-}
 
 // The time is shown truncated to the millisecond, so that 59.9996 shows 59.999 and never
 // 60.000. The count is taken with a tolerance far below a millisecond, so that a whole

@@ -6,26 +6,12 @@
 #include "commands/conversions.h"
 #include "core/regions.h"
 #include "link/message_table.h"
+#include "pages/angles.h"
 #include "pages/display.h"
 
 namespace rx {
 
 namespace {
-
-struct Dms {
-  bool negative;
-  unsigned degrees;
-  unsigned minutes;
-  double seconds;
-};
-
-Dms to_dms(double radians) {
-  uint16_t degrees = 0;
-  uint8_t minutes = 0;
-  double seconds = 0.0;
-  const bool negative = mas_to_dms(radians_to_mas(radians), degrees, minutes, seconds);
-  return {negative, degrees, minutes, seconds};
-}
 
 void enable_line(Screen& screen, const char* what, uint16_t value) {
   screen.printf("%s = %s\r\n", what, value != 0 ? "ENABLE" : "DISABLE");

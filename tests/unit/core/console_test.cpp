@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace rx {
 namespace {
@@ -18,19 +19,7 @@ using rx::testing::FakeClock;
 using rx::testing::FakeShell;
 using rx::testing::FakeTerminal;
 using rx::testing::ScriptedSerialPort;
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/rxconsole-core-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using rx::testing::TempDir;
 
 struct Rig {
   explicit Rig(const Edition& edition = full_edition())

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "link/frame.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace rx {
 namespace {
@@ -18,6 +19,7 @@ using rx::testing::FakeClock;
 using rx::testing::FakeShell;
 using rx::testing::FakeTerminal;
 using rx::testing::ScriptedSerialPort;
+using rx::testing::TempDir;
 
 std::vector<uint8_t> make_frame(const char* id, const std::vector<uint8_t>& payload) {
   std::vector<uint8_t> buffer(payload.size() + 7);
@@ -66,19 +68,6 @@ std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/rxconsole-rec-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct Rig {
   Rig() : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path()) {

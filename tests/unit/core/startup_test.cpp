@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace rx {
 namespace {
@@ -15,6 +16,7 @@ using rx::testing::FakeClock;
 using rx::testing::FakeShell;
 using rx::testing::FakeTerminal;
 using rx::testing::ScriptedSerialPort;
+using rx::testing::TempDir;
 
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::string out;
@@ -27,13 +29,8 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 }
 
 struct Rig {
-  Rig() : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir) {
-    std::filesystem::create_directories(dir);
-  }
-  ~Rig() { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("rxconsole-startup-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  Rig() : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path()) {}
+  TempDir dir;
   ScriptedSerialPort port;
   FakeTerminal terminal;
   FakeClock clock;

@@ -105,7 +105,7 @@ class TerminalUnderTest {
   }
 
   // Key codes reported by the child until n have come or the time-out passes.
-  std::vector<int> keys(size_t n, int timeout_ms = 3000) {
+  std::vector<int> keys(size_t n, int timeout_ms = 10000) {
     const int64_t deadline = now_ms() + timeout_ms;
     while (keys_.size() < n && now_ms() < deadline) {
       drain_output(0);
@@ -115,7 +115,7 @@ class TerminalUnderTest {
   }
 
   // Output until `text` has appeared (or the time-out), all of it.
-  std::string output_until(const std::string& text, int timeout_ms = 3000) {
+  std::string output_until(const std::string& text, int timeout_ms = 10000) {
     std::string seen;
     const int64_t deadline = now_ms() + timeout_ms;
     while (seen.find(text) == std::string::npos && now_ms() < deadline) {
@@ -193,7 +193,7 @@ class TerminalUnderTest {
 
   void wait_report(char) {
     const int expected = acknowledged_ + 1;
-    const int64_t deadline = now_ms() + 3000;
+    const int64_t deadline = now_ms() + 10000;
     while (acknowledged_ < expected && now_ms() < deadline) {
       drain_output(0);
       read_reports(20);

@@ -16,6 +16,7 @@
 #include "platform/serial_notices.h"
 #include "platform/serial_port.h"
 #include "pty_fixture.h"
+#include "support/temp_dir.h"
 
 namespace rx {
 namespace {
@@ -27,18 +28,7 @@ using rx::testing::read_bytes;
 using rx::testing::ScopedEnv;
 using rx::testing::wait_for_bytes;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/rxconsole-platform-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using rx::testing::TempDir;
 
 Bytes counting_bytes(size_t n) {
   Bytes bytes(n);

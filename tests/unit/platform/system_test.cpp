@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "platform/signals.h"
 #include "pty_fixture.h"
+#include "support/temp_dir.h"
 
 namespace rx {
 namespace {
@@ -23,18 +24,7 @@ namespace {
 using rx::testing::now_ms;
 using rx::testing::ScopedEnv;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/rxconsole-platform-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using rx::testing::TempDir;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
