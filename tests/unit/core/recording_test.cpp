@@ -132,6 +132,20 @@ TEST(Receiving, APositionLogHasItsHeaderAndOneRowPerFrame) {
   EXPECT_NE(log.find("\r\n11,10,1994,14,7,3.250000000,171000003,30599997,"), std::string::npos);
 }
 
+TEST(Receiving, AWriteErrorOfARecordFileIsShownWithItsName) {
+  Rig rig;
+  // The day's first position log is a full device.
+  std::filesystem::create_symlink("/dev/full", rig.dir.path() / "94111001.pos");
+  rig.line("record pos a");
+  for (int s = 0; s < 3; ++s) {
+    rig.port.feed(position_frame(s));
+    rig.settle();
+  }
+  EXPECT_NE(rig.console.screen().row_text(22).find("94111001.pos: No space left on device"),
+            std::string::npos)
+      << rig.console.screen().text();
+}
+
 TEST(Receiving, ACapturePlayedBackReproducesThePositionLog) {
   std::string recorded_log;
   std::string capture;
