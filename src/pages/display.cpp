@@ -4,6 +4,7 @@
 #include "link/message_table.h"
 #include "pages/position_page.h"
 #include "pages/response_lines.h"
+#include "pages/satellite_pages.h"
 
 namespace rx {
 
@@ -71,14 +72,10 @@ void show_message(int16_t index, PageContext& context) {
       show_position_page(context, 6);
       break;
     case msg::Bb:
-      if (mode_is(context, mode::visible_satellites)) {
-        // Visible satellites page.
-      }
+      if (mode_is(context, mode::visible_satellites)) show_visible_satellites_page(context);
       break;
     case msg::Bc:
-      if (mode_is(context, mode::dop_table)) {
-        // DOP table page, 6 satellites per combination.
-      }
+      if (mode_is(context, mode::dop_table)) show_dop_table_page(context, 6);
       break;
     case msg::Bd:
       if (mode_is(context, mode::almanac_status)) {
@@ -156,9 +153,7 @@ void show_message(int16_t index, PageContext& context) {
       show_position_page(context, 8);
       break;
     case msg::Ec:
-      if (mode_is(context, mode::dop_table)) {
-        // DOP table page, 8 satellites per combination.
-      }
+      if (mode_is(context, mode::dop_table)) show_dop_table_page(context, 8);
       break;
     case msg::Eg:
       if (mode_is(context, mode::range_data)) {
