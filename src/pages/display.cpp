@@ -2,6 +2,7 @@
 
 #include "core/regions.h"
 #include "link/message_table.h"
+#include "pages/measurement_pages.h"
 #include "pages/position_page.h"
 #include "pages/response_lines.h"
 #include "pages/satellite_pages.h"
@@ -96,17 +97,13 @@ void show_message(int16_t index, PageContext& context) {
       }
       break;
     case msg::Bg:
-      if (mode_is(context, mode::range_data)) {
-        // Range page, 6 channels.
-      }
+      if (mode_is(context, mode::range_data)) show_range_page(context, 6);
       break;
     case msg::Bj:
       show_leap_second_line(context.model.leap_second, context.screen);
       break;
     case msg::Bk:
-      if (mode_is(context, mode::extension)) {
-        // Extension page, 6 channels.
-      }
+      if (mode_is(context, mode::extension)) show_extension_page(context, 6);
       break;
     case msg::Bz:
       // Display data: only its log takes it.
@@ -128,9 +125,7 @@ void show_message(int16_t index, PageContext& context) {
       }
       break;
     case msg::Ce:
-      if (mode_is(context, mode::corrections)) {
-        // Pseudorange corrections page.
-      }
+      if (mode_is(context, mode::corrections)) show_corrections_page(context);
       break;
     case msg::Cf:
     case msg::Cg:
@@ -156,14 +151,10 @@ void show_message(int16_t index, PageContext& context) {
       if (mode_is(context, mode::dop_table)) show_dop_table_page(context, 8);
       break;
     case msg::Eg:
-      if (mode_is(context, mode::range_data)) {
-        // Range page, 8 channels.
-      }
+      if (mode_is(context, mode::range_data)) show_range_page(context, 8);
       break;
     case msg::Ek:
-      if (mode_is(context, mode::extension)) {
-        // Extension page, 8 channels.
-      }
+      if (mode_is(context, mode::extension)) show_extension_page(context, 8);
       break;
     case msg::Fa:
       // Self-test page, 8 channels, whatever the mode.
