@@ -90,8 +90,12 @@ bool Console::read_command_input() {
   if (!in.line_complete) return false;
 
   const std::string& line = in.command_line;
-  const bool keep_case = (!line.empty() && line[0] == '@') || (line.size() > 1 && line[1] == '@') ||
-                         state_.mail_prompt_pending || state_.user_message_prompt_pending;
+  // A function key's line is its 0 and scan code; scan codes 0x41..0x44 and 0x54..0x5A
+  // are the codes of capital letters, which lower-casing would turn into other keys.
+  const bool function_key = !line.empty() && line[0] == '\0';
+  const bool keep_case = function_key || (!line.empty() && line[0] == '@') ||
+                         (line.size() > 1 && line[1] == '@') || state_.mail_prompt_pending ||
+                         state_.user_message_prompt_pending;
   if (!keep_case) {
     for (char& ch : in.command_line) {
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');

@@ -166,6 +166,59 @@ TEST(Dispatcher, FunctionKeysRequestWithTheRateLastUsed) {
   EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x05, 0x25, 0x0D, 0x0A}));
 }
 
+// Every function key, including those whose scan codes are the codes of capital letters
+// (F7..F10 are 0x41..0x44, Shift+F1 is 0x54).
+TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
+  const struct {
+    int scan;
+    int mode;
+    int right_page;
+    const char* sent;  // identifier requested, "" for none
+    const char* title;
+  } keys[] = {
+      {0x3B, 0, 37, "Bb", "* Visible Sats Status"},
+      {0x3C, 1, 38, "Bc", "* DOP Table Status"},
+      {0x3D, 2, 39, "Bd", "* Almanac Status *"},
+      {0x3E, 3, 40, "Be", "* Almanac Data *"},
+      {0x3F, 4, 41, "Bi", "* Ephemeris Data *"},
+      {0x40, 5, 42, "Bg", "* Satellite Range Data *"},
+      {0x41, 6, 43, "Bh", "* Pseudorange Corr Data *"},
+      {0x42, 7, 49, "Ca", "* Self Test Data *"},
+      {0x43, 8, 52, "", ""},
+      {0x54, 9, 46, "Bk", "* Extension Data"},
+      {0x5E, 10, 59, "Da", "* Beacon Status"},
+      {0x5F, 11, 60, "", ""},
+      {0x60, 12, 125, "", "* Navigation Data *"},
+      {0x61, 13, 125, "", ""},
+      {0x62, 14, 125, "", ""},
+  };
+  Rig rig;
+  rig.start();
+  for (const auto& key : keys) {
+    rig.port.sent.clear();
+    rig.terminal.press_function_key(key.scan);
+    rig.run_until_keys_taken();
+    EXPECT_EQ(rig.console.display().display_mode, key.mode) << std::hex << key.scan;
+    EXPECT_EQ(rig.console.display().right_page, key.right_page) << std::hex << key.scan;
+    if (key.sent[0] != '\0') {
+      ASSERT_GE(rig.port.sent.size(), 7u) << std::hex << key.scan;
+      EXPECT_EQ(rig.port.sent[2], key.sent[0]) << std::hex << key.scan;
+      EXPECT_EQ(rig.port.sent[3], key.sent[1]) << std::hex << key.scan;
+    } else {
+      EXPECT_TRUE(rig.port.sent.empty()) << std::hex << key.scan;
+    }
+    if (key.title[0] != '\0') {
+      EXPECT_NE(rig.row(18).find(key.title), std::string::npos) << std::hex << key.scan;
+    }
+  }
+  // F10 leaves the mode and asks for the event description.
+  rig.terminal.press_function_key(0x44);
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.console.display().display_mode, 14);
+  EXPECT_TRUE(rig.console.state().event_description_pending);
+  EXPECT_NE(rig.row(19).find("Enter Event Description: "), std::string::npos);
+}
+
 TEST(Dispatcher, EightChannelKeysUseTheirOwnMessages) {
   Rig rig;
   rig.start("\r8\r");
