@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "decode/almanac_records.h"
+#include "decode/receiver_state_records.h"
+
 namespace rx {
 
 struct ChannelStatus {
@@ -186,41 +189,7 @@ struct LeapSecondStatus {
   bool operator==(const LeapSecondStatus&) const = default;
 };
 
-// Records of the almanac, test, beacon, channel-logic and navigation families; their
-// fields come with the decoders of those families.
-struct AlmanacStatus {
-  bool operator==(const AlmanacStatus&) const = default;
-};
-struct SubframeRecord {
-  bool operator==(const SubframeRecord&) const = default;
-};
-struct EphemerisStore {
-  bool operator==(const EphemerisStore&) const = default;
-};
-struct SelfTestResult {
-  bool operator==(const SelfTestResult&) const = default;
-};
-struct ReceiverMode {
-  bool operator==(const ReceiverMode&) const = default;
-};
-struct ReceiverIdFrame {
-  bool operator==(const ReceiverIdFrame&) const = default;
-};
-struct BeaconStatus {
-  bool operator==(const BeaconStatus&) const = default;
-};
-struct BeaconDirectory {
-  bool operator==(const BeaconDirectory&) const = default;
-};
-struct FactoryTestResult {
-  bool operator==(const FactoryTestResult&) const = default;
-};
-struct SatelliteOffsetResult {
-  bool operator==(const SatelliteOffsetResult&) const = default;
-};
-struct ChannelControlLogic {
-  bool operator==(const ChannelControlLogic&) const = default;
-};
+// Records of the navigation family; their fields come with its decoders.
 struct WaypointRecord {
   bool operator==(const WaypointRecord&) const = default;
 };
