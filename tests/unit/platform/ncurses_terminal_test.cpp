@@ -96,8 +96,8 @@ class TerminalUnderTest {
   std::string command(char c) {
     drain_output(0);
     if (::write(commands_[1], &c, 1) != 1) return {};
-    wait_report('!');
-    return drain_output(100);
+    std::string out = wait_report('!');
+    return out + drain_output(100);
   }
 
   void type(const std::string& bytes) {
@@ -191,13 +191,16 @@ class TerminalUnderTest {
     }
   }
 
-  void wait_report(char) {
+  // Waits for the child's acknowledgement; returns what the terminal wrote meanwhile.
+  std::string wait_report(char) {
     const int expected = acknowledged_ + 1;
     const int64_t deadline = now_ms() + 10000;
+    std::string out;
     while (acknowledged_ < expected && now_ms() < deadline) {
-      drain_output(0);
+      out += drain_output(0);
       read_reports(20);
     }
+    return out;
   }
 
   // Reads the terminal's output until it has been quiet for quiet_ms.

@@ -249,6 +249,9 @@ TEST(SerialPortLoss, LostDeviceIsClosedWithANoticeAndReopenedWhenItReturns) {
   // Unplugged: the next look at the port notices, closes it and says so once.
   first->close_master();
   first.reset();
+  // The device's name goes with it. (The freed pseudo-terminal number may be handed to
+  // another test at once, so the link must not keep pointing at it.)
+  ASSERT_EQ(unlink(link.c_str()), 0);
   EXPECT_EQ(port->bytes_waiting(), 0u);
   EXPECT_EQ(port->take_notice(), "COM1 (" + link + "): device lost: hung up");
   EXPECT_EQ(port->poll_fd(), -1) << "nothing left to wake the idle loop";
@@ -264,7 +267,6 @@ TEST(SerialPortLoss, LostDeviceIsClosedWithANoticeAndReopenedWhenItReturns) {
   // Plugged in again under the same name.
   Pty second;
   ASSERT_TRUE(second.ok());
-  ASSERT_EQ(unlink(link.c_str()), 0);
   ASSERT_EQ(symlink(second.slave_path().c_str(), link.c_str()), 0);
   port->maintain();
   ASSERT_GE(port->poll_fd(), 0);
