@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/regions.h"
 #include "link/transmitter.h"
+#include "pages/alert_pages.h"
 
 namespace rx {
 
@@ -170,9 +171,17 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
       words.set_word(0, std::string("@@") + (six ? key->id_6 : key->id_8));
       words.set_word(1, "\r");
       return 0;
-    case KeyAction::alert_page:
+    case KeyAction::alert_page: {
       state_.show_selection_sub_page = !state_.show_selection_sub_page;
+      PageContext context{model_,
+                          display_,
+                          screen_,
+                          edition_.pages,
+                          state_.channel_count,
+                          state_.show_selection_sub_page};
+      show_alert_planning_page(context, six ? 6 : 8);
       break;
+    }
     case KeyAction::event_mark: {
       bool prompt = false;
       RecordResponse response = recorder_.record_event_mark(model_.position, pc_date(), prompt);

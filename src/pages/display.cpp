@@ -2,6 +2,7 @@
 
 #include "core/regions.h"
 #include "link/message_table.h"
+#include "pages/alert_pages.h"
 #include "pages/measurement_pages.h"
 #include "pages/position_page.h"
 #include "pages/response_lines.h"
@@ -120,9 +121,7 @@ void show_message(int16_t index, PageContext& context) {
       // Ephemeris page, whatever the mode.
       break;
     case msg::Cd:
-      if (mode_is(context, mode::selection)) {
-        // Satellite selection page, 6 channels.
-      }
+      if (mode_is(context, mode::selection)) show_alert_planning_page(context, 6);
       break;
     case msg::Ce:
       if (mode_is(context, mode::corrections)) show_corrections_page(context);
@@ -160,9 +159,7 @@ void show_message(int16_t index, PageContext& context) {
       // Self-test page, 8 channels, whatever the mode.
       break;
     case msg::Fd:
-      if (mode_is(context, mode::selection)) {
-        // Satellite selection page, 8 channels.
-      }
+      if (mode_is(context, mode::selection)) show_alert_planning_page(context, 8);
       break;
     case msg::Ta:
     case msg::Tb:

@@ -219,6 +219,20 @@ TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
   EXPECT_NE(rig.row(19).find("Enter Event Description: "), std::string::npos);
 }
 
+TEST(Dispatcher, F9ShowsTheVisibilityViewFirstAndThenTheSelectionView) {
+  Rig rig;
+  rig.start();
+  rig.terminal.press_function_key(0x43);
+  rig.run_until_keys_taken();
+  EXPECT_FALSE(rig.console.state().show_selection_sub_page);
+  EXPECT_NE(rig.console.screen().text().find("VISIBILITY"), std::string::npos);
+  rig.terminal.press_function_key(0x43);
+  rig.run_until_keys_taken();
+  EXPECT_TRUE(rig.console.state().show_selection_sub_page);
+  EXPECT_NE(rig.console.screen().text().find("SELECTION"), std::string::npos);
+  EXPECT_TRUE(rig.port.sent.empty());
+}
+
 TEST(Dispatcher, EightChannelKeysUseTheirOwnMessages) {
   Rig rig;
   rig.start("\r8\r");
