@@ -1,6 +1,8 @@
 #include "decode/decode.h"
 
+#include "decode/almanac.h"
 #include "decode/decoders.h"
+#include "decode/receiver_state.h"
 #include "link/message_table.h"
 
 namespace rx {
@@ -151,13 +153,16 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
       decode_dop_table(payload, kSixChannels, model.dop_table);
       break;
     case msg::Bd:
-      break;  // almanac status
+      decode_almanac_status(payload, model.almanac_status);
+      break;
     case msg::Be:
     case msg::Cb:
-      break;  // almanac subframe page
+      decode_subframe(payload, model.subframe);
+      break;
     case msg::Bf:
     case msg::Cc:
-      break;  // ephemeris
+      decode_ephemeris(payload, model.ephemeris);
+      break;
     case msg::Bg:
       decode_range_data(payload, kSixChannels, model);
       break;
@@ -177,7 +182,8 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
 
     // Tests, selection, corrections, receiver state.
     case msg::Ca:
-      break;  // self-test result
+      decode_self_test(payload, false, model.self_test);
+      break;
     case msg::Cd:
       decode_satellite_selection(payload, kSixChannels, model.selection);
       break;
@@ -189,15 +195,20 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
       decode_link_unit(index, payload, model);
       break;
     case msg::Cg:
-      break;  // receiver mode
+      decode_receiver_mode(payload, model.receiver_mode);
+      break;
     case msg::Ch:
-      break;  // almanac subframe received
+      decode_almanac_subframe_received(payload, model.subframe);
+      break;
     case msg::Cj:
-      break;  // identification frame, kept whole
+      decode_identification(frame, model.id_frame);  // kept whole
+      break;
     case msg::Db:
-      break;  // beacon status
+      decode_beacon_status(payload, model.beacon_status);
+      break;
     case msg::Dd:
-      break;  // beacon command answer
+      decode_beacon_answer(payload, model.beacon_status, model.beacon_directory);
+      break;
 
     // Eight-channel forms.
     case msg::Ea:
@@ -213,16 +224,24 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
       decode_extended_solution(payload, kEightChannels, model);
       break;
     case msg::Fa:
-      break;  // self-test result
+      decode_self_test(payload, false, model.self_test);
+      break;
     case msg::Fd:
       decode_satellite_selection(payload, kEightChannels, model.selection);
       break;
 
     // Factory tests and channel control logic.
     case msg::Ta:
+      decode_factory_test(payload, model.factory_test);
+      break;
     case msg::Tb:
+      decode_satellite_offset(payload, model.satellite_offset);
+      break;
     case msg::Tc:
+      decode_channel_logic_1(payload, model.channel_logic);
+      break;
     case msg::Td:
+      decode_channel_logic_2(payload, model.channel_logic);
       break;
 
     // Waypoints, routes and navigation.
@@ -245,7 +264,10 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
       decode_link_unit(index, payload, model);
       break;
 
-    // Pa..RI, the link unit's answers.
+    // Pa..RI, the link unit's answers; its self-test carries a board byte.
+    case msg::RA:
+      decode_self_test(payload, true, model.self_test);
+      break;
     default:
       decode_link_unit(index, payload, model);
       break;

@@ -3,8 +3,10 @@
 #include "core/regions.h"
 #include "link/message_table.h"
 #include "pages/alert_pages.h"
+#include "pages/almanac_pages.h"
 #include "pages/measurement_pages.h"
 #include "pages/position_page.h"
+#include "pages/receiver_state_pages.h"
 #include "pages/response_lines.h"
 #include "pages/satellite_pages.h"
 
@@ -80,9 +82,7 @@ void show_message(int16_t index, PageContext& context) {
       if (mode_is(context, mode::dop_table)) show_dop_table_page(context, 6);
       break;
     case msg::Bd:
-      if (mode_is(context, mode::almanac_status)) {
-        // Almanac status page.
-      }
+      if (mode_is(context, mode::almanac_status)) show_almanac_status_page(context);
       break;
     case msg::Be:
     case msg::Bh:
@@ -93,9 +93,7 @@ void show_message(int16_t index, PageContext& context) {
       // Nothing to show.
       break;
     case msg::Bf:
-      if (mode_is(context, mode::ephemeris)) {
-        // Ephemeris page.
-      }
+      if (mode_is(context, mode::ephemeris)) show_ephemeris_page(context);
       break;
     case msg::Bg:
       if (mode_is(context, mode::range_data)) show_range_page(context, 6);
@@ -110,15 +108,13 @@ void show_message(int16_t index, PageContext& context) {
       // Display data: only its log takes it.
       break;
     case msg::Ca:
-      // Self-test page, 6 channels, whatever the mode.
+      show_self_test_page(context, false);
       break;
     case msg::Cb:
-      if (mode_is(context, mode::almanac_data)) {
-        // Almanac data page.
-      }
+      if (mode_is(context, mode::almanac_data)) show_almanac_data_page(context);
       break;
     case msg::Cc:
-      // Ephemeris page, whatever the mode.
+      show_ephemeris_page(context);  // whatever the mode
       break;
     case msg::Cd:
       if (mode_is(context, mode::selection)) show_alert_planning_page(context, 6);
@@ -127,13 +123,19 @@ void show_message(int16_t index, PageContext& context) {
       if (mode_is(context, mode::corrections)) show_corrections_page(context);
       break;
     case msg::Cf:
+      show_defaults_line(context);
+      break;
     case msg::Cg:
+      show_receiver_mode_line(context);
+      break;
     case msg::Ch:
+      show_almanac_subframe_line(context);
+      break;
     case msg::Ck:
-      // Set-to-defaults line, receiver mode line, almanac subframe line, Ck page.
+      show_dcr_activity(context, context.display.dcr_activity_index);
       break;
     case msg::Cj:
-      // Identification page, given the message index.
+      show_identification_page(context, index);
       break;
     case msg::Db:
       if (mode_is(context, mode::beacon_status)) {
@@ -156,7 +158,7 @@ void show_message(int16_t index, PageContext& context) {
       if (mode_is(context, mode::extension)) show_extension_page(context, 8);
       break;
     case msg::Fa:
-      // Self-test page, 8 channels, whatever the mode.
+      show_self_test_page_8(context);
       break;
     case msg::Fd:
       if (mode_is(context, mode::selection)) show_alert_planning_page(context, 8);
@@ -195,7 +197,9 @@ void show_message(int16_t index, PageContext& context) {
       }
       break;
     default:
-      if (index >= msg::Pa && index <= msg::RI) {
+      if (index == msg::RA) {
+        show_self_test_page(context, true);
+      } else if (index >= msg::Pa && index <= msg::RI) {
         // Link-unit pages and lines, given the index.
       }
       break;

@@ -110,6 +110,23 @@ TEST(Receiving, BadDataIsShownUntilTheNextValidFrame) {
   EXPECT_NE(rig.console.screen().row_text(1).find("14:07:02.250"), std::string::npos);
 }
 
+TEST(Receiving, AnEphemerisEchoIsDrawnWhateverTheMode) {
+  Rig rig;
+  ASSERT_EQ(rig.console.display().display_mode, 0);
+  std::vector<uint8_t> payload(80 - 7, 0);
+  payload[0] = 5;  // SVID
+  rig.port.feed(make_frame("Cc", payload));
+  rig.settle();
+  EXPECT_NE(rig.console.screen().row_text(18).find("* Ephemeris Data *"), std::string::npos)
+      << rig.console.screen().text();
+  // The ephemeris output itself is drawn only in its own mode.
+  rig.terminal.press_function_key(0x3B);
+  rig.settle();
+  rig.port.feed(make_frame("Bf", payload));
+  rig.settle();
+  EXPECT_EQ(rig.console.screen().row_text(18).find("* Ephemeris Data *"), std::string::npos);
+}
+
 TEST(Receiving, APositionLogHasItsHeaderAndOneRowPerFrame) {
   Rig rig;
   rig.port.feed(position_frame(0));
