@@ -2,6 +2,7 @@
 // What a command handler sees: the words of the line, the settings it stores, the
 // receiver model it may consult, and the frame it builds.
 #include <cstdint>
+#include <string_view>
 
 #include "commands/command_settings.h"
 #include "commands/command_words.h"
@@ -15,6 +16,9 @@ struct CommandContext {
   CommandSettings& settings;
   Model& model;
   FrameWriter& frame;
+  // The texts typed after "Enter Mail Message: " and "Enter Message: ", 40 bytes each.
+  std::string_view mail_message_text;
+  std::string_view user_message_text;
   // Set by a handler whose line is not a valid command.
   bool illegal_command = false;
   // Set by `refpt`: the reference point line is to be shown.

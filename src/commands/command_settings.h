@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "commands/conversions.h"
+#include "commands/diagnostic_settings.h"
+#include "commands/link_unit_settings.h"
+#include "commands/navigation_settings.h"
 
 namespace rx {
 
@@ -71,6 +74,11 @@ struct CommandSettings {
 
   // Link unit.
   uint8_t coordinate_system = 0;
+
+  // The families with settings of their own.
+  DiagnosticSettings diagnostic;
+  LinkUnitSettings link_unit;
+  NavigationSettings navigation;
 };
 
 }  // namespace rx

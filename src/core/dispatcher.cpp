@@ -219,6 +219,8 @@ uint16_t Console::run_handler(int16_t code) {
   if (!handler) return 0;
   FrameWriter writer(link_.transmit_buffer);
   CommandContext context{input_.words, settings_, model_, writer};
+  context.mail_message_text = std::string_view(state_.mail_message_text.data(), 40);
+  context.user_message_text = std::string_view(state_.user_message_text.data(), 40);
   uint16_t n = handler(context);
   if (context.illegal_command) state_.illegal_command = true;
   if (context.show_reference_point) show_reference_point_line(model_.reference, screen_);
