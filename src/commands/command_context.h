@@ -17,8 +17,8 @@ struct CommandContext {
   Model& model;
   FrameWriter& frame;
   // The texts typed after "Enter Mail Message: " and "Enter Message: ", 40 bytes each.
-  std::string_view mail_message_text;
-  std::string_view user_message_text;
+  std::string_view mail_message_text = {};
+  std::string_view user_message_text = {};
   // Set by a handler whose line is not a valid command.
   bool illegal_command = false;
   // Set by `refpt`: the reference point line is to be shown.
