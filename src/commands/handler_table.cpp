@@ -1,6 +1,7 @@
 #include <array>
 
 #include "commands/command_context.h"
+#include "commands/diagnostic_handlers.h"
 #include "commands/handlers.h"
 #include "commands/keyword_table.h"
 #include "commands/link_unit_handlers.h"
@@ -63,6 +64,23 @@ constexpr std::array<CommandHandler, kKeywordCount> make_handler_table() {
   table[kw::kRg8] = handle_rg8;
   table[kw::kEt8] = handle_et8;
   table[kw::kScs] = handle_scs;
+  table[kw::kSelftest] = handle_selftest;
+  table[kw::kAlmin] = handle_almin;
+  table[kw::kEphin] = handle_ephin;
+  table[kw::kAlert] = handle_alert;
+  table[kw::kCorin] = handle_corin;
+  table[kw::kDefault] = handle_default;
+  table[kw::kMode] = handle_mode;
+  table[kw::kIoformat] = handle_ioformat;
+  table[kw::kId] = handle_id;
+  table[kw::kBcnstat] = handle_bcnstat;
+  table[kw::kBcncmd] = handle_bcncmd;
+  table[kw::kSelftest8] = handle_selftest8;
+  table[kw::kAlert8] = handle_alert8;
+  table[kw::kDcxo] = handle_dcxo;
+  table[kw::kSatoff] = handle_satoff;
+  table[kw::kCclogic1] = handle_cclogic1;
+  table[kw::kCclogic2] = handle_cclogic2;
   return table;
 }
 

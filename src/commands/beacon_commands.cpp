@@ -1,0 +1,170 @@
+// Beacon, oscillator and channel logic commands: the differential beacon receiver's
+// status request and commands, the oscillator and satellite offset tests, and the two
+// channel control logic outputs.
+#include <cctype>
+#include <cstdint>
+#include <string_view>
+
+#include "commands/arguments.h"
+#include "commands/diagnostic_handlers.h"
+
+namespace rx {
+
+namespace {
+
+using args::put_repeated;
+using args::take_query;
+
+constexpr std::string_view kBeaconLetters = "BCDEFGMRSTVZ";
+constexpr char kUnknownBeaconCommand = '?';
+constexpr char kDirectoryRequest = 'D';
+constexpr char kIntegerParameterCommand = 'G';
+constexpr uint8_t kChannels = 8;
+
+bool has_arguments(const CommandContext& context, int needed) {
+  return context.words.argument_count() >= needed;
+}
+
+char beacon_letter(char typed) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
+  return upper != '\0' && kBeaconLetters.find(upper) != std::string_view::npos
+             ? upper
+             : kUnknownBeaconCommand;
+}
+
+// A channel of 1..8, or 0 for any other value.
+uint8_t valid_channel_or_zero(uint8_t channel) {
+  return channel >= 1 && channel <= kChannels ? channel : 0;
+}
+
+// The channel logic output reports channel 1 in place of one it cannot have.
+uint8_t reported_channel(uint8_t channel) {
+  return channel >= 1 && channel <= kChannels ? channel : 1;
+}
+
+uint16_t encode_bcncmd(const DiagnosticSettings& d, FrameWriter& frame) {
+  frame.begin_frame('D', 'c');
+  frame.put_be(d.beacon_param1, 2);  // 0.1 kHz for most letters
+  frame.put_byte(d.beacon_param2);
+  frame.put_byte(static_cast<uint8_t>(d.beacon_command));
+  return frame.end_frame();
+}
+
+uint16_t encode_dcxo(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('T', 'a');
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 5);
+  } else {
+    frame.put_be(s.diagnostic.frequency_offset, 2);
+    frame.put_byte(s.diagnostic.warp_word);
+    frame.put_be(s.diagnostic.step_size, 2);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_satoff(CommandSettings& s, FrameWriter& frame, uint8_t channel) {
+  frame.begin_frame('T', 'b');
+  frame.put_byte(channel);  // 0 when the channel was not 1..8
+  if (take_query(s)) {
+    put_repeated(frame, 0xFF, 3);
+  } else {
+    frame.put_byte(s.diagnostic.offset_svid);
+    frame.put_be(s.diagnostic.offset_value, 2);
+  }
+  return frame.end_frame();
+}
+
+uint16_t encode_cclogic2(CommandSettings& s, FrameWriter& frame) {
+  frame.begin_frame('T', 'd');
+  if (take_query(s)) {
+    put_repeated(frame, 0x00, 3);
+  } else {
+    frame.put_byte(s.diagnostic.cc_logic2_rate);
+    for (uint8_t channel : s.diagnostic.cc_logic2_channels) {
+      frame.put_byte(reported_channel(channel));
+    }
+  }
+  return frame.end_frame();
+}
+
+}  // namespace
+
+uint16_t handle_bcnstat(CommandContext& context) {
+  DiagnosticSettings& d = context.settings.diagnostic;
+  d.beacon_rate = has_arguments(context, 1) ? args::u8(context.words, 1) : 0;
+  context.frame.begin_frame('D', 'a');
+  context.frame.put_byte(d.beacon_rate);
+  return context.frame.end_frame();
+}
+
+uint16_t handle_bcncmd(CommandContext& context) {
+  DiagnosticSettings& d = context.settings.diagnostic;
+  const CommandWords& w = context.words;
+  if (!has_arguments(context, 1)) {
+    // The parameters stay as they were.
+    d.beacon_command = kUnknownBeaconCommand;
+    return encode_bcncmd(d, context.frame);
+  }
+  d.beacon_command = beacon_letter(w.first(1));
+  // The directory fills again from the answers to this request.
+  if (d.beacon_command == kDirectoryRequest) context.model.beacon_directory.entry_count = 0;
+  uint16_t param1 = 0;
+  if (has_arguments(context, 2)) {
+    param1 =
+        d.beacon_command == kIntegerParameterCommand
+            ? args::u16(w, 2)
+            : static_cast<uint16_t>(args::truncated_low_bits(args::real(w, 2) * 10));  // 0.1 kHz
+  }
+  d.beacon_param1 = param1;
+  d.beacon_param2 = has_arguments(context, 3) ? args::u8(w, 3) : 0;
+  return encode_bcncmd(d, context.frame);
+}
+
+uint16_t handle_dcxo(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 3)) {
+    s.diagnostic.frequency_offset = args::u16(context.words, 1);
+    s.diagnostic.warp_word = args::u8(context.words, 2);
+    s.diagnostic.step_size = args::u16(context.words, 3);
+  } else {
+    s.query_only = true;
+  }
+  return encode_dcxo(s, context.frame);
+}
+
+uint16_t handle_satoff(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  const uint8_t channel =
+      has_arguments(context, 1) ? valid_channel_or_zero(args::u8(context.words, 1)) : 0;
+  if (channel != 0 && has_arguments(context, 3)) {
+    s.diagnostic.offset_svid = args::u8(context.words, 2);
+    s.diagnostic.offset_value = args::u16(context.words, 3);
+  } else {
+    s.query_only = true;
+  }
+  return encode_satoff(s, context.frame, channel);
+}
+
+uint16_t handle_cclogic1(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 1)) {
+    s.diagnostic.cc_logic1_rate = args::u8(context.words, 1);
+  } else {
+    s.query_only = true;
+  }
+  return args::encode_one_byte(s, context.frame, "Tc", s.diagnostic.cc_logic1_rate, 0x00);
+}
+
+uint16_t handle_cclogic2(CommandContext& context) {
+  CommandSettings& s = context.settings;
+  if (has_arguments(context, 3)) {
+    s.diagnostic.cc_logic2_rate = args::u8(context.words, 1);
+    s.diagnostic.cc_logic2_channels[0] = args::u8(context.words, 2);
+    s.diagnostic.cc_logic2_channels[1] = args::u8(context.words, 3);
+  } else {
+    s.query_only = true;
+  }
+  return encode_cclogic2(s, context.frame);
+}
+
+}  // namespace rx
