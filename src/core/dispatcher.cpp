@@ -6,6 +6,7 @@
 
 #include "commands/command_context.h"
 #include "commands/handlers.h"
+#include "commands/link_unit_handlers.h"
 #include "core/console.h"
 #include "core/regions.h"
 #include "link/transmitter.h"
@@ -291,8 +292,13 @@ uint16_t Console::start_message_prompt(bool mail) {
     state_.user_message_prompt_pending = true;
   }
   state_.cursor_row = 1;
-  // The user message's argument step belongs to its encoder family.
-  return 0;
+  if (mail) return 0;
+  // The user message's arguments are read now; its frame goes after the message line.
+  FrameWriter writer(link_.transmit_buffer);
+  CommandContext context{input_.words, settings_, model_, writer};
+  uint16_t n = handle_umpx_arguments(context);
+  if (context.illegal_command) state_.illegal_command = true;
+  return n;
 }
 
 void Console::command_record() {

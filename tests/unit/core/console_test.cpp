@@ -233,6 +233,30 @@ TEST(Dispatcher, F9ShowsTheVisibilityViewFirstAndThenTheSelectionView) {
   EXPECT_TRUE(rig.port.sent.empty());
 }
 
+TEST(Dispatcher, MessagePromptsTakeTheNextLineAsItsTextInItsCase) {
+  Rig rig;
+  rig.start();
+  rig.type_line("umpx 5 a");
+  EXPECT_TRUE(rig.port.sent.empty());
+  EXPECT_NE(rig.row(19).find("Enter Message: "), std::string::npos);
+  rig.type_line("Hello World");
+  ASSERT_EQ(rig.port.sent.size(), 50u);
+  EXPECT_EQ(std::string(rig.port.sent.begin() + 2, rig.port.sent.begin() + 4), "Pc");
+  EXPECT_EQ(rig.port.sent[4], 0x00);
+  EXPECT_EQ(rig.port.sent[5], 0x05);
+  EXPECT_EQ(rig.port.sent[6], 0x00);
+  EXPECT_EQ(std::string(rig.port.sent.begin() + 7, rig.port.sent.begin() + 18), "Hello World");
+  EXPECT_NE(rig.row(19).find("Enter Command: "), std::string::npos);
+
+  rig.port.sent.clear();
+  rig.type_line("mail");
+  EXPECT_NE(rig.row(19).find("Enter Mail Message: "), std::string::npos);
+  rig.type_line("quit");  // the text, not the keyword
+  EXPECT_FALSE(rig.console.finished());
+  ASSERT_EQ(rig.port.sent.size(), 47u);
+  EXPECT_EQ(std::string(rig.port.sent.begin() + 2, rig.port.sent.begin() + 8), "RBquit");
+}
+
 TEST(Dispatcher, EightChannelKeysUseTheirOwnMessages) {
   Rig rig;
   rig.start("\r8\r");
