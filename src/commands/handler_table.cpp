@@ -5,6 +5,7 @@
 #include "commands/handlers.h"
 #include "commands/keyword_table.h"
 #include "commands/link_unit_handlers.h"
+#include "commands/navigation_handlers.h"
 
 namespace rx {
 
@@ -64,6 +65,21 @@ constexpr std::array<CommandHandler, kKeywordCount> make_handler_table() {
   table[kw::kRg8] = handle_rg8;
   table[kw::kEt8] = handle_et8;
   table[kw::kScs] = handle_scs;
+  table[kw::kWp] = handle_wp;
+  table[kw::kOutallwp] = handle_outallwp;
+  table[kw::kLeg] = handle_leg;
+  table[kw::kDelwp] = handle_delwp;
+  table[kw::kDelallwp] = handle_delallwp;
+  table[kw::kAddwptort] = handle_addwptort;
+  table[kw::kInswpinrt] = handle_inswpinrt;
+  table[kw::kDelwpfmrt] = handle_delwpfmrt;
+  table[kw::kOutrt] = handle_outrt;
+  table[kw::kOutallrt] = handle_outallrt;
+  table[kw::kDelrt] = handle_delrt;
+  table[kw::kDelallrt] = handle_delallrt;
+  table[kw::kLibstat] = handle_libstat;
+  table[kw::kFullnav] = handle_fullnav;
+  table[kw::kNav] = handle_nav;
   table[kw::kSposr] = handle_sposr;
   table[kw::kEposr] = handle_eposr;
   table[kw::kUmpx] = handle_umpx;

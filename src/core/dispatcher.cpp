@@ -11,6 +11,7 @@
 #include "core/regions.h"
 #include "link/transmitter.h"
 #include "pages/alert_pages.h"
+#include "pages/beacon_pages.h"
 
 namespace rx {
 
@@ -196,7 +197,16 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
       }
       break;
     }
-    case KeyAction::beacon_directory:
+    case KeyAction::beacon_directory: {
+      PageContext context{model_,
+                          display_,
+                          screen_,
+                          edition_.pages,
+                          state_.channel_count,
+                          state_.show_selection_sub_page};
+      show_beacon_directory_page(context);
+      break;
+    }
     case KeyAction::none:
       break;
   }

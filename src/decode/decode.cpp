@@ -2,6 +2,7 @@
 
 #include "decode/almanac.h"
 #include "decode/decoders.h"
+#include "decode/navigation.h"
 #include "decode/receiver_state.h"
 #include "link/message_table.h"
 
@@ -246,16 +247,35 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
 
     // Waypoints, routes and navigation.
     case msg::Wa:
+      decode_waypoint(payload, model.waypoint);
+      break;
     case msg::Wc:
+      decode_leg(payload, model.waypoint);
+      break;
     case msg::Wd:
+      decode_deleted_waypoint(payload, model.waypoint);
+      break;
     case msg::Wf:
-    case msg::Wg:
     case msg::Wh:
+      decode_route_waypoint(payload, model.waypoint, model.route);
+      break;
+    case msg::Wg:
+      decode_inserted_waypoint(payload, model.waypoint, model.route);
+      break;
     case msg::Wi:
+      decode_route(payload, model.route);
+      break;
     case msg::Wk:
+      decode_deleted_route(payload, model.route);
+      break;
     case msg::Wx:
+      decode_library_status(payload, model.library);
+      break;
     case msg::Wy:
+      decode_full_navigation(payload, model.navigation);
+      break;
     case msg::Wz:
+      decode_navigation(payload, model.navigation);
       break;
     case msg::Wb:
     case msg::We:

@@ -4,7 +4,10 @@
 #include "link/message_table.h"
 #include "pages/alert_pages.h"
 #include "pages/almanac_pages.h"
+#include "pages/beacon_pages.h"
+#include "pages/channel_logic_pages.h"
 #include "pages/measurement_pages.h"
+#include "pages/navigation_pages.h"
 #include "pages/position_page.h"
 #include "pages/receiver_state_pages.h"
 #include "pages/response_lines.h"
@@ -138,12 +141,10 @@ void show_message(int16_t index, PageContext& context) {
       show_identification_page(context, index);
       break;
     case msg::Db:
-      if (mode_is(context, mode::beacon_status)) {
-        // Beacon status page.
-      }
+      if (mode_is(context, mode::beacon_status)) show_beacon_status_page(context);
       break;
     case msg::Dd:
-      // Beacon command response line.
+      show_beacon_command_response(context);
       break;
     case msg::Ea:
       show_position_page(context, 8);
@@ -164,37 +165,53 @@ void show_message(int16_t index, PageContext& context) {
       if (mode_is(context, mode::selection)) show_alert_planning_page(context, 8);
       break;
     case msg::Ta:
+      show_factory_test_line(context);
+      break;
     case msg::Tb:
-      // Factory test line, satellite offset line.
+      show_satellite_offset_line(context);
       break;
     case msg::Tc:
-      if (mode_is(context, mode::cc_logic_1)) {
-        // Channel control logic page 1.
-      }
+      if (mode_is(context, mode::cc_logic_1)) show_cc_logic_page_1(context);
       break;
     case msg::Td:
-      if (mode_is(context, mode::cc_logic_2)) {
-        // Channel control logic page 2.
-      }
+      if (mode_is(context, mode::cc_logic_2)) show_cc_logic_page_2(context);
       break;
     case msg::Wa:
+      show_waypoint_line(context);
+      break;
     case msg::Wc:
+      show_leg_line(context);
+      break;
     case msg::Wd:
+      show_deleted_waypoint_line(context);
+      break;
     case msg::We:
+      show_all_waypoints_deleted_line(context);
+      break;
     case msg::Wf:
+      show_add_waypoint_line(context);
+      break;
     case msg::Wg:
+      show_insert_waypoint_line(context);
+      break;
     case msg::Wh:
+      show_remove_waypoint_line(context);
+      break;
     case msg::Wi:
+      show_route_line(context);
+      break;
     case msg::Wk:
+      show_deleted_route_line(context);
+      break;
     case msg::Wl:
+      show_all_routes_deleted_line(context);
+      break;
     case msg::Wx:
-      // Waypoint, route and library lines.
+      show_library_status_line(context);
       break;
     case msg::Wy:
     case msg::Wz:
-      if (mode_is(context, mode::navigation)) {
-        // Navigation data page.
-      }
+      if (mode_is(context, mode::navigation)) show_navigation_page(context);
       break;
     default:
       if (index == msg::RA) {
