@@ -6,6 +6,7 @@
 #include "pages/almanac_pages.h"
 #include "pages/beacon_pages.h"
 #include "pages/channel_logic_pages.h"
+#include "pages/link_unit_pages.h"
 #include "pages/measurement_pages.h"
 #include "pages/navigation_pages.h"
 #include "pages/position_page.h"
@@ -217,7 +218,7 @@ void show_message(int16_t index, PageContext& context) {
       if (index == msg::RA) {
         show_self_test_page(context, true);
       } else if (index >= msg::Pa && index <= msg::RI) {
-        // Link-unit pages and lines, given the index.
+        show_link_unit_message(index, context);
       }
       break;
   }
