@@ -4,6 +4,41 @@
 #include "link/frame.h"
 
 namespace rx::sim {
+namespace {
+
+// The identification text: rows of up to 38 characters, each ended by CR LF so that it
+// stays clear of the border of the console's left region, and a short last row.
+constexpr int kIdentificationRowWidth = 38;
+
+void put_identification(FrameWriter& w, int channel_count) {
+  const char* rows[] = {
+      channel_count == 8 ? "LXR8 GPS RECEIVER, 8 CHANNELS" : "LXR6 GPS RECEIVER, 6 CHANNELS",
+      "L1 C/A CODE, CONTINUOUS TRACKING",
+      "SOFTWARE VERSION 3.02   12/01/1994",
+      "NAVIGATION PROCESSOR    REV C",
+      "DSP FIRMWARE            REV 1.7",
+      "SERIAL NUMBER           0421-6613",
+      "OPTIONS: DGPS, BEACON, CHANNEL LOGIC",
+  };
+  int written = 0;
+  auto put = [&](char c) {
+    if (written < kIdentificationLength) w.put_byte(static_cast<uint8_t>(c));
+    ++written;
+  };
+  for (const char* row : rows) {
+    int column = 0;
+    for (const char* c = row; *c != '\0' && column < kIdentificationRowWidth; ++c, ++column)
+      put(*c);
+    for (; column < kIdentificationRowWidth; ++column) put(' ');
+    put('\r');
+    put('\n');
+  }
+  // 7 rows of 40 bytes; the last 7 bytes of the text.
+  for (const char* c = "READY\r\n"; *c != '\0'; ++c) put(*c);
+  while (written < kIdentificationLength) put(' ');
+}
+
+}  // namespace
 
 uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const uint8_t> payload,
                       const Epoch& epoch, std::span<uint8_t> out) {
@@ -49,6 +84,17 @@ uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const 
     case AnswerKind::ignore_mask:
     case AnswerKind::user_datum:
       for (uint8_t b : stored_payload(settings, row)) w.put_byte(b);
+      break;
+    case AnswerKind::self_test:
+      w.put_be(kSelfTestPassed, 2);  // a set bit is a failed check
+      break;
+    case AnswerKind::defaults:
+      break;  // no payload: the announcement alone
+    case AnswerKind::identification:
+      put_identification(w, epoch.channel_count);
+      break;
+    case AnswerKind::input_echo:
+      for (uint8_t b : payload) w.put_byte(b);
       break;
     case AnswerKind::none:
       return 0;

@@ -16,8 +16,16 @@ constexpr RequestRow echo(const char (&id)[3], uint8_t length, std::string_view 
                           uint8_t first_max = 0xFF) {
   return setting(id, length, A::echo, first_max, query);
 }
-constexpr RequestRow output(const char (&id)[3], OutputKind kind, uint8_t channels = 0) {
-  return {{id[0], id[1]}, 8, K::output, A::none, 0xFF, {}, kind, channels};
+constexpr RequestRow output(const char (&id)[3], OutputKind kind, uint8_t channels = 0,
+                            uint8_t length = 8, Repeat repeat = Repeat::periodic) {
+  return {{id[0], id[1]}, length, K::output, A::none, 0xFF, {}, kind, channels, repeat};
+}
+constexpr RequestRow one_shot(const char (&id)[3], OutputKind kind, uint8_t length = 8) {
+  return output(id, kind, 0, length, Repeat::one_shot);
+}
+constexpr RequestRow eight_channel(RequestRow row) {
+  row.channels = 8;
+  return row;
 }
 
 constexpr std::string_view kFF = "\xFF"sv;
@@ -68,18 +76,29 @@ const std::array<RequestRow, kRequestCount> kRequestTable = {{
     output("Ba", O::position, 6),
     output("Bb", O::visibility),
     output("Bc", O::dop_table, 6),
-    output("Bd", O::none),
-    output("Be", O::none),
+    output("Bd", O::almanac_status),
+    one_shot("Be", O::almanac),
     output("Bg", O::range, 6),
     output("Bh", O::corrections),
-    output("Bi", O::none),
+    one_shot("Bi", O::ephemeris),
     output("Bj", O::leap_second),
     output("Bk", O::extended, 6),
-    output("Bz", O::none),
+    output("Bz", O::display),
     output("Ea", O::position, 8),
     output("Ec", O::dop_table, 8),
     output("Eg", O::range, 8),
     output("Ek", O::extended, 8),
+    setting("Ca", 7, A::self_test),
+    eight_channel(setting("Fa", 7, A::self_test)),
+    setting("Cb", 33, A::input_echo),
+    setting("Cc", 80, A::input_echo),
+    setting("Cf", 7, A::defaults),
+    echo("Cg", 8, kFF, 1),
+    setting("Cj", 7, A::identification),
+    output("Da", O::beacon_status),
+    one_shot("Dc", O::beacon_command, 11),
+    output("Tc", O::channel_logic1),
+    output("Td", O::channel_logic2, 0, 10),
     {{'T', 's'}, 7, K::probe},
 }};
 

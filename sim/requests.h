@@ -10,19 +10,27 @@ namespace rx::sim {
 
 enum class RequestKind : uint8_t { setting, output, probe };
 
+// Outputs are sent once on request and then every `rate` seconds; one-shot outputs
+// only once, whatever their payload says.
+enum class Repeat : uint8_t { periodic, one_shot };
+
 // How a setting is answered.
 enum class AnswerKind : uint8_t {
   none,
-  echo,           // the stored payload, same length as the request
-  time,           // Aa: the receiver's clock
-  date,           // Ac
-  latitude,       // Ad: the current position
-  longitude,      // Ae
-  height,         // Af: GPS and mean-sea-level heights (the answer is longer than the request)
-  manual_select,  // Ai: channel and its SVID
-  ignore_mask,    // Am
-  datum_number,   // Ao: the number of the datum in force
-  user_datum,     // Ap: the whole datum in force
+  echo,            // the stored payload, same length as the request
+  time,            // Aa: the receiver's clock
+  date,            // Ac
+  latitude,        // Ad: the current position
+  longitude,       // Ae
+  height,          // Af: GPS and mean-sea-level heights (the answer is longer than the request)
+  manual_select,   // Ai: channel and its SVID
+  ignore_mask,     // Am
+  datum_number,    // Ao: the number of the datum in force
+  user_datum,      // Ap: the whole datum in force
+  self_test,       // Ca, Fa: the result word of the hardware checks
+  defaults,        // Cf: every setting back to the factory's
+  identification,  // Cj: the identification text
+  input_echo,      // Cb, Cc: the data loaded, sent back as received
 };
 
 enum class OutputKind : uint8_t {
@@ -34,6 +42,14 @@ enum class OutputKind : uint8_t {
   corrections,
   extended,
   leap_second,
+  almanac_status,  // Bd
+  almanac,         // Be: the acknowledgement, then one Cb page per satellite
+  ephemeris,       // Bi: one Bf per tracked satellite
+  display,         // Bz
+  beacon_status,   // Da: answered with Db
+  beacon_command,  // Dc: answered with Dd (several for the directory)
+  channel_logic1,  // Tc
+  channel_logic2,  // Td: the two channels of the request
 };
 
 inline constexpr int kMaxSettingPayload = 18;  // Ap
@@ -46,10 +62,11 @@ struct RequestRow {
   uint8_t first_max = 0xFF;     // echo settings: highest value accepted in payload byte 0
   std::string_view query = {};  // echo settings: the payload of the query form
   OutputKind output = OutputKind::none;
-  uint8_t channels = 0;  // output requests: channel blocks of the answer (6 or 8), else 0
+  uint8_t channels = 0;  // channel blocks of the answer (6 or 8): an eight-channel message
+  Repeat repeat = Repeat::periodic;  // output requests
 };
 
-inline constexpr int kRequestCount = 53;
+inline constexpr int kRequestCount = 64;
 extern const std::array<RequestRow, kRequestCount> kRequestTable;
 
 // Row of an identifier (case-sensitive), or -1 when the receiver does not know it.

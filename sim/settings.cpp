@@ -62,6 +62,7 @@ SettingsInForce default_settings() {
   store(s, "AI", {0x00, 50});  // 5.0
   store(s, "AJ", {60});
   store(s, "Rk", {0});  // geodetic
+  store(s, "Cg", {1});  // position fix mode
   return s;
 }
 
@@ -109,13 +110,18 @@ void apply_setting(SettingsInForce& settings, int row, std::span<const uint8_t> 
       if (payload[0] <= r.first_max)
         std::copy(payload.begin(), payload.end(), settings.payload[row].begin());
       return;
+    case AnswerKind::defaults:
+      settings = default_settings();
+      return;
     default:
       return;
   }
 }
 
 std::span<const uint8_t> stored_payload(const SettingsInForce& settings, int row) {
-  return std::span<const uint8_t>(settings.payload[row]).first(payload_length(kRequestTable[row]));
+  // Only settings up to kMaxSettingPayload bytes are stored; data loads are not.
+  const size_t length = std::min<size_t>(payload_length(kRequestTable[row]), kMaxSettingPayload);
+  return std::span<const uint8_t>(settings.payload[row]).first(length);
 }
 
 int gmt_offset_seconds(const SettingsInForce& settings) {

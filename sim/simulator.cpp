@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/byte_reader.h"
 #include "sim/answers.h"
 #include "sim/messages.h"
 #include "sim/navigation.h"
@@ -10,8 +11,8 @@
 namespace rx::sim {
 namespace {
 
-// Room for the longest frame the receiver sends (Eg, 158 bytes).
-constexpr size_t kFrameScratch = 256;
+// Room for the longest frame the receiver sends (Cj, 294 bytes).
+constexpr size_t kFrameScratch = 320;
 
 uint32_t next_random(uint32_t& state) {
   // xorshift32: never reaches 0 from a non-zero state.
@@ -54,6 +55,10 @@ Epoch epoch_at(Simulator& sim, double now) {
   return compute_epoch(sim.settings, sim.channels, sim.config.channels, now);
 }
 
+uint8_t application(const Simulator& sim) {
+  return sim.settings.payload[find_request("AB")][0];
+}
+
 void send_output(Simulator& sim, const RequestRow& row, const Epoch& epoch) {
   std::array<uint8_t, kFrameScratch> buffer{};
   auto built = [&](uint16_t length) { emit_frame(sim, std::span<uint8_t>(buffer.data(), length)); };
@@ -80,8 +85,85 @@ void send_output(Simulator& sim, const RequestRow& row, const Epoch& epoch) {
     case OutputKind::leap_second:
       built(build_leap_second(buffer));
       break;
+    case OutputKind::almanac_status:
+      built(build_almanac_status(epoch, buffer));
+      break;
+    case OutputKind::ephemeris:
+      for (int c = 0; c < epoch.channel_count; ++c) {
+        if (epoch.channels[c].svid != 0)
+          built(build_ephemeris(epoch, epoch.channels[c].svid, buffer));
+      }
+      break;
+    case OutputKind::display:
+      built(build_display_data(epoch, buffer));
+      break;
+    case OutputKind::beacon_status:
+      built(build_beacon_status(epoch, sim.beacon, buffer));
+      break;
+    case OutputKind::channel_logic1:
+      built(build_channel_logic1(epoch, application(sim), buffer));
+      break;
+    case OutputKind::channel_logic2:
+      built(build_channel_logic2(epoch, application(sim), sim.logic2_channels[0],
+                                 sim.logic2_channels[1], buffer));
+      break;
+    case OutputKind::almanac:         // needs the request's byte: see send_one_shot
+    case OutputKind::beacon_command:  // the same
     case OutputKind::none:
       break;
+  }
+}
+
+constexpr uint16_t kBitRates[] = {25, 50, 100, 200};
+
+// Beacon commands: D lists the beacons heard, F tunes, B sets the bit rate (given in
+// 0.1 bps); every command is answered with its letter and parameters.
+void run_beacon_command(Simulator& sim, std::span<const uint8_t> payload, const Epoch& epoch,
+                        std::span<uint8_t> buffer) {
+  (void)epoch;
+  ByteReader r(payload);
+  const uint16_t param1 = r.u16();
+  const uint8_t param2 = r.u8();
+  const uint8_t letter = r.u8();
+  auto built = [&](uint16_t length) { emit_frame(sim, buffer.first(length)); };
+  if (letter == 'D') {
+    for (int i = 0; i < kBeaconDirectorySize; ++i) {
+      const BeaconEntry b = beacon_directory_entry(i);
+      built(build_beacon_answer(b.frequency, b.value, 'D', buffer));
+    }
+    return;
+  }
+  if (letter == 'F' && param1 != 0) sim.beacon.frequency = param1;
+  if (letter == 'B') {
+    for (uint16_t rate : kBitRates) {
+      if (param1 == rate * 10) sim.beacon.bit_rate = static_cast<uint8_t>(rate);
+    }
+  }
+  built(build_beacon_answer(param1, param2, letter, buffer));
+}
+
+// Outputs sent once for the request, whatever its byte says.
+void send_one_shot(Simulator& sim, const RequestRow& row, std::span<const uint8_t> payload,
+                   const Epoch& epoch) {
+  std::array<uint8_t, kFrameScratch> buffer{};
+  auto built = [&](uint16_t length) { emit_frame(sim, std::span<uint8_t>(buffer.data(), length)); };
+  switch (row.output) {
+    case OutputKind::almanac:
+      // The acknowledgement; then, unless output was switched off, the whole almanac.
+      built(build_almanac_ack(payload[0], buffer));
+      if (payload[0] == 0) return;
+      for (int svid = 1; svid <= kSatelliteCount; ++svid)
+        built(build_almanac_page(epoch, svid, buffer));
+      return;
+    case OutputKind::ephemeris:
+      if (payload[0] != 0) send_output(sim, row, epoch);
+      return;
+    case OutputKind::beacon_command:
+      run_beacon_command(sim, payload, epoch, buffer);
+      return;
+    default:
+      send_output(sim, row, epoch);
+      return;
   }
 }
 
@@ -118,6 +200,7 @@ void handle_request(Simulator& sim, int row, std::span<const uint8_t> frame, dou
   std::array<uint8_t, kFrameScratch> buffer{};
   switch (r.kind) {
     case RequestKind::setting: {
+      if (r.channels > sim.config.channels) return;
       apply_setting(sim.settings, row, payload, sim.config.channels);
       const Epoch epoch = epoch_at(sim, now);
       const uint16_t length = build_answer(sim.settings, row, payload, epoch, buffer);
@@ -126,6 +209,13 @@ void handle_request(Simulator& sim, int row, std::span<const uint8_t> frame, dou
     }
     case RequestKind::output: {
       if (!understood(sim, r)) return;
+      if (r.output == OutputKind::channel_logic2) {
+        sim.logic2_channels = {payload[1], payload[2]};
+      }
+      if (r.repeat == Repeat::one_shot) {
+        send_one_shot(sim, r, payload, epoch_at(sim, now));
+        return;
+      }
       send_output(sim, r, epoch_at(sim, now));
       const uint8_t rate = payload[0];
       if (rate == 0) {

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "sim/frame_parser.h"
+#include "sim/messages.h"
 #include "sim/nmea.h"
 #include "sim/requests.h"
 #include "sim/settings.h"
@@ -59,6 +60,8 @@ struct Simulator {
   uint32_t frames_sent = 0;
   uint32_t noise_state = 1;
   uint32_t requests = 0;
+  BeaconState beacon;
+  std::array<uint8_t, 2> logic2_channels{1, 2};  // the channels Td reports, 1-based
   OutputQueue output;
   std::FILE* log = nullptr;  // where received frames are listed, if anywhere
 };

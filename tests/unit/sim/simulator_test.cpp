@@ -102,10 +102,14 @@ TEST(Simulator, RateBytesStartRepeatAndStopStreams) {
        concat({request("Ea", {1}), request("Ec", {0xFF})}),
        {},
        {{}}},
-      {"almanac requests are understood but not answered",
-       concat({request("Bd", {1}), request("Bi", {0xFF})}),
-       {},
-       {{}}},
+      {"almanac status repeats at its rate, ephemerides and almanac go once",
+       concat({request("Bd", {1}), request("Bi", {0xFF}), request("Be", {0})}),
+       {"Bd", "Bf", "Bf", "Bf", "Bf", "Bf", "Bf", "Be"},
+       {{"Bd"}, {"Bd"}}},
+      {"the channel logic and display data repeat like the other outputs",
+       concat({request("Bd", {0}), request("Tc", {2}), request("Bz", {1}), request("Da", {0})}),
+       {"Bd", "Tc", "Bz", "Db"},
+       {{"Bz"}, {"Bz", "Tc"}}},
   };
   auto sim = make_sim();
   double now = kT0 + 0.3;
