@@ -15,6 +15,12 @@
 
 namespace rx::args {
 
+// A message without payload: the identifier, the checksum, CR LF.
+inline uint16_t bare_frame(FrameWriter& frame, char first, char second) {
+  frame.begin_frame(first, second);
+  return frame.end_frame();
+}
+
 inline long integer(const CommandWords& words, size_t i) {
   return parse_long(words.word(i));
 }

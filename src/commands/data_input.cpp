@@ -32,11 +32,6 @@ uint16_t four_digit_year(uint16_t year) {
   return static_cast<uint16_t>(year >= 80 ? 1900 + year : 2000 + year);
 }
 
-uint16_t encode_empty(FrameWriter& frame, char first, char second) {
-  frame.begin_frame(first, second);
-  return frame.end_frame();
-}
-
 uint16_t encode_almin(const DiagnosticSettings& d, FrameWriter& frame) {
   frame.begin_frame('C', 'b');
   frame.put_byte(d.almanac_input.subframe);
@@ -107,19 +102,19 @@ uint16_t alert_command(CommandContext& context, char family) {
 }  // namespace
 
 uint16_t handle_selftest(CommandContext& context) {
-  return encode_empty(context.frame, 'C', 'a');
+  return args::bare_frame(context.frame, 'C', 'a');
 }
 
 uint16_t handle_selftest8(CommandContext& context) {
-  return encode_empty(context.frame, 'F', 'a');
+  return args::bare_frame(context.frame, 'F', 'a');
 }
 
 uint16_t handle_default(CommandContext& context) {
-  return encode_empty(context.frame, 'C', 'f');
+  return args::bare_frame(context.frame, 'C', 'f');
 }
 
 uint16_t handle_id(CommandContext& context) {
-  return encode_empty(context.frame, 'C', 'j');
+  return args::bare_frame(context.frame, 'C', 'j');
 }
 
 uint16_t handle_almin(CommandContext& context) {

@@ -84,11 +84,6 @@ int32_t dms_argument(const CommandWords& words, size_t first) {
                     args::real(words, first + 2));
 }
 
-uint16_t bare_request(FrameWriter& frame, char first, char second) {
-  frame.begin_frame(first, second);
-  return frame.end_frame();
-}
-
 // A message whose payload is one setting of `bytes` bytes, or its query fill.
 uint16_t encode_value(CommandSettings& settings, FrameWriter& frame, const char* id, uint32_t value,
                       int bytes, uint8_t query_byte) {
@@ -444,7 +439,7 @@ uint16_t handle_diff(CommandContext& context) {
 }
 
 uint16_t handle_ver(CommandContext& context) {
-  return bare_request(context.frame, 'R', 'f');
+  return args::bare_frame(context.frame, 'R', 'f');
 }
 
 uint16_t handle_port(CommandContext& context) {
@@ -531,7 +526,7 @@ uint16_t handle_ei(CommandContext& context) {
 }
 
 uint16_t handle_emr(CommandContext& context) {
-  return bare_request(context.frame, 'R', 'n');
+  return args::bare_frame(context.frame, 'R', 'n');
 }
 
 uint16_t handle_eo(CommandContext& context) {
@@ -645,15 +640,15 @@ uint16_t handle_pos6(CommandContext& context) {
 }
 
 uint16_t handle_spos(CommandContext& context) {
-  return bare_request(context.frame, 'R', 'x');
+  return args::bare_frame(context.frame, 'R', 'x');
 }
 
 uint16_t handle_epos(CommandContext& context) {
-  return bare_request(context.frame, 'R', 'y');
+  return args::bare_frame(context.frame, 'R', 'y');
 }
 
 uint16_t handle_pd(CommandContext& context) {
-  return bare_request(context.frame, 'R', 'z');
+  return args::bare_frame(context.frame, 'R', 'z');
 }
 
 uint16_t handle_mail(CommandContext& context) {

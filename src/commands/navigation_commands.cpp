@@ -40,12 +40,6 @@ void put_name_block(FrameWriter& frame, const NameBlock& block) {
   for (uint8_t b : block.name) frame.put_byte(b);
 }
 
-// A message without payload.
-uint16_t encode_empty(FrameWriter& frame, char second) {
-  frame.begin_frame('W', second);
-  return frame.end_frame();
-}
-
 // A message of one name block.
 uint16_t encode_block(FrameWriter& frame, char second, const NameBlock& block) {
   frame.begin_frame('W', second);
@@ -135,7 +129,7 @@ uint16_t handle_wp(CommandContext& context) {
 }
 
 uint16_t handle_outallwp(CommandContext& context) {
-  return encode_empty(context.frame, 'b');
+  return args::bare_frame(context.frame, 'W', 'b');
 }
 
 uint16_t handle_leg(CommandContext& context) {
@@ -163,7 +157,7 @@ uint16_t handle_delwp(CommandContext& context) {
 }
 
 uint16_t handle_delallwp(CommandContext& context) {
-  return encode_empty(context.frame, 'e');
+  return args::bare_frame(context.frame, 'W', 'e');
 }
 
 uint16_t handle_addwptort(CommandContext& context) {
@@ -201,7 +195,7 @@ uint16_t handle_outrt(CommandContext& context) {
 }
 
 uint16_t handle_outallrt(CommandContext& context) {
-  return encode_empty(context.frame, 'j');
+  return args::bare_frame(context.frame, 'W', 'j');
 }
 
 uint16_t handle_delrt(CommandContext& context) {
@@ -212,11 +206,11 @@ uint16_t handle_delrt(CommandContext& context) {
 }
 
 uint16_t handle_delallrt(CommandContext& context) {
-  return encode_empty(context.frame, 'l');
+  return args::bare_frame(context.frame, 'W', 'l');
 }
 
 uint16_t handle_libstat(CommandContext& context) {
-  return encode_empty(context.frame, 'x');
+  return args::bare_frame(context.frame, 'W', 'x');
 }
 
 uint16_t handle_fullnav(CommandContext& context) {

@@ -191,6 +191,13 @@ struct LeapSecondStatus {
   bool operator==(const LeapSecondStatus&) const = default;
 };
 
+// The name of a console DOP code (0 GDOP, 1 HDOP, 2 PDOP, 3 TDOP, 4 VDOP), or nullptr
+// for any other code.
+inline const char* dop_code_name(uint16_t code) {
+  constexpr const char* kNames[] = {"GDOP", "HDOP", "PDOP", "TDOP", "VDOP"};
+  return code < 5 ? kNames[code] : nullptr;
+}
+
 // The whole picture of the receiver.
 struct Model {
   PositionStatus position;

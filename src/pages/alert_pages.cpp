@@ -19,24 +19,6 @@ constexpr const char* kBlankRow = "                                       \r\n";
 constexpr size_t kRowWidth = 39;
 constexpr size_t kVisibleRows = 12;
 
-// Console DOP codes 0..4; any other code writes nothing.
-const char* dop_type_text(uint16_t dop_code) {
-  switch (dop_code) {
-    case 0:
-      return "GDOP ";
-    case 1:
-      return "HDOP ";
-    case 2:
-      return "PDOP ";
-    case 3:
-      return "TDOP ";
-    case 4:
-      return "VDOP ";
-    default:
-      return "";
-  }
-}
-
 // Health codes 0..2; any other code writes nothing.
 const char* health_text(uint8_t health) {
   switch (health) {
@@ -93,7 +75,10 @@ void write_selection_row(Screen& screen, const DopCombination& row, size_t place
 void draw_selection_view(Screen& screen, const SatelliteSelectionInfo& info, size_t places,
                          const SelectionLayout& layout) {
   screen.write("   SATELLITE SELECTION INFORMATION\r\n\r\n");
-  screen.write(dop_type_text(info.dop_code));
+  if (const char* name = dop_code_name(info.dop_code)) {
+    screen.write(name);
+    screen.write(" ");
+  }
   screen.write(layout.svid_heading);
   screen.write(layout.channel_heading);
   // Rows without a DOP are left out; all but one of their lines are blanked.

@@ -23,24 +23,6 @@ const char* health_text(uint8_t health) {
   return "     REMOVED \r\n";
 }
 
-// Console DOP codes 0..4; any other code writes nothing.
-const char* dop_type_text(uint16_t dop_code) {
-  switch (dop_code) {
-    case 0:
-      return "GDOP\r\n";
-    case 1:
-      return "HDOP\r\n";
-    case 2:
-      return "PDOP\r\n";
-    case 3:
-      return "TDOP\r\n";
-    case 4:
-      return "VDOP\r\n";
-    default:
-      return "";
-  }
-}
-
 void write_visible_row(Screen& screen, const VisibleSatellite& s) {
   screen.printf("%4d", s.svid);
   screen.printf("%9d", s.doppler);
@@ -104,7 +86,10 @@ void show_dop_table_page(PageContext& context, int satellites_per_combination) {
 
   screen.write("\r\n");
   screen.write("DOP type: ");
-  screen.write(dop_type_text(t.dop_code));
+  if (const char* name = dop_code_name(t.dop_code)) {
+    screen.write(name);
+    screen.write("\r\n");
+  }
   screen.printf("Number of valid combinations:%3d\r\n", t.valid_count);
   write_selection_line(screen, t.selection, context.layout.six_channel_build);
   screen.write("\r\nVALID\r\nCOMB   xDOP   SVID COMBINATIONS\r\n");

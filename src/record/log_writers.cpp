@@ -194,23 +194,6 @@ const char* health_text(uint8_t health) {
   }
 }
 
-const char* dop_type_name(uint16_t dop_code) {
-  switch (dop_code) {
-    case 0:
-      return "GDOP ";
-    case 1:
-      return "HDOP ";
-    case 2:
-      return "PDOP ";
-    case 3:
-      return "TDOP ";
-    case 4:
-      return "VDOP ";
-    default:
-      return "";
-  }
-}
-
 }  // namespace
 
 void write_alert_text(LogFile& out, const SatelliteSelectionInfo& s, int channels) {
@@ -229,7 +212,10 @@ void write_alert_text(LogFile& out, const SatelliteSelectionInfo& s, int channel
   }
   for (int i = visible; i < 12; ++i) out.text(kFillerLine);
   out.text("\n");
-  out.text(dop_type_name(s.dop_code));
+  if (const char* name = dop_code_name(s.dop_code)) {
+    out.text(name);
+    out.text(" ");
+  }
   out.text("              SVIDs\n");
   out.text("        Ch1  Ch2  Ch3  Ch4  Ch5  Ch6\n\n");
   int zero_rows = 0;
