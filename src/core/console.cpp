@@ -34,12 +34,9 @@ int Console::run() {
 }
 
 void Console::render() {
-  if (screen_.version() == rendered_version_ && !platform_.terminal.key_waiting()) {
-    // Nothing changed; the cursor may still have moved.
-  }
+  // The terminal redraws only the cells that changed, and moves the cursor.
   platform_.terminal.render(ScreenImage{screen_.cells(), screen_.cursor_column(),
                                         screen_.cursor_row(), screen_.cursor_visible()});
-  rendered_version_ = screen_.version();
   last_render_us_ = platform_.clock.monotonic_microseconds();
 }
 
@@ -302,7 +299,6 @@ void Console::redraw_typed_line() {
 }
 
 void Console::wait_for_input() {
-  render();
   recorder_.flush();
   show_notices();
   int64_t now = platform_.clock.calendar_seconds();
@@ -315,7 +311,7 @@ void Console::wait_for_input() {
     // Wake up when the pause of a command file ends.
     timeout = static_cast<int>(std::clamp<int64_t>((state_.pause_until - now) * 1000, 10, 1000));
   }
-  if (screen_.version() != rendered_version_) render();
+  render();
   platform_.clock.wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd()}, timeout);
 }
 

@@ -150,7 +150,6 @@ class Console {
   bool finished_ = false;
   int exit_status_ = 0;
   bool idle_ = false;
-  uint64_t rendered_version_ = ~uint64_t{0};
   int64_t last_render_us_ = 0;
   int64_t last_maintain_s_ = 0;
 };

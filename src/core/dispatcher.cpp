@@ -377,7 +377,6 @@ void Console::command_dos() {
   platform_.terminal.suspend();
   std::string error = platform_.shell.run_command_processor();
   platform_.terminal.resume();
-  rendered_version_ = ~uint64_t{0};
   if (error.empty()) {
     draw_region(screen_, ScreenRegion::left_pane);
     draw_region(screen_, ScreenRegion::right_pane);

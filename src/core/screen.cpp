@@ -51,7 +51,6 @@ void Screen::clrscr() {
   }
   x_ = 1;
   y_ = 1;
-  ++version_;
 }
 
 void Screen::put_char(uint8_t ch) {
@@ -71,7 +70,6 @@ void Screen::put_char(uint8_t ch) {
       break;
   }
   cells_[top_ + y_ - 2][left_ + x_ - 2] = Cell{ch, fg_, bg_};
-  ++version_;
   if (++x_ > right_ - left_ + 1) {
     x_ = 1;
     line_feed();
@@ -145,7 +143,6 @@ void Screen::scroll_up() {
     for (int c = left_; c <= right_; ++c) cells_[r - 1][c - 1] = cells_[r][c - 1];
   }
   for (int c = left_; c <= right_; ++c) cells_[bottom_ - 1][c - 1] = Cell{' ', fg_, bg_};
-  ++version_;
 }
 
 }  // namespace rx

@@ -51,8 +51,6 @@ class Screen {
   std::string row_text(int row) const;
   // One screen row as its 80 code page 437 bytes.
   std::string row_bytes(int row) const;
-  // Counts every change, so that a renderer can skip an unchanged screen.
-  uint64_t version() const { return version_; }
 
   // Activity counters of the right-pane titles (see show_page_title).
   std::array<uint8_t, 16> title_activity{};
@@ -66,7 +64,6 @@ class Screen {
   int x_ = 1, y_ = 1;
   uint8_t fg_ = kLightGray, bg_ = kBlack;
   bool cursor_visible_ = true;
-  uint64_t version_ = 0;
 };
 
 }  // namespace rx
