@@ -17,6 +17,7 @@ void run_cases(std::span<const FrameCase> cases) {
     if (c.before) bench.run(c.handler, c.before);
     EXPECT_EQ(bench.run(c.handler, c.line), frame_text(c.id, c.payload));
     if (c.check) c.check(bench.settings);
+    expect_wired(c.line, c.handler);
   }
 }
 

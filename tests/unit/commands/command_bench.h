@@ -111,8 +111,6 @@ struct FrameCase {
 
 // The keyword of the line must reach this handler through the keyword table.
 inline void expect_wired(std::string_view line, CommandHandler handler) {
-  // `scs` is reached through link_unit_handlers.h rather than the handler table.
-  if (handler == handle_scs) return;
   CommandWords words;
   words.split(std::string(line) + "\r");
   const int16_t code = KeywordTable().lookup(words.word(0));

@@ -10,8 +10,8 @@
 namespace rx::testing {
 namespace {
 
-// The keywords of this family reach their handlers through the handler table; the
-// frames themselves are checked here handler by handler.
+// Each line builds its frame through its handler, and its keyword reaches that handler
+// through the handler table.
 void run_cases(std::span<const FrameCase> cases) {
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.before ? std::string(c.before) + " then " + c.line : std::string(c.line));
@@ -19,6 +19,7 @@ void run_cases(std::span<const FrameCase> cases) {
     if (c.before) bench.run(c.handler, c.before);
     EXPECT_EQ(bench.run(c.handler, c.line), frame_text(c.id, c.payload));
     if (c.check) c.check(bench.settings);
+    expect_wired(c.line, c.handler);
   }
 }
 
@@ -40,6 +41,7 @@ void run_silent_cases(std::span<const SilentCase> cases) {
     EXPECT_EQ(bench.settings.diagnostic.correction_time, 0.0);
     EXPECT_EQ(bench.settings.command_time.year, 0);
     EXPECT_EQ(bench.settings.mask_angle, 0);
+    expect_wired(c.line, c.handler);
   }
 }
 

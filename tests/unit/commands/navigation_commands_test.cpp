@@ -24,16 +24,6 @@ std::string join(std::initializer_list<std::string> parts) {
   return out;
 }
 
-// The keyword must reach this handler once the keyword table has it.
-void expect_wired_when_present(std::string_view line, CommandHandler handler) {
-  CommandWords words;
-  words.split(std::string(line) + "\r");
-  const CommandHandler wired = keyword_handler(KeywordTable().lookup(words.word(0)));
-  if (wired != nullptr) {
-    EXPECT_EQ(wired, handler) << "keyword " << words.word(0);
-  }
-}
-
 // One command line and the frame it must build; the payload is given as hex text.
 struct NavigationCase {
   const char* line;
@@ -51,7 +41,7 @@ void run_cases(const std::vector<NavigationCase>& cases) {
     if (c.before) bench.run(c.handler, c.before);
     EXPECT_EQ(bench.run(c.handler, c.line), frame_text(c.id, c.payload));
     if (c.check) c.check(bench.settings);
-    expect_wired_when_present(c.line, c.handler);
+    expect_wired(c.line, c.handler);
   }
 }
 
@@ -156,6 +146,23 @@ TEST(NavigationCommands, ShortArgumentListsSendNothing) {
     EXPECT_EQ(after.route_block.name, before.route_block.name);
     EXPECT_EQ(after.waypoint_latitude, before.waypoint_latitude);
     EXPECT_EQ(after.waypoint_bearing, before.waypoint_bearing);
+  }
+}
+
+// The dispatcher runs quit, cid, dos, record, run, pause, com and dsp6 itself; umpx and
+// mail are its two-step prompts, whose second step runs the encoder of the table.
+TEST(KeywordWiring, DispatcherCommandsHaveNoRowButTheMessagePrompts) {
+  const struct {
+    int16_t code;
+    CommandHandler handler;
+  } cases[] = {
+      {kw::kQuit, nullptr},     {kw::kCid, nullptr},   {kw::kDos, nullptr},
+      {kw::kRecord, nullptr},   {kw::kRun, nullptr},   {kw::kPause, nullptr},
+      {kw::kCom, nullptr},      {kw::kDsp6, nullptr},  {kw::kUmpx, handle_umpx},
+      {kw::kMail, handle_mail}, {kNoKeyword, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keyword_handler(c.code), c.handler) << "code " << c.code;
   }
 }
 
