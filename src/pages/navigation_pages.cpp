@@ -207,10 +207,12 @@ void show_navigation_page(PageContext& context) {
     screen.printf("DTK = %13.2f degrees\r\n", n.dtk / 100.0);
     screen.printf("WCV = %13.2f meters/second\r\n", n.wcv / 100.0);
     screen.printf("PCA = %13.2f meters\r\n", n.pca / 100.0);
-    if (static_cast<uint32_t>(n.ttg) == kTtgNotAvailable) {
+    // The time to go is shown as an unsigned count of whole seconds.
+    const auto ttg = static_cast<uint32_t>(n.ttg);
+    if (ttg == kTtgNotAvailable) {
       screen.write("TTG = ------------- seconds\r\n");
     } else {
-      screen.printf("TTG = %13.2f seconds\r\n", static_cast<double>(n.ttg));  // whole seconds
+      screen.printf("TTG = %13.2f seconds\r\n", static_cast<double>(ttg));
     }
   } else {
     // Blanks out the long form's lines of an earlier long-form message.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,66 @@ TEST(ShowMessage, EveryIndexIsSafeOnAnEmptyModel) {
   show_message(kNoMessage, untouched.context);
   show_message(-1, untouched.context);
   EXPECT_EQ(untouched.screen.text(), before);
+}
+
+// Each message reaches its own page or line: the gated pages in their own mode, the
+// others (self-test, the ephemeris echo, identification, response lines) in any mode.
+TEST(ShowMessage, EachMessageReachesItsOwnPageOrLine) {
+  struct Route {
+    int16_t index;
+    int16_t mode;
+    const char* text;
+    int16_t right_page;  // the page recorded in the right pane; -1 = left unchanged
+  };
+  constexpr int16_t kUnchanged = -1;
+  const std::vector<Route> routes = {
+      {msg::Bd, 2, "RAM ALMANAC STATUS: No almanac", msg::Bd},
+      {msg::Cb, 3, "Subframe  0 Page  0", msg::Cb},
+      {msg::Bf, 4, "SVID  0: ", msg::Bf},
+      {msg::Cc, 0, "SVID  0: ", msg::Bf},
+      {msg::Cc, 13, "SVID  0: ", msg::Bf},
+      {msg::Ca, 0, "LXR6 TEST", msg::Ca},
+      {msg::Ca, 12, "LXR6 TEST", msg::Ca},
+      {msg::Fa, 5, "LXR8 TEST", msg::Fa},
+      {msg::RA, 9, "KTRB TEST", msg::Ca},
+      {msg::Cd, 8, "SATELLITE SELECTION INFORMATION", msg::Cd},
+      {msg::Fd, 8, "Ch7 Ch8", msg::Fd},
+      {msg::Db, 10, "Search Mode         automatic", msg::Db},
+      {msg::Tc, 13, "Channel Control Logic Message #1", msg::Tc},
+      {msg::Td, 14, "Channel Control Logic Message #2", msg::Td},
+      {msg::Wy, 12, "DMG =          0.00 meters", 125},
+      {msg::Wz, 12, "DMG =          0.00 meters", 125},
+      {msg::Cj, 4, "RX IDENT", kUnchanged},
+      {msg::Cf, 1, "Response: Receiver Set to Defaults", kUnchanged},
+      {msg::Cg, 1, "Response: Receiver in Idle Mode", kUnchanged},
+      {msg::Ch, 1, "Response: Received Almanac Subframe 0 Page 0", kUnchanged},
+      {msg::Ck, 1, "DCR |", kUnchanged},
+      {msg::Dd, 0, "Response: Beacon Command Response: ", kUnchanged},
+      {msg::Ta, 0, "Response: Factory Test: Frequency Offset = 0", kUnchanged},
+      {msg::Tb, 0, "Response: satellite/offset = ", kUnchanged},
+      {msg::Wa, 0, "Response: waypoint = ", kUnchanged},
+      {msg::Wc, 0, "Response: leg = start waypoint = ", kUnchanged},
+      {msg::Wd, 0, "Response: deleted waypoint = ", kUnchanged},
+      {msg::We, 0, "Response: All waypoints deleted", kUnchanged},
+      {msg::Wf, 0, "Response: add waypoint to route = ", kUnchanged},
+      {msg::Wg, 0, "Response: insert waypoint in route = ", kUnchanged},
+      {msg::Wh, 0, "Response: delete waypoint from route = ", kUnchanged},
+      {msg::Wi, 0, "Response: route = ", kUnchanged},
+      {msg::Wk, 0, "Response: deleted route = ", kUnchanged},
+      {msg::Wl, 0, "Response: All routes deleted", kUnchanged},
+      {msg::Wx, 0, "Response: library status = ", kUnchanged},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(::testing::Message() << "index " << route.index << " mode " << route.mode);
+    PageFixture f;
+    const std::string ident = "@@CjRX IDENT";
+    std::copy(ident.begin(), ident.end(), f.model.id_frame.frame_copy.begin());
+    f.display.display_mode = route.mode;
+    f.display.right_page = 99;
+    show_message(route.index, f.context);
+    EXPECT_NE(f.screen.text().find(route.text), std::string::npos) << f.screen.text();
+    EXPECT_EQ(f.display.right_page, route.right_page == kUnchanged ? 99 : route.right_page);
+  }
 }
 
 TEST(ShowMessage, PositionMessagesDrawTheirPagesWhateverTheMode) {

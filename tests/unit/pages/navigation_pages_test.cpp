@@ -204,12 +204,25 @@ TEST(NavigationPage, LongFormWithTimeToGo) {
   expect_golden("navigation_long", f.screen.text());
 }
 
-TEST(NavigationPage, TimeToGoNotAvailableShowsDashes) {
-  PageFixture f;
-  long_form(f.model, -1);
-  show_navigation_page(f.context);
-  EXPECT_EQ(f.screen.row_bytes(14).substr(40),
-            "TTG = ------------- seconds" + std::string(13, ' '));
+// The time to go is an unsigned count: only all 32 bits set means "not available".
+TEST(NavigationPage, TimeToGoRow) {
+  struct TtgCase {
+    int32_t ttg;
+    const char* row;
+  };
+  const TtgCase cases[] = {
+      {-1, "TTG = ------------- seconds"},
+      {-2, "TTG = 4294967294.00 seconds"},
+      {INT32_MIN, "TTG = 2147483648.00 seconds"},
+      {0, "TTG =          0.00 seconds"},
+  };
+  for (const TtgCase& c : cases) {
+    SCOPED_TRACE(c.ttg);
+    PageFixture f;
+    long_form(f.model, c.ttg);
+    show_navigation_page(f.context);
+    EXPECT_EQ(f.screen.row_bytes(14).substr(40), std::string(c.row) + std::string(13, ' '));
+  }
 }
 
 // The short form after the long one blanks CMG..TTG and keeps the pane.
