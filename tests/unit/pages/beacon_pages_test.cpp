@@ -16,14 +16,8 @@ namespace {
 
 using testing::expect_golden;
 using testing::PageFixture;
+using testing::pane_text;
 using testing::response_rows;
-
-// Columns 41..80 of a screen row, trailing blanks removed.
-std::string pane_text(const Screen& screen, int row) {
-  std::string text = screen.row_bytes(row).substr(40);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // The right pane's title on its bottom border, from pane column 10.
 std::string title_text(const Screen& screen) {

@@ -34,6 +34,13 @@ inline double dms_radians(int degrees, int minutes, double seconds) {
 }
 
 // Rows 22..24 of the screen with trailing blanks removed, one "\n" after each.
+// The right pane's part of a screen row (columns 41..80), trailing blanks removed.
+inline std::string pane_text(const Screen& screen, int row) {
+  std::string text = screen.row_bytes(row).substr(40);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 inline std::string response_rows(const Screen& screen) {
   std::string out;
   for (int row = 22; row <= 24; ++row) {

@@ -125,8 +125,8 @@ TEST(PositionPage, SecondsAreTruncatedToTheMillisecond) {
   const struct {
     double seconds;
     const char* shown;
-  } cases[] = {{9.0, "09.000"}, {0.0, "00.000"}, {59.9996, "59.999"}, {0.0002, "00.000"},
-               {12.3456789, "12.345"}, {30.001, "30.001"}};
+  } cases[] = {{9.0, "09.000"},    {0.0, "00.000"},        {59.9996, "59.999"},
+               {0.0002, "00.000"}, {12.3456789, "12.345"}, {30.001, "30.001"}};
   for (const auto& c : cases) {
     PageFixture f;
     realistic_fix(f.model.position);

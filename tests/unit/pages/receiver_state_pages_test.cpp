@@ -19,14 +19,8 @@ namespace {
 
 using testing::expect_golden;
 using testing::PageFixture;
+using testing::pane_text;
 using testing::response_rows;
-
-// Columns 41..80 of a screen row, trailing blanks removed.
-std::string pane_text(const Screen& screen, int row) {
-  std::string text = screen.row_bytes(row).substr(40);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // A mark left in the right pane by an earlier page, in a cell the tables never write.
 constexpr int kMarkColumn = 75;
