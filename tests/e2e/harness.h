@@ -234,6 +234,11 @@ inline constexpr int kResponseRow = 22;
 // Xterm's function keys.
 inline constexpr std::string_view kF1 = "\033OP";
 inline constexpr std::string_view kF2 = "\033OQ";
+inline constexpr std::string_view kF3 = "\033OR";
+inline constexpr std::string_view kF6 = "\033[17~";
+inline constexpr std::string_view kF7 = "\033[18~";
+inline constexpr std::string_view kF8 = "\033[19~";
 inline constexpr std::string_view kF10 = "\033[21~";
+inline constexpr std::string_view kShiftF1 = "\033[1;2P";
 
 }  // namespace rx::e2e

@@ -45,6 +45,51 @@ TEST(E2eSimulator, LinkComesUpAndThePositionPageUpdates) {
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = ", 3s));
 }
 
+// Each function key shows its page with what the simulator answers, the keys whose scan
+// codes are capital letters (F7, F8, Shift+F1) included.
+TEST(E2eSimulator, FunctionKeysShowTheirPages) {
+  Simulator sim({"--channels", "6"});
+  ASSERT_FALSE(sim.device().empty());
+  ConsoleSession s(against(sim));
+  ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
+  ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
+  const struct {
+    std::string_view setup;
+    std::string_view key;
+    const char* title;
+    const char* content;  // a text of the page, in the right pane
+  } pages[] = {
+      {"vis 1\r", kF1, "* Visible Sats Status", "SVID"},
+      {"dop 1\r", kF2, "* DOP Table Status", "DOP type: "},
+      {"alm 1\r", kF3, "* Almanac Status *", "Valid almanac"},
+      {"rng 1\r", kF6, "* Satellite Range Data *", "GPS LOCAL TIME"},
+      {"corout 1\r", kF7, "* Pseudorange Corr Data *", "GPS Time Reference"},
+      {"", kF8, "* Self Test Data *", "PASS"},
+      {"ext 1\r", kShiftF1, "* Extension Data", "GDOP"},
+  };
+  for (const auto& page : pages) {
+    if (!page.setup.empty()) s.type(page.setup);
+    s.run_for(300ms);
+    s.press(page.key);
+    EXPECT_TRUE(s.wait_for_text(18, page.title, 5s)) << page.title;
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] {
+          for (int row = 1; row <= 17; ++row) {
+            // The right pane: what follows the left pane's border line.
+            const std::string text = s.row(row);
+            const size_t border = text.find("\u2551");
+            if (border != std::string::npos &&
+                text.find(page.content, border) != std::string::npos) {
+              return true;
+            }
+          }
+          return false;
+        },
+        5s))
+        << page.title;
+  }
+}
+
 TEST(E2eSimulator, RecordedPositionLogHasHeaderAndRows) {
   Simulator sim({"--channels", "6"});
   ASSERT_FALSE(sim.device().empty());
