@@ -80,12 +80,7 @@ bool Console::start() {
   draw_region(screen_, ScreenRegion::right_pane);
   draw_region(screen_, ScreenRegion::command_area);
   draw_region(screen_, ScreenRegion::response_area);
-  PageContext pages{model_,
-                    display_,
-                    screen_,
-                    edition_.pages,
-                    state_.channel_count,
-                    state_.show_selection_sub_page};
+  PageContext pages = page_context();
   show_banner(pages);
   read_default_data();
 
@@ -255,12 +250,7 @@ void Console::receive_step() {
     auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
     recorder_.record_before_page(index, frame);
     decode_message(index, frame, model_, edition_.decode);
-    PageContext pages{model_,
-                      display_,
-                      screen_,
-                      edition_.pages,
-                      state_.channel_count,
-                      state_.show_selection_sub_page};
+    PageContext pages = page_context();
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
     if (state_.bad_data_shown) {

@@ -133,6 +133,15 @@ class Console {
   uint16_t run_handler(int16_t code);
   void end_command_file();
   CalendarTime pc_date();
+  // What the pages draw from, as the console stands now.
+  PageContext page_context() {
+    return PageContext{model_,
+                       display_,
+                       screen_,
+                       edition_.pages,
+                       state_.channel_count,
+                       state_.show_selection_sub_page};
+  }
 
   const Edition& edition_;
   Platform platform_;

@@ -175,12 +175,7 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
       return 0;
     case KeyAction::alert_page: {
       state_.show_selection_sub_page = !state_.show_selection_sub_page;
-      PageContext context{model_,
-                          display_,
-                          screen_,
-                          edition_.pages,
-                          state_.channel_count,
-                          state_.show_selection_sub_page};
+      PageContext context = page_context();
       show_alert_planning_page(context, six ? 6 : 8);
       break;
     }
@@ -198,12 +193,7 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
       break;
     }
     case KeyAction::beacon_directory: {
-      PageContext context{model_,
-                          display_,
-                          screen_,
-                          edition_.pages,
-                          state_.channel_count,
-                          state_.show_selection_sub_page};
+      PageContext context = page_context();
       show_beacon_directory_page(context);
       break;
     }
@@ -246,12 +236,7 @@ uint16_t Console::dispatch_keyword(int16_t code) {
       return 0;
     case kw::kCid: {
       draw_region(screen_, ScreenRegion::left_pane);
-      PageContext context{model_,
-                          display_,
-                          screen_,
-                          edition_.pages,
-                          state_.channel_count,
-                          state_.show_selection_sub_page};
+      PageContext context = page_context();
       show_banner(context);
       return 0;
     }
