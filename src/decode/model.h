@@ -198,6 +198,13 @@ inline const char* dop_code_name(uint16_t code) {
   return code < 5 ? kNames[code] : nullptr;
 }
 
+// The health column of the alert planning block: "h", "r" or "u" for health codes 0..2,
+// nothing for any other code.
+inline const char* alert_health_text(uint8_t health) {
+  constexpr const char* kTexts[] = {"      h", "      r", "      u"};
+  return health < 3 ? kTexts[health] : "";
+}
+
 // The whole picture of the receiver.
 struct Model {
   PositionStatus position;

@@ -19,20 +19,6 @@ constexpr const char* kBlankRow = "                                       \r\n";
 constexpr size_t kRowWidth = 39;
 constexpr size_t kVisibleRows = 12;
 
-// Health codes 0..2; any other code writes nothing.
-const char* health_text(uint8_t health) {
-  switch (health) {
-    case 0:
-      return "      h";
-    case 1:
-      return "      r";
-    case 2:
-      return "      u";
-    default:
-      return "";
-  }
-}
-
 // The column layout of the selection rows: the full program's, or the older one of the
 // six-channel program (the layout of the alert planning log), with one more blank after
 // the DOP and SVID columns one wider.
@@ -104,7 +90,7 @@ void draw_visibility_view(Screen& screen, const SatelliteSelectionInfo& info) {
   for (size_t k = 0; k < shown; ++k) {
     const VisibleSatellite& s = info.satellites[k];
     screen.printf("%3d%9d%8d%8d", s.svid, s.doppler, s.elevation, s.azimuth);
-    screen.write(health_text(s.health));
+    screen.write(alert_health_text(s.health));
     screen.write("\r\n");
   }
   for (size_t k = shown; k < kVisibleRows; ++k) screen.write(kBlankRow);

@@ -1,6 +1,5 @@
 #pragma once
-// Angles as the pages show them: degrees, minutes and seconds of the nearest
-// milliarcsecond, with the sign apart.
+// Angles as the pages show them: degrees, minutes and seconds, with the sign apart.
 #include <cstdint>
 
 #include "commands/conversions.h"
@@ -14,12 +13,18 @@ struct Dms {
   double seconds;
 };
 
-inline Dms to_dms(double radians) {
+// A count of milliarcseconds, as the receiver and the link unit send angles.
+inline Dms split_mas(int32_t mas) {
   uint16_t degrees = 0;
   uint8_t minutes = 0;
   double seconds = 0.0;
-  const bool negative = mas_to_dms(radians_to_mas(radians), degrees, minutes, seconds);
+  const bool negative = mas_to_dms(static_cast<double>(mas), degrees, minutes, seconds);
   return {negative, degrees, minutes, seconds};
+}
+
+// An angle in radians, by its nearest milliarcsecond.
+inline Dms to_dms(double radians) {
+  return split_mas(radians_to_mas(radians));
 }
 
 }  // namespace rx

@@ -6,7 +6,7 @@
 #include "core/regions.h"
 #include "decode/link_unit_records.h"
 #include "link/message_table.h"
-#include "pages/link_unit_angles.h"
+#include "pages/angles.h"
 
 namespace rx {
 
@@ -20,11 +20,11 @@ void write_choice(Screen& s, std::span<const char* const> texts, unsigned code) 
 // Latitude, longitude and radius of a position-triggered output.
 void write_trigger_position(Screen& s, int32_t latitude_mas, int32_t longitude_mas,
                             uint16_t radius_m) {
-  const UnitAngle lat = split_mas(latitude_mas);
+  const Dms lat = split_mas(latitude_mas);
   s.printf(lat.negative ? "           Lat - -%02u %02u %06.3f         "
                         : "           Lat -  %02u %02u %06.3f         ",
            lat.degrees, lat.minutes, lat.seconds);
-  const UnitAngle lon = split_mas(longitude_mas);
+  const Dms lon = split_mas(longitude_mas);
   s.printf(lon.negative ? " Lon - -%03u %02u %06.3f\r\n" : " Lon -  %03u %02u %06.3f\r\n",
            lon.degrees, lon.minutes, lon.seconds);
   s.printf("           Radius - %u meters", unsigned{radius_m});
@@ -125,10 +125,10 @@ void coordinate_system_line(const LinkUnitState& u, Screen& s) {
 
 void reference_point_line(const LinkUnitState& u, Screen& s) {
   s.write("reference point =");
-  const UnitAngle lat = split_mas(u.lu_ref_latitude);
+  const Dms lat = split_mas(u.lu_ref_latitude);
   s.printf(lat.negative ? " lat - -%02u %02u %06.3f\r\n" : " lat -  %02u %02u %06.3f\r\n",
            lat.degrees, lat.minutes, lat.seconds);
-  const UnitAngle lon = split_mas(u.lu_ref_longitude);
+  const Dms lon = split_mas(u.lu_ref_longitude);
   s.printf(lon.negative ? "                            lon - -%03u %02u %06.3f\r\n"
                         : "                            lon -  %03u %02u %06.3f\r\n",
            lon.degrees, lon.minutes, lon.seconds);

@@ -4,7 +4,7 @@
 #include "core/regions.h"
 #include "decode/link_unit_records.h"
 #include "link/message_table.h"
-#include "pages/link_unit_angles.h"
+#include "pages/angles.h"
 #include "pages/link_unit_pages.h"
 #include "pages/page_frame.h"
 
@@ -52,11 +52,11 @@ void end_unit_page(Screen& screen, int column, const char* title) {
 void write_coordinate_rows(Screen& s, const LinkUnitState& u) {
   switch (u.coordinate_system) {
     case kGeodetic: {
-      const UnitAngle lat = split_mas(u.coord_1);
+      const Dms lat = split_mas(u.coord_1);
       s.write("LAT  ");
       s.printf(lat.negative ? "S       %2u:%02u:%06.3f\r\n" : "N       %2u:%02u:%06.3f\r\n",
                lat.degrees, lat.minutes, lat.seconds);
-      const UnitAngle lon = split_mas(u.coord_2);
+      const Dms lon = split_mas(u.coord_2);
       s.write("LON  ");
       s.printf(lon.negative ? "W      %3u:%02u:%06.3f\r\n" : "E      %3u:%02u:%06.3f\r\n",
                lon.degrees, lon.minutes, lon.seconds);
@@ -250,11 +250,11 @@ void show_unit_position_page(PageContext& context) {
   s.gotoxy(29, 1);
   s.printf("%2u/%2u/%4u\r\n", unsigned{u.lu_month}, unsigned{u.lu_day}, unsigned{u.lu_year});
 
-  const UnitAngle lat = split_mas(u.coord_1);
+  const Dms lat = split_mas(u.coord_1);
   s.write("LAT  ");
   s.printf(lat.negative ? "S  %2u:%02u:%06.3f\r\n" : "N  %2u:%02u:%06.3f\r\n", lat.degrees,
            lat.minutes, lat.seconds);
-  const UnitAngle lon = split_mas(u.coord_2);
+  const Dms lon = split_mas(u.coord_2);
   s.write("LON  ");
   s.printf(lon.negative ? "W %3u:%02u:%06.3f\r\n" : "E %3u:%02u:%06.3f\r\n", lon.degrees,
            lon.minutes, lon.seconds);
@@ -310,11 +310,11 @@ void show_event_line(PageContext& context) {
   const unsigned zone = u.event_zone;
   switch (u.coordinate_system) {
     case kGeodetic: {
-      const UnitAngle lat = split_mas(u.event_coord_1);
+      const Dms lat = split_mas(u.event_coord_1);
       s.printf(lat.negative ? "           Lat - -%02u %02u %06.3f         "
                             : "           Lat -  %02u %02u %06.3f         ",
                lat.degrees, lat.minutes, lat.seconds);
-      const UnitAngle lon = split_mas(u.event_coord_2);
+      const Dms lon = split_mas(u.event_coord_2);
       s.printf(lon.negative ? " Lon - -%03u %02u %06.3f\r\n" : " Lon -  %03u %02u %06.3f\r\n",
                lon.degrees, lon.minutes, lon.seconds);
       s.printf("           Hgt -  %7.2f              ", c3);

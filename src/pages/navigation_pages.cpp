@@ -5,6 +5,7 @@
 
 #include "commands/conversions.h"
 #include "core/regions.h"
+#include "pages/angles.h"
 #include "pages/page_frame.h"
 
 namespace rx {
@@ -29,21 +30,6 @@ void write_time_stamp(Screen& screen, uint8_t hour, uint8_t minute, uint8_t mont
                       uint16_t year) {
   screen.printf("  time stamp = %02u:%02u", unsigned{hour}, unsigned{minute});
   screen.printf(" %02u/%02u/%04u", unsigned{month}, unsigned{day}, unsigned{year});
-}
-
-struct MasDms {
-  bool negative;
-  unsigned degrees;
-  unsigned minutes;
-  double seconds;
-};
-
-MasDms split_mas(int32_t mas) {
-  uint16_t degrees = 0;
-  uint8_t minutes = 0;
-  double seconds = 0.0;
-  const bool negative = mas_to_dms(static_cast<double>(mas), degrees, minutes, seconds);
-  return {negative, degrees, minutes, seconds};
 }
 
 // Used of capacity in percent, rounded, as its low 8 bits. An empty capacity (which no
@@ -72,10 +58,10 @@ void show_waypoint_line(PageContext& context) {
   write_time_stamp(screen, w.stamp_hour, w.stamp_minute, w.stamp_month, w.stamp_day, w.stamp_year);
 
   screen.write("\r\n          ");
-  const MasDms lat = split_mas(w.wp_latitude);
+  const Dms lat = split_mas(w.wp_latitude);
   screen.printf(lat.negative ? "lat = -%02u %02u %06.3f" : "lat = %02u %02u %06.3f", lat.degrees,
                 lat.minutes, lat.seconds);
-  const MasDms lon = split_mas(w.wp_longitude);
+  const Dms lon = split_mas(w.wp_longitude);
   screen.printf(lon.negative ? "  lon = -%03u %02u %06.3f" : "  lon = %03u %02u %06.3f",
                 lon.degrees, lon.minutes, lon.seconds);
   screen.printf("  hgt = %8.2f", w.wp_height / 100.0);

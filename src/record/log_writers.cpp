@@ -181,19 +181,6 @@ namespace {
 
 constexpr const char* kFillerLine = "                                       \n";  // 39 blanks
 
-const char* health_text(uint8_t health) {
-  switch (health) {
-    case 0:
-      return "      h";
-    case 1:
-      return "      r";
-    case 2:
-      return "      u";
-    default:
-      return "";
-  }
-}
-
 }  // namespace
 
 void write_alert_text(LogFile& out, const SatelliteSelectionInfo& s, int channels) {
@@ -207,7 +194,7 @@ void write_alert_text(LogFile& out, const SatelliteSelectionInfo& s, int channel
   for (int i = 0; i < visible; ++i) {
     const VisibleSatellite& v = s.satellites[static_cast<size_t>(i)];
     out.print("%3d%9d%8d%8d", v.svid, v.doppler, v.elevation, v.azimuth);
-    out.text(health_text(v.health));
+    out.text(alert_health_text(v.health));
     out.text("\n");
   }
   for (int i = visible; i < 12; ++i) out.text(kFillerLine);
