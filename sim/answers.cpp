@@ -1,6 +1,6 @@
 #include "sim/answers.h"
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "link/frame.h"
 
 namespace rx::sim {

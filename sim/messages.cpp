@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "link/frame.h"
 
 namespace rx::sim {

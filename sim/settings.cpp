@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 
 namespace rx::sim {
 namespace {

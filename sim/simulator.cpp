@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 #include "sim/answers.h"
 #include "sim/messages.h"
 #include "sim/navigation.h"

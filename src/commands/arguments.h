@@ -8,10 +8,10 @@
 #include <optional>
 #include <span>
 
-#include "commands/command_settings.h"
 #include "commands/command_words.h"
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "link/frame.h"
+#include "model/command_settings.h"
 
 namespace rx::args {
 

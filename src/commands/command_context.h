@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "commands/command_settings.h"
 #include "commands/command_words.h"
-#include "decode/model.h"
 #include "link/frame.h"
+#include "model/command_settings.h"
+#include "model/model.h"
 
 namespace rx {
 

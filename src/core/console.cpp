@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/default_data.h"
-#include "core/regions.h"
 #include "link/transmitter.h"
 #include "platform/signals.h"
+#include "screen/regions.h"
 
 namespace rx {
 

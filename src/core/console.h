@@ -8,18 +8,18 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_settings.h"
 #include "commands/command_words.h"
 #include "core/edition.h"
-#include "core/screen.h"
-#include "decode/model.h"
 #include "link/frame_receiver.h"
+#include "model/command_settings.h"
+#include "model/model.h"
 #include "pages/display.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "record/recorder.h"
+#include "screen/screen.h"
 
 namespace rx {
 

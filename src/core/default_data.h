@@ -3,7 +3,7 @@
 // "lat, lon, height" (radians, radians, metres) with 14 decimals.
 #include <filesystem>
 
-#include "decode/model.h"
+#include "model/model.h"
 
 namespace rx {
 

@@ -8,10 +8,10 @@
 #include "commands/handlers.h"
 #include "commands/link_unit_handlers.h"
 #include "core/console.h"
-#include "core/regions.h"
 #include "link/transmitter.h"
 #include "pages/alert_pages.h"
 #include "pages/beacon_pages.h"
+#include "screen/regions.h"
 
 namespace rx {
 

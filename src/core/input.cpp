@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "core/console.h"
-#include "core/regions.h"
+#include "screen/regions.h"
 
 namespace rx {
 

@@ -4,7 +4,7 @@
 
 #include "commands/handlers.h"
 #include "core/console.h"
-#include "core/regions.h"
+#include "screen/regions.h"
 
 namespace rx {
 

@@ -3,8 +3,8 @@
 // subframe pages (Cb, and the output acknowledgement Be), the ephemerides (Bf, and the
 // input echo Cc) and the notice of an almanac page collected from the sky (Ch). Each
 // takes the payload of a valid frame, as long as the message table says.
-#include "decode/almanac_records.h"
 #include "decode/decoders.h"
+#include "model/almanac_records.h"
 
 namespace rx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decode/model.h"
+#include "model/model.h"
 
 namespace rx {
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "decode/decode.h"
-#include "decode/model.h"
+#include "model/model.h"
 
 namespace rx {
 

@@ -5,9 +5,9 @@
 // feet) otherwise. Pages and logs scale them for display.
 #include <algorithm>
 
+#include "conversions/byte_reader.h"
 #include "decode/decoders.h"
 #include "decode/receiver_state.h"
-#include "link/byte_reader.h"
 #include "link/message_table.h"
 
 namespace rx {

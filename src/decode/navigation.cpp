@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 
 namespace rx {
 

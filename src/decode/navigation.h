@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decode/navigation_records.h"
+#include "model/navigation_records.h"
 
 namespace rx {
 

@@ -1,7 +1,7 @@
 // Parameter answers Aa..AJ: the value now in force after a setting or a query.
-#include "commands/conversions.h"
+#include "conversions/byte_reader.h"
+#include "conversions/conversions.h"
 #include "decode/decoders.h"
-#include "link/byte_reader.h"
 
 namespace rx {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "commands/conversions.h"
+#include "conversions/byte_reader.h"
+#include "conversions/conversions.h"
 #include "decode/decoders.h"
-#include "link/byte_reader.h"
 
 namespace rx {
 

@@ -2,8 +2,8 @@
 // Re in the same layout) and the leap second status (Bj).
 #include <algorithm>
 
+#include "conversions/byte_reader.h"
 #include "decode/decoders.h"
-#include "link/byte_reader.h"
 
 namespace rx {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 #include "link/message_table.h"
 
 namespace rx {

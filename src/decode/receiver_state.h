@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decode/receiver_state_records.h"
+#include "model/receiver_state_records.h"
 
 namespace rx {
 

@@ -2,8 +2,8 @@
 // satellite selection information (Cd 6 channels, Fd 8).
 #include <algorithm>
 
+#include "conversions/byte_reader.h"
 #include "decode/decoders.h"
-#include "link/byte_reader.h"
 
 namespace rx {
 

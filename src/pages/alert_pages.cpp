@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/regions.h"
 #include "link/message_table.h"
+#include "screen/regions.h"
 
 namespace rx {
 

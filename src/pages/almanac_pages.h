@@ -1,7 +1,7 @@
 #pragma once
 // The right-pane pages of the almanac and ephemeris records: the almanac status of
 // RAM and EEPROM, the latest almanac subframe page and the latest ephemeris.
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "pages/display.h"
 
 namespace rx {

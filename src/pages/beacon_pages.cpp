@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "core/regions.h"
 #include "link/message_table.h"
 #include "pages/page_frame.h"
+#include "screen/regions.h"
 
 namespace rx {
 

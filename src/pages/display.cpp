@@ -1,6 +1,5 @@
 #include "pages/display.h"
 
-#include "core/regions.h"
 #include "link/message_table.h"
 #include "pages/alert_pages.h"
 #include "pages/almanac_pages.h"
@@ -13,6 +12,7 @@
 #include "pages/receiver_state_pages.h"
 #include "pages/response_lines.h"
 #include "pages/satellite_pages.h"
+#include "screen/regions.h"
 
 namespace rx {
 

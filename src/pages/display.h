@@ -2,8 +2,8 @@
 // Display dispatch: what the operator sees for each decoded message.
 #include <cstdint>
 
-#include "core/screen.h"
-#include "decode/model.h"
+#include "model/model.h"
+#include "screen/screen.h"
 
 namespace rx {
 

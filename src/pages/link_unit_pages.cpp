@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <span>
 
-#include "core/regions.h"
-#include "decode/link_unit_records.h"
+#include "conversions/angles.h"
 #include "link/message_table.h"
-#include "pages/angles.h"
+#include "model/link_unit_records.h"
+#include "screen/regions.h"
 
 namespace rx {
 

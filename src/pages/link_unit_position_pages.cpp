@@ -1,12 +1,12 @@
 // The link unit's position pages in the left pane and its event line.
 #include <cstdint>
 
-#include "core/regions.h"
-#include "decode/link_unit_records.h"
+#include "conversions/angles.h"
 #include "link/message_table.h"
-#include "pages/angles.h"
+#include "model/link_unit_records.h"
 #include "pages/link_unit_pages.h"
 #include "pages/page_frame.h"
+#include "screen/regions.h"
 
 namespace rx {
 

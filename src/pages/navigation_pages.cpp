@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "commands/conversions.h"
-#include "core/regions.h"
-#include "pages/angles.h"
+#include "conversions/angles.h"
+#include "conversions/conversions.h"
 #include "pages/page_frame.h"
+#include "screen/regions.h"
 
 namespace rx {
 

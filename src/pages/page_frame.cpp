@@ -1,6 +1,6 @@
 #include "pages/page_frame.h"
 
-#include "core/regions.h"
+#include "screen/regions.h"
 
 namespace rx {
 

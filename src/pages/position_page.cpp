@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "commands/conversions.h"
-#include "core/regions.h"
+#include "conversions/angles.h"
+#include "conversions/conversions.h"
 #include "link/message_table.h"
-#include "pages/angles.h"
 #include "pages/page_frame.h"
+#include "screen/regions.h"
 
 namespace rx {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <span>
 
-#include "core/regions.h"
 #include "link/message_table.h"
 #include "pages/page_frame.h"
+#include "screen/regions.h"
 
 namespace rx {
 

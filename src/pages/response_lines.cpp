@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "commands/conversions.h"
-#include "core/regions.h"
+#include "conversions/angles.h"
+#include "conversions/conversions.h"
 #include "link/message_table.h"
-#include "pages/angles.h"
 #include "pages/display.h"
+#include "screen/regions.h"
 
 namespace rx {
 

@@ -4,8 +4,8 @@
 // text behind "Response: ".
 #include <cstdint>
 
-#include "core/screen.h"
-#include "decode/model.h"
+#include "model/model.h"
+#include "screen/screen.h"
 
 namespace rx {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 
 namespace rx {
 

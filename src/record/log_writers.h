@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decode/model.h"
+#include "model/model.h"
 #include "record/log_file.h"
 
 namespace rx {

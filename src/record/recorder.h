@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "commands/command_words.h"
-#include "commands/conversions.h"
-#include "decode/model.h"
+#include "conversions/conversions.h"
 #include "link/frame_receiver.h"
+#include "model/model.h"
 #include "record/log_file.h"
 #include "record/log_writers.h"
 

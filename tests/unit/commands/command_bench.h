@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "commands/command_context.h"
-#include "commands/command_settings.h"
 #include "commands/command_words.h"
 #include "commands/handlers.h"
 #include "commands/keyword_table.h"
 #include "commands/link_unit_handlers.h"
-#include "decode/model.h"
 #include "link/frame.h"
+#include "model/command_settings.h"
+#include "model/model.h"
 
 namespace rx::testing {
 

@@ -12,8 +12,8 @@
 #include "commands/command_context.h"
 #include "commands/command_words.h"
 #include "commands/link_unit_handlers.h"
-#include "decode/model.h"
 #include "link/frame.h"
+#include "model/model.h"
 #include "unit/commands/command_bench.h"
 
 namespace rx::testing {

@@ -1,8 +1,8 @@
 // Time, date and position commands: command line to frame bytes and stored settings.
 #include <gtest/gtest.h>
 
-#include "commands/conversions.h"
 #include "commands/handlers.h"
+#include "conversions/conversions.h"
 #include "unit/commands/command_bench.h"
 
 namespace rx::testing {

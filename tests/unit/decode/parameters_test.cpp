@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "decode/decode.h"
 #include "fixtures.h"
 

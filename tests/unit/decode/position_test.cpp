@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "decode/decode.h"
 #include "fixtures.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/link_unit_records.h"
 #include "golden.h"
 #include "link/message_table.h"
+#include "model/link_unit_records.h"
 #include "page_fixture.h"
 
 namespace rx {

@@ -3,11 +3,11 @@
 // a screen with the four regions drawn as at start-up.
 #include <string>
 
-#include "commands/conversions.h"
-#include "core/regions.h"
-#include "core/screen.h"
-#include "decode/model.h"
+#include "conversions/conversions.h"
+#include "model/model.h"
 #include "pages/display.h"
+#include "screen/regions.h"
+#include "screen/screen.h"
 
 namespace rx::testing {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/regions.h"
 #include "golden.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "page_fixture.h"
 #include "pages/satellite_pages.h"
+#include "screen/regions.h"
 
 namespace rx {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "core/edition.h"
 #include "link/frame.h"
 #include "link/message_table.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "commands/command_words.h"
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 #include "record/recorder.h"
 
 namespace rx::testing {

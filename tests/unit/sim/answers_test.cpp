@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 #include "link/message_table.h"
 #include "sim/simulator.h"
 #include "sim/track.h"

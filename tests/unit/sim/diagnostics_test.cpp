@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 #include "link/message_table.h"
 #include "sim/answers.h"
 #include "sim/messages.h"

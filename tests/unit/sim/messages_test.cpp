@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "sim/messages.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_reader.h"
+#include "conversions/byte_reader.h"
 #include "sim/nmea.h"
 #include "sim/simulator.h"
 #include "sim_test_support.h"

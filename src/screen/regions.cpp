@@ -1,4 +1,4 @@
-#include "core/regions.h"
+#include "screen/regions.h"
 
 namespace rx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The four fixed screen regions, the command prompt, the response line and the
 // right-pane titles.
-#include "core/screen.h"
+#include "screen/screen.h"
 
 namespace rx {
 

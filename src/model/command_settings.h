@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "commands/conversions.h"
-#include "commands/diagnostic_settings.h"
-#include "commands/link_unit_settings.h"
-#include "commands/navigation_settings.h"
+#include "conversions/conversions.h"
+#include "model/diagnostic_settings.h"
+#include "model/link_unit_settings.h"
+#include "model/navigation_settings.h"
 
 namespace rx {
 
@@ -19,9 +19,9 @@ struct CommandSettings {
   int8_t gmt_hours = 0;
   uint8_t gmt_minutes = 0;
   bool gmt_negative_mark = false;  // the first `gmt` argument began with "-"
-  double latitude = 0;   // radians
-  double longitude = 0;  // radians
-  double height = 0;     // metres
+  double latitude = 0;             // radians
+  double longitude = 0;            // radians
+  double height = 0;               // metres
   uint8_t height_type = 0;
   uint16_t position_hold = 0;
   double altitude_hold_height = 0;
@@ -39,9 +39,9 @@ struct CommandSettings {
   // Satellite selection, DOP and integrity.
   uint8_t mask_angle = 0;
   uint16_t select_mode = 0;
-  std::array<uint8_t, 9> manual_select{};  // index = channel 1..8
+  std::array<uint8_t, 9> manual_select{};     // index = channel 1..8
   std::array<uint16_t, 33> ignore_request{};  // index = SVID 1..32
-  uint16_t dop_type_setting = 0;  // console code
+  uint16_t dop_type_setting = 0;              // console code
   double dop_hysteresis = 0;
   double dop_threshold = 0;
   double high_res_mask = 0;

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "decode/almanac_records.h"
-#include "decode/link_unit_records.h"
-#include "decode/navigation_records.h"
-#include "decode/receiver_state_records.h"
+#include "model/almanac_records.h"
+#include "model/link_unit_records.h"
+#include "model/navigation_records.h"
+#include "model/receiver_state_records.h"
 
 namespace rx {
 

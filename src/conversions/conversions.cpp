@@ -1,4 +1,4 @@
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 
 #include <array>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "core/screen.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
-#include "core/regions.h"
+#include "screen/regions.h"
 
 namespace rx {
 namespace {

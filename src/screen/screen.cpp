@@ -1,4 +1,4 @@
-#include "core/screen.h"
+#include "screen/screen.h"
 
 #include <cstdarg>
 #include <cstdio>

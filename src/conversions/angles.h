@@ -2,7 +2,7 @@
 // Angles as the pages show them: degrees, minutes and seconds, with the sign apart.
 #include <cstdint>
 
-#include "commands/conversions.h"
+#include "conversions/conversions.h"
 
 namespace rx {
 
