@@ -99,23 +99,6 @@ long leading_decimal_exponent(std::string_view number) {
 
 }  // namespace
 
-uint16_t get_be16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] * 256u + p[1]);
-}
-
-uint32_t get_be24(const uint8_t* p) {
-  return p[0] * 65536u + p[1] * 256u + p[2];
-}
-
-int32_t get_be24_signed(const uint8_t* p) {
-  const uint32_t v = get_be24(p);
-  return static_cast<int32_t>((v & 0x800000u) ? (v | 0xFF000000u) : v);
-}
-
-uint32_t get_be32(const uint8_t* p) {
-  return static_cast<uint32_t>(get_be16(p)) * 65536u + get_be16(p + 2);
-}
-
 int32_t radians_to_mas(double radians) {
   const double degrees = radians * kDegreesPerRadian;
   const double count = degrees > 0 ? degrees * kMasPerDegree + 0.5 : degrees * kMasPerDegree - 0.5;

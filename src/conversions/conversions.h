@@ -23,12 +23,6 @@ inline constexpr int32_t kMasPerDegree = 3600000;
 inline constexpr int32_t kMasPerMinute = 60000;
 inline constexpr int32_t kMasPerSecond = 1000;
 
-// Field readers: p points at the first byte of the field.
-uint16_t get_be16(const uint8_t* p);
-uint32_t get_be24(const uint8_t* p);
-int32_t get_be24_signed(const uint8_t* p);
-uint32_t get_be32(const uint8_t* p);
-
 int32_t radians_to_mas(double radians);
 double mas_to_radians(int32_t mas);
 int32_t dms_to_mas(int16_t degrees, uint8_t minutes, double seconds);

@@ -21,12 +21,11 @@ void write_choice(Screen& s, std::span<const char* const> texts, unsigned code) 
 void write_trigger_position(Screen& s, int32_t latitude_mas, int32_t longitude_mas,
                             uint16_t radius_m) {
   const Dms lat = split_mas(latitude_mas);
-  s.printf(lat.negative ? "           Lat - -%02u %02u %06.3f         "
-                        : "           Lat -  %02u %02u %06.3f         ",
-           lat.degrees, lat.minutes, lat.seconds);
+  s.printf("           Lat - %c%s         ", lat.negative ? '-' : ' ',
+           angle_text(lat, 2, AngleStyle::spaces).c_str());
   const Dms lon = split_mas(longitude_mas);
-  s.printf(lon.negative ? " Lon - -%03u %02u %06.3f\r\n" : " Lon -  %03u %02u %06.3f\r\n",
-           lon.degrees, lon.minutes, lon.seconds);
+  s.printf(" Lon - %c%s\r\n", lon.negative ? '-' : ' ',
+           angle_text(lon, 3, AngleStyle::spaces).c_str());
   s.printf("           Radius - %u meters", unsigned{radius_m});
 }
 
@@ -126,12 +125,11 @@ void coordinate_system_line(const LinkUnitState& u, Screen& s) {
 void reference_point_line(const LinkUnitState& u, Screen& s) {
   s.write("reference point =");
   const Dms lat = split_mas(u.lu_ref_latitude);
-  s.printf(lat.negative ? " lat - -%02u %02u %06.3f\r\n" : " lat -  %02u %02u %06.3f\r\n",
-           lat.degrees, lat.minutes, lat.seconds);
+  s.printf(" lat - %c%s\r\n", lat.negative ? '-' : ' ',
+           angle_text(lat, 2, AngleStyle::spaces).c_str());
   const Dms lon = split_mas(u.lu_ref_longitude);
-  s.printf(lon.negative ? "                            lon - -%03u %02u %06.3f\r\n"
-                        : "                            lon -  %03u %02u %06.3f\r\n",
-           lon.degrees, lon.minutes, lon.seconds);
+  s.printf("                            lon - %c%s\r\n", lon.negative ? '-' : ' ',
+           angle_text(lon, 3, AngleStyle::spaces).c_str());
   s.printf("                            hgt - %7.2f", u.lu_ref_height / 100.0);
 }
 

@@ -54,12 +54,12 @@ void write_coordinate_rows(Screen& s, const LinkUnitState& u) {
     case kGeodetic: {
       const Dms lat = split_mas(u.coord_1);
       s.write("LAT  ");
-      s.printf(lat.negative ? "S       %2u:%02u:%06.3f\r\n" : "N       %2u:%02u:%06.3f\r\n",
-               lat.degrees, lat.minutes, lat.seconds);
+      s.printf("%c       %s\r\n", lat.negative ? 'S' : 'N',
+               angle_text(lat, 2, AngleStyle::colons).c_str());
       const Dms lon = split_mas(u.coord_2);
       s.write("LON  ");
-      s.printf(lon.negative ? "W      %3u:%02u:%06.3f\r\n" : "E      %3u:%02u:%06.3f\r\n",
-               lon.degrees, lon.minutes, lon.seconds);
+      s.printf("%c      %s\r\n", lon.negative ? 'W' : 'E',
+               angle_text(lon, 3, AngleStyle::colons).c_str());
       s.printf("HGT           %11.2f\r\n", hundredths(u.coord_3));
       return;
     }
@@ -252,12 +252,10 @@ void show_unit_position_page(PageContext& context) {
 
   const Dms lat = split_mas(u.coord_1);
   s.write("LAT  ");
-  s.printf(lat.negative ? "S  %2u:%02u:%06.3f\r\n" : "N  %2u:%02u:%06.3f\r\n", lat.degrees,
-           lat.minutes, lat.seconds);
+  s.printf("%c  %s\r\n", lat.negative ? 'S' : 'N', angle_text(lat, 2, AngleStyle::colons).c_str());
   const Dms lon = split_mas(u.coord_2);
   s.write("LON  ");
-  s.printf(lon.negative ? "W %3u:%02u:%06.3f\r\n" : "E %3u:%02u:%06.3f\r\n", lon.degrees,
-           lon.minutes, lon.seconds);
+  s.printf("%c %s\r\n", lon.negative ? 'W' : 'E', angle_text(lon, 3, AngleStyle::colons).c_str());
 
   s.gotoxy(23, 3);
   s.printf("VIS SATS      %2d\r\n", u.lu_visible);
@@ -311,12 +309,11 @@ void show_event_line(PageContext& context) {
   switch (u.coordinate_system) {
     case kGeodetic: {
       const Dms lat = split_mas(u.event_coord_1);
-      s.printf(lat.negative ? "           Lat - -%02u %02u %06.3f         "
-                            : "           Lat -  %02u %02u %06.3f         ",
-               lat.degrees, lat.minutes, lat.seconds);
+      s.printf("           Lat - %c%s         ", lat.negative ? '-' : ' ',
+               angle_text(lat, 2, AngleStyle::spaces).c_str());
       const Dms lon = split_mas(u.event_coord_2);
-      s.printf(lon.negative ? " Lon - -%03u %02u %06.3f\r\n" : " Lon -  %03u %02u %06.3f\r\n",
-               lon.degrees, lon.minutes, lon.seconds);
+      s.printf(" Lon - %c%s\r\n", lon.negative ? '-' : ' ',
+               angle_text(lon, 3, AngleStyle::spaces).c_str());
       s.printf("           Hgt -  %7.2f              ", c3);
       break;
     }

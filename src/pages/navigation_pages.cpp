@@ -59,11 +59,11 @@ void show_waypoint_line(PageContext& context) {
 
   screen.write("\r\n          ");
   const Dms lat = split_mas(w.wp_latitude);
-  screen.printf(lat.negative ? "lat = -%02u %02u %06.3f" : "lat = %02u %02u %06.3f", lat.degrees,
-                lat.minutes, lat.seconds);
+  screen.printf("lat = %s%s", lat.negative ? "-" : "",
+                angle_text(lat, 2, AngleStyle::spaces).c_str());
   const Dms lon = split_mas(w.wp_longitude);
-  screen.printf(lon.negative ? "  lon = -%03u %02u %06.3f" : "  lon = %03u %02u %06.3f",
-                lon.degrees, lon.minutes, lon.seconds);
+  screen.printf("  lon = %s%s", lon.negative ? "-" : "",
+                angle_text(lon, 3, AngleStyle::spaces).c_str());
   screen.printf("  hgt = %8.2f", w.wp_height / 100.0);
   screen.write(w.wp_height_type == 0 ? " GPS" : " MSL");
 

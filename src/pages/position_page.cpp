@@ -95,19 +95,13 @@ void show_position_page(PageContext& context, int channel_rows) {
   const Dms lat = to_dms(p.latitude);
   screen.gotoxy(1, 2);
   screen.write("LAT  ");
-  if (lat.negative) {
-    screen.printf("S  %2u:%02u:%06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
-  } else {
-    screen.printf("N  %2u:%02u:%06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
-  }
+  screen.printf("%c  %s\r\n", lat.negative ? 'S' : 'N',
+                angle_text(lat, 2, AngleStyle::colons).c_str());
   const Dms lon = to_dms(p.longitude);
   screen.gotoxy(1, 3);
   screen.write("LON  ");
-  if (lon.negative) {
-    screen.printf("W %3u:%02u:%06.3f\r\n", lon.degrees, lon.minutes, lon.seconds);
-  } else {
-    screen.printf("E %3u:%02u:%06.3f\r\n", lon.degrees, lon.minutes, lon.seconds);
-  }
+  screen.printf("%c %s\r\n", lon.negative ? 'W' : 'E',
+                angle_text(lon, 3, AngleStyle::colons).c_str());
   write_satellite_counts(screen, p, context.layout.six_channel_build);
 
   screen.gotoxy(1, 4);

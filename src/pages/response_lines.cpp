@@ -35,20 +35,14 @@ void date_line(const Model& m, Screen& s) {
 
 void latitude_line(const Model& m, Screen& s) {
   const Dms d = to_dms(m.position.latitude);
-  if (d.negative) {
-    s.printf("latitude =  -%02u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
-  } else {
-    s.printf("latitude =   %02u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
-  }
+  s.printf("latitude =  %c%s\r\n", d.negative ? '-' : ' ',
+           angle_text(d, 2, AngleStyle::spaces).c_str());
 }
 
 void longitude_line(const Model& m, Screen& s) {
   const Dms d = to_dms(m.position.longitude);
-  if (d.negative) {
-    s.printf("longitude =  -%03u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
-  } else {
-    s.printf("longitude =   %03u %02u %06.3f\r\n", d.degrees, d.minutes, d.seconds);
-  }
+  s.printf("longitude =  %c%s\r\n", d.negative ? '-' : ' ',
+           angle_text(d, 3, AngleStyle::spaces).c_str());
 }
 
 void height_line(const Model& m, Screen& s) {
@@ -153,18 +147,10 @@ void position_hold_position_line(const Model& m, Screen& s) {
   const ReceiverSettings& r = m.settings;
   const Dms lat = to_dms(r.hold_latitude);
   const Dms lon = to_dms(r.hold_longitude);
-  if (lat.negative) {
-    s.printf("pos_hold_pos = lat -  -%02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
-  } else {
-    s.printf("pos_hold_pos = lat -   %02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
-  }
-  if (lon.negative) {
-    s.printf("                         lon -  -%03u %02u %06.3f\r\n", lon.degrees, lon.minutes,
-             lon.seconds);
-  } else {
-    s.printf("                         lon -   %03u %02u %06.3f\r\n", lon.degrees, lon.minutes,
-             lon.seconds);
-  }
+  s.printf("pos_hold_pos = lat -  %c%s\r\n", lat.negative ? '-' : ' ',
+           angle_text(lat, 2, AngleStyle::spaces).c_str());
+  s.printf("                         lon -  %c%s\r\n", lon.negative ? '-' : ' ',
+           angle_text(lon, 3, AngleStyle::spaces).c_str());
   if (r.hold_height_type != 0) {
     s.printf("                     MSL hgt - %9.2f meters", r.hold_height);
   } else {
@@ -332,18 +318,10 @@ void show_reference_point_line(const ReferencePoint& reference, Screen& screen) 
   const Dms lat = to_dms(reference.ref_latitude);
   const Dms lon = to_dms(reference.ref_longitude);
   screen.write("reference point =");
-  if (lat.negative) {
-    screen.printf(" lat - -%02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
-  } else {
-    screen.printf(" lat -  %02u %02u %06.3f\r\n", lat.degrees, lat.minutes, lat.seconds);
-  }
-  if (lon.negative) {
-    screen.printf("                            lon - -%03u %02u %06.3f\r\n", lon.degrees,
-                  lon.minutes, lon.seconds);
-  } else {
-    screen.printf("                            lon -  %03u %02u %06.3f\r\n", lon.degrees,
-                  lon.minutes, lon.seconds);
-  }
+  screen.printf(" lat - %c%s\r\n", lat.negative ? '-' : ' ',
+                angle_text(lat, 2, AngleStyle::spaces).c_str());
+  screen.printf("                            lon - %c%s\r\n", lon.negative ? '-' : ' ',
+                angle_text(lon, 3, AngleStyle::spaces).c_str());
   screen.printf("                            hgt - %7.2f", reference.ref_height);
 }
 

@@ -176,9 +176,9 @@ std::string hex_line(const Bytes& frame_bytes) {
 TEST(E2eFiles, AllFramesLogPlaysBackThroughTheDecoders) {
   ConsoleSession s;
   ASSERT_NO_FATAL_FAILURE(link_up(s));
-  std::string name = record_file_name("all");
   s.type("record all\r");
-  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: " + name + " open for writing.", 3s));
+  const std::string name = wait_for_opened_record_file(s, "all", 3s);
+  ASSERT_FALSE(name.empty());
   Bytes position = position_frame(moving_receiver(14));
   Bytes mask = frame("Ag", {12});
   s.receiver_send(position);

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 extern char** environ;
@@ -160,14 +161,20 @@ fs::path bin_dir() {
   return fs::path(RX_BIN_DIR);
 }
 
-std::string record_file_name(std::string_view word) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stem[40];
-  std::snprintf(stem, sizeof stem, "%02d%02d%02d01.", local.tm_year % 100, local.tm_mon + 1,
-                local.tm_mday);
-  return stem + std::string(word);
+std::string wait_for_opened_record_file(ConsoleSession& session, std::string_view word,
+                                        Millis timeout) {
+  const std::regex opened("^Response: ([0-9]{8}\\." + std::string(word) + ") open for writing\\.");
+  std::string name;
+  session.wait_for_screen(
+      [&] {
+        std::smatch match;
+        const std::string row = session.row_trimmed(kResponseRow);
+        if (!std::regex_search(row, match, opened)) return false;
+        name = match[1];
+        return true;
+      },
+      timeout);
+  return name;
 }
 
 // ---- The terminal as the operator sees it ---------------------------------------------------

@@ -204,8 +204,11 @@ void expect_screen_golden(const ConsoleSession& session, const std::string& name
 
 std::filesystem::path bin_dir();
 
-// The name of today's first record file of a record word: YYMMDD01.www.
-std::string record_file_name(std::string_view word);
+// Waits for "Response: NAME open for writing." of a record word and returns NAME
+// (YYMMDDNN.www), or "" at the time-out. Reading the name from the console, rather than
+// from the test's clock, keeps a run across midnight right.
+std::string wait_for_opened_record_file(ConsoleSession& session, std::string_view word,
+                                        Millis timeout);
 
 // Names a parameterised test after the `name` of its case.
 struct CaseName {

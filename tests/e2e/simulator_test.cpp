@@ -97,10 +97,9 @@ TEST(E2eSimulator, RecordedPositionLogHasHeaderAndRows) {
   ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
   ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
 
-  std::string name = record_file_name("pos");
   s.type("record pos\r");
-  ASSERT_TRUE(
-      s.wait_for_text(kResponseRow, std::string("Response: ") + name + " open for writing.", 3s));
+  const std::string name = wait_for_opened_record_file(s, "pos", 3s);
+  ASSERT_FALSE(name.empty());
   s.run_for(3500ms);
   s.type("record pos c\r");
   ASSERT_TRUE(s.wait_for_text(kResponseRow, std::string("Response: Closed ") + name, 3s));

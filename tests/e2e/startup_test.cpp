@@ -270,11 +270,12 @@ class SignalEnding : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalEnding, RestoresTheTerminal) {
   const SignalCase& c = GetParam();
   ConsoleSession s;
-  std::string log_name = record_file_name("all");
+  std::string log_name;
   if (c.stage == Stage::main_loop) {
     ASSERT_NO_FATAL_FAILURE(link_up(s));
     s.type("record all\r");
-    ASSERT_TRUE(s.wait_for_text(kResponseRow, "open for writing", 3s));
+    log_name = wait_for_opened_record_file(s, "all", 3s);
+    ASSERT_FALSE(log_name.empty());
     s.receiver_send(frame("Ag", {12}));
     ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
   } else {

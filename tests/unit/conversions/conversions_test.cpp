@@ -1,4 +1,5 @@
 #include "conversions/conversions.h"
+#include "conversions/byte_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversions/byte_reader.h"
 #include "link/frame.h"
 
 namespace rx {
@@ -30,10 +32,11 @@ TEST(FieldReaders, ReadBigEndianFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    EXPECT_EQ(get_be16(c.bytes.data()), c.be16);
-    EXPECT_EQ(get_be24(c.bytes.data()), c.be24);
-    EXPECT_EQ(get_be24_signed(c.bytes.data()), c.be24_signed);
-    EXPECT_EQ(get_be32(c.bytes.data()), c.be32);
+    // Each field read by the cursor that the decoders use, from the first byte.
+    EXPECT_EQ(ByteReader(c.bytes).u16(), c.be16);
+    EXPECT_EQ(ByteReader(c.bytes).u24(), c.be24);
+    EXPECT_EQ(ByteReader(c.bytes).s24(), c.be24_signed);
+    EXPECT_EQ(ByteReader(c.bytes).u32(), c.be32);
   }
 }
 

@@ -81,9 +81,15 @@ TEST(ShowMessage, ModeGatedPagesDrawNothingInOtherModes) {
 // Every index has an action, possibly none; indices outside the table draw nothing.
 TEST(ShowMessage, EveryIndexIsSafeOnAnEmptyModel) {
   PageFixture f;
+  const std::string command_rows = f.screen.row_text(19) + f.screen.row_text(20);
   for (int16_t index = -1; index <= kMessageCount; ++index) {
     f.display.display_mode = static_cast<int16_t>((index + 15) % 15);
     show_message(index, f.context);
+    // A page or a response line never writes into the command lines, and leaves the
+    // cursor on the screen.
+    EXPECT_EQ(f.screen.row_text(19) + f.screen.row_text(20), command_rows) << "index " << index;
+    EXPECT_GE(f.screen.cursor_row(), 1) << "index " << index;
+    EXPECT_LE(f.screen.cursor_row(), 25) << "index " << index;
   }
   PageFixture untouched;
   const std::string before = untouched.screen.text();

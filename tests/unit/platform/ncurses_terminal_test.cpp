@@ -141,6 +141,9 @@ class TerminalUnderTest {
       auto clock = make_system_clock();
       CellGrid image = test_image(false);
       bool cursor_visible = true;
+      // Nothing is drawn before the first command, so that the test, which reads the
+      // output of each command, sees the first image whole however late it starts.
+      bool commanded = false;
       for (bool running = true; running;) {
         clock->wait_readable({commands_[0], terminal->input_fd()}, 50);
         while (terminal->key_waiting()) report(std::to_string(terminal->read_key()) + " ");
@@ -156,13 +159,14 @@ class TerminalUnderTest {
           if (c == 'r') terminal->resume();
           if (c == 't') std::terminate();  // a fatal error
           if (c == 'x') std::exit(0);      // an exit that forgets the terminal
+          commanded = true;
           terminal->render(ScreenImage{image, 16, 3, cursor_visible});
           if (c == 'q') {
             terminal->shutdown();
             running = false;
           }
           report("!");
-        } else {
+        } else if (commanded) {
           terminal->render(ScreenImage{image, 16, 3, cursor_visible});
         }
       }

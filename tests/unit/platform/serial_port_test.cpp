@@ -51,6 +51,16 @@ class SerialPortTest : public ::testing::Test {
   std::unique_ptr<SerialPort> port_ = make_termios_serial_port();
 };
 
+// Waits (10 s at most) until the device itself holds n bytes, none taken yet.
+bool wait_until_held(SerialPort& port, int n) {
+  for (const int64_t deadline = now_ms() + 10'000; now_ms() < deadline;) {
+    int held = 0;
+    if (ioctl(port.poll_fd(), FIONREAD, &held) == 0 && held >= n) return true;
+    usleep(5'000);
+  }
+  return false;
+}
+
 TEST_F(SerialPortTest, OpensRaw8N1WithoutFlowControlAndCarriesBytesBothWays) {
   port_->open(0);
   port_->set_line(9600);
@@ -79,11 +89,7 @@ TEST_F(SerialPortTest, OpensRaw8N1WithoutFlowControlAndCarriesBytesBothWays) {
   incoming[14] = 0xFF;
   pty_.send(incoming);
   // Wait until the device holds all 600 bytes, so the count below is exact.
-  for (int64_t deadline = now_ms() + 2000; now_ms() < deadline;) {
-    int held = 0;
-    if (ioctl(port_->poll_fd(), FIONREAD, &held) == 0 && held == 600) break;
-    usleep(5'000);
-  }
+  ASSERT_TRUE(wait_until_held(*port_, 600));
   EXPECT_EQ(port_->bytes_waiting(), 600u);
   Bytes got;
   while (got.size() < incoming.size()) {
@@ -125,8 +131,7 @@ TEST_F(SerialPortTest, FlushDiscardsBytesInTheDeviceAndReadAhead) {
   port_->open(0);
   port_->set_line(9600);
   pty_.send(counting_bytes(300));
-  ASSERT_TRUE(wait_for_bytes(*port_));
-  usleep(50'000);
+  ASSERT_TRUE(wait_until_held(*port_, 300));
   ASSERT_GE(port_->read_byte(), 0);  // part is now in the read-ahead buffer
   port_->flush_input();
   EXPECT_EQ(port_->bytes_waiting(), 0u);
@@ -311,9 +316,12 @@ TEST_F(SerialPortTest, SendTimesOutWhenTheOtherSideNeverReads) {
 
   // Once the receiver reads, bytes go out again.
   EXPECT_EQ(pty_.drain() > 0, true);
-  usleep(20'000);
-  pty_.drain();
-  EXPECT_EQ(port_->send_byte(0x0D), SendResult::sent);
+  SendResult again = SendResult::timed_out;
+  for (const int64_t deadline = now_ms() + 10'000; now_ms() < deadline;) {
+    pty_.drain();
+    if ((again = port_->send_byte(0x0D)) == SendResult::sent) break;
+  }
+  EXPECT_EQ(again, SendResult::sent);
 }
 
 TEST(ComDevicePath, NamesTheConfiguredDevicesOrTheFirstTwoSerialPorts) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +36,26 @@ std::string read_file(const std::string& path) {
 
 TEST(SystemClock, LocalTimeIsTheCalendarClockInLocalTimeWithTheFractionOfTheSecond) {
   auto clock = make_system_clock();
-  const time_t before = time(nullptr);
-  const LocalTime now = clock->local_time();
-  const int64_t seconds = clock->calendar_seconds();
-  const time_t after = time(nullptr);
-  EXPECT_GE(seconds, before);
-  EXPECT_LE(seconds, after);
+  // Read between two looks at the calendar clock that fall in the same second, so that a
+  // minute or a midnight passing during the reads cannot make the fields disagree.
+  auto realtime_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec;
+  };
+  time_t before = 0;
+  time_t after = 1;
+  LocalTime now{};
+  int64_t seconds = 0;
+  for (int attempt = 0; attempt < 100 && before != after; ++attempt) {
+    before = realtime_seconds();
+    now = clock->local_time();
+    seconds = clock->calendar_seconds();
+    after = realtime_seconds();
+  }
+  ASSERT_EQ(before, after);
+  // The calendar clock may be read from the coarse clock, a tick behind.
+  EXPECT_LE(std::abs(seconds - static_cast<int64_t>(before)), 1);
 
   tm local{};
   localtime_r(&before, &local);
@@ -50,7 +65,7 @@ TEST(SystemClock, LocalTimeIsTheCalendarClockInLocalTimeWithTheFractionOfTheSeco
   EXPECT_EQ(now.hour, local.tm_hour);
   EXPECT_EQ(now.minute, local.tm_min);
   EXPECT_GE(now.second, local.tm_sec);
-  EXPECT_LT(now.second, local.tm_sec + 2.0);  // the same second, or the next one
+  EXPECT_LT(now.second, local.tm_sec + 1.0);  // the same second, with its fraction
 }
 
 TEST(SystemClock, WaitReadableEndsOnInputOrTimeOutAndSkipsClosedDescriptors) {

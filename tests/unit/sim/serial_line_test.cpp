@@ -110,8 +110,38 @@ class ConsoleEnd {
     }
     return bytes;
   }
-  // Waits for the answers to the request, a frame at most `ms` away.
-  Ids exchange(const std::vector<uint8_t>& frame, int ms = 300) {
+  // Everything that arrives until `done` holds for it, or the deadline passes.
+  template <class Done>
+  std::vector<uint8_t> receive_until(Done done, int deadline_ms = 10'000) {
+    std::vector<uint8_t> bytes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+    while (!done(bytes)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) > 0) {
+        uint8_t chunk[512];
+        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+      }
+    }
+    return bytes;
+  }
+  // Sends the request and collects the frames that come back until every one of
+  // `wanted` is among them (or 10 s have passed).
+  Ids exchange_until(const std::vector<uint8_t>& frame, const Ids& wanted) {
+    send(frame);
+    const std::vector<uint8_t> bytes = receive_until([&](const std::vector<uint8_t>& got) {
+      const Ids ids = ids_of(split_frames(got));
+      return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+      });
+    });
+    return ids_of(split_frames(bytes));
+  }
+  // What comes back to the request within `ms`: for checking that nothing does.
+  Ids exchange(const std::vector<uint8_t>& frame, int ms) {
     send(frame);
     return ids_of(split_frames(receive_for(ms)));
   }
@@ -135,14 +165,14 @@ TEST(SerialLine, AnswersAtTheSameSpeedOnly) {
   ConsoleEnd console(sim.path());
   console.set_baud(B9600);
   // The answer, maybe followed by the position stream it starts, if a second began.
-  EXPECT_EQ(first_of(console.exchange(request("Ag", {0x0A}))), "Ag");
+  EXPECT_EQ(first_of(console.exchange_until(request("Ag", {0x0A}), {"Ag"})), "Ag");
 
   // At 4800 baud both directions are garbage: the request is lost, and so is the
   // position stream that the first request started.
   console.set_baud(B4800);
   EXPECT_EQ(console.exchange(request("Ah", {0xFF}), 1300), Ids{});
   console.set_baud(B9600);
-  const Ids back = console.exchange(request("Ag", {0xFF}), 1300);
+  const Ids back = console.exchange_until(request("Ag", {0xFF}), {"Ag", "Ba"});
   EXPECT_TRUE(contains(back, "Ag"));
   EXPECT_TRUE(contains(back, "Ba"));
   EXPECT_FALSE(contains(back, "Ah"));
@@ -155,20 +185,20 @@ TEST(SerialLine, WaitsQuietlyWhileTheConsoleHasTheLineClosed) {
   {
     ConsoleEnd console(sim.path());
     console.set_baud(B9600);
-    EXPECT_EQ(first_of(console.exchange(request("Rk", {0xFF}))), "Rk");
+    EXPECT_EQ(first_of(console.exchange_until(request("Rk", {0xFF}), {"Rk"})), "Rk");
   }
   // Closed: the loop sleeps between looks instead of spinning on the hang-up.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const double before = sim.cpu_seconds();
+  ASSERT_GE(before, 0.0) << "the loop's CPU clock cannot be read";
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   const double used = sim.cpu_seconds() - before;
-  EXPECT_GE(used, 0.0);
   EXPECT_LT(used, 0.15) << "CPU seconds in 0.8 s";
 
   // Opened again, it answers again.
   ConsoleEnd console(sim.path());
   console.set_baud(B9600);
-  EXPECT_TRUE(contains(console.exchange(request("Ag", {0xFF}), 500), "Ag"));
+  EXPECT_TRUE(contains(console.exchange_until(request("Ag", {0xFF}), {"Ag"}), "Ag"));
   EXPECT_EQ(sim.stop(), 0);
 }
 
@@ -181,14 +211,23 @@ TEST(SerialLine, TextModeIsHeardAt4800AndLeftForBinaryAt9600) {
   console.set_baud(B9600);
   EXPECT_TRUE(console.receive_for(1200).empty()) << "the sentences are at 4800 baud";
   console.set_baud(B4800);
-  const std::vector<uint8_t> text = console.receive_for(1200);
+  auto has_sentence = [](const std::vector<uint8_t>& got) {
+    return std::string(got.begin(), got.end()).find("$GPGGA,") != std::string::npos;
+  };
+  const std::vector<uint8_t> text = console.receive_until(has_sentence);
   const std::string sentences(text.begin(), text.end());
   EXPECT_NE(sentences.find("$GPGGA,"), std::string::npos) << sentences;
   console.send(std::string(kSwitchSentence));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once the receiver has taken the sentence it talks binary at 9600 baud, which is
+  // nothing at 4800: wait for a second and a half without a sentence before changing
+  // speed, or the switch would be heard at the wrong speed.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::vector<uint8_t> heard = console.receive_for(1500);
+    if (std::find(heard.begin(), heard.end(), '$') == heard.end()) break;
+  }
   console.set_baud(B9600);
-  console.receive_for(50);
-  EXPECT_EQ(first_of(console.exchange(request("Ao", {0xFF}))), "Ao");
+  EXPECT_TRUE(contains(console.exchange_until(request("Ao", {0xFF}), {"Ao"}), "Ao"));
   EXPECT_EQ(sim.stop(), 0);
 }
 
