@@ -1,4 +1,6 @@
 // The operator's console for 6- and 8-channel receivers and the link unit.
 #include "core/main.h"
 
-int main() { return rx::console_main(rx::full_edition()); }
+int main(int argc, char** argv) {
+  return rx::console_main(rx::full_edition(), argc, argv);
+}

@@ -43,7 +43,9 @@ void Console::render() {
 bool Console::quit_requested() {
   int signal = quit_signal_received();
   if (signal == 0) return false;
-  if (!finished_) end_program(false, 128 + signal);
+  // Past the start-up prompts a signal ends the console as `quit` does, so a closed
+  // terminal window or a Ctrl-C keeps the reference point; at a prompt, as `q` does.
+  if (!finished_) end_program(prompts_answered_, 128 + signal);
   return true;
 }
 
@@ -99,6 +101,7 @@ bool Console::start() {
     state_.channel_count = answer == '8' ? 8 : 6;
   }
 
+  prompts_answered_ = true;
   start_receiver();
   if (finished_) return false;
   clear_response_line(screen_);

@@ -157,6 +157,7 @@ class Console {
   InputState input_;
 
   bool finished_ = false;
+  bool prompts_answered_ = false;  // a quit signal from here on saves the default data
   int exit_status_ = 0;
   bool idle_ = false;
   int64_t last_render_us_ = 0;

@@ -1,11 +1,14 @@
 #include "core/main.h"
 
 #include "core/console.h"
+#include "core/usage.h"
 #include "platform/signals.h"
 
 namespace rx {
 
-int console_main(const Edition& edition) {
+int console_main(const Edition& edition, int argc, const char* const* argv) {
+  const CommandLine command_line = read_command_line(edition, argc, argv, stdout, stderr);
+  if (!command_line.run) return command_line.status;
   install_quit_signals();
   const bool available = serial_service_available();
   std::unique_ptr<SerialPort> port = make_termios_serial_port();

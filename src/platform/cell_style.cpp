@@ -58,8 +58,12 @@ TerminalColours terminal_colours(uint8_t pc_foreground, uint8_t pc_background, i
     result.background = static_cast<short>(background & 7);
     result.bold = foreground >= 8;
   } else {
-    result.bold = foreground >= 8;
-    result.reverse = (pc_background & 0x0F) != kBlack;
+    const uint8_t fg = pc_foreground & 0x0F;
+    const uint8_t bg = pc_background & 0x0F;
+    const bool plain_text = fg == kYellow || fg == kWhite || fg == kLightGray || fg == kBlack;
+    result.dim = fg == kDarkGray;
+    result.bold = !plain_text && !result.dim;
+    result.reverse = bg != kBlack && bg != kBlue && bg != kCyan;
   }
   return result;
 }

@@ -195,6 +195,7 @@ class NcursesTerminal final : public Terminal {
     attr_t attributes = A_NORMAL;
     if (colours.bold) attributes |= A_BOLD;
     if (colours.reverse) attributes |= A_REVERSE;
+    if (colours.dim) attributes |= A_DIM;
     const Glyph glyph = glyph_of(cell.ch, unicode_);
     if (glyph.alternate) attributes |= A_ALTCHARSET;
     const wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};

@@ -2,8 +2,11 @@
 // and second asks, leaving at a prompt, the frames that bring the receiver up, the
 // six-channel program, and ending by signal.
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,9 @@ TEST_P(SignalEnding, RestoresTheTerminal) {
     ASSERT_FALSE(log_name.empty());
     s.receiver_send(frame("Ag", {12}));
     ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
+    s.type("refpt 47 30 0 8 30 0 400\r");
+    ASSERT_TRUE(
+        s.wait_for_screen([&] { return s.screen().find("hgt - ") != std::string::npos; }, 3s));
   } else {
     ASSERT_TRUE(s.wait_for_text(kCommandRow, kPortPrompt, 10s));
     if (c.stage == Stage::startup_wait) {
@@ -301,6 +307,11 @@ TEST_P(SignalEnding, RestoresTheTerminal) {
   EXPECT_EQ(s.terminal_restore_problems(), "");
   if (c.stage == Stage::main_loop) {
     EXPECT_EQ(s.read_work_file(log_name), std::optional<std::string>("@@Ag0c\r\r\n"));
+    // Past the prompts the reference point is saved as `quit` saves it.
+    EXPECT_EQ(s.read_work_file("GPS_DFLT.DTA"),
+              std::optional<std::string>("0.82903139469731, 0.14835298641952, 400.00000000000000"));
+  } else if (c.stage == Stage::port_prompt) {
+    EXPECT_FALSE(s.read_work_file("GPS_DFLT.DTA").has_value()) << "a signal at a prompt is a q";
   }
 }
 
@@ -312,6 +323,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"SighupInTheMainLoop", Stage::main_loop, SIGHUP, 3s},
                       SignalCase{"CtrlCInTheMainLoop", Stage::main_loop, SIGINT, 3s}),
     CaseName());
+
+// --help and --version answer on standard output and end at once: no terminal is needed
+// (TERM names none that works) and no port is opened (COM1 names none that exists).
+TEST(E2eCommandLine, HelpAndVersionNeedNoTerminalAndNoPort) {
+  for (const char* program : {"rxconsole", "rxconsole6"}) {
+    for (const char* option : {"--help", "--version"}) {
+      const std::string command = "TERM=dumb RXCONSOLE_COM1=/nonexistent/tty " +
+                                  (bin_dir() / program).string() + " " + option + " </dev/null";
+      std::FILE* pipe = ::popen(command.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string out;
+      char buffer[512];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      const int status = ::pclose(pipe);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program << " " << option;
+      EXPECT_TRUE(out.starts_with(std::string(option) == "--help" ? "Usage: " : program))
+          << program << " " << option << "\n"
+          << out;
+      EXPECT_EQ(out.find("\033["), std::string::npos) << "no terminal control in the text";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace rx::e2e

@@ -267,6 +267,26 @@ TEST(NcursesTerminal, DrawsTheImageThenOnlyTheCellsThatChanged) {
   EXPECT_EQ(terminal.command('b'), "") << "an unchanged image draws nothing";
 }
 
+// On a terminal without colours the frame and the text are plain; only the cell that
+// another colour marks (the light red one) is drawn bold.
+TEST(NcursesTerminal, WithoutColoursOnlyWhatColourMarksStandsOut) {
+  TerminalUnderTest terminal("vt100", 80, 25);
+  ASSERT_TRUE(terminal.started());
+  std::string first = terminal.command('a');
+  if (first.find("hello") == std::string::npos) first += terminal.output_until("hello");
+  ASSERT_NE(first.find("hello"), std::string::npos) << first;
+  auto marked = [](const std::string& out) {
+    for (const char* sgr : {"\033[1m", "\033[7m", "\033[0;1m", "\033[0;7m", ";1m", ";7m"}) {
+      if (out.find(sgr) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(marked(first)) << "frame and text drawn plain";
+  std::string second = terminal.command('b');
+  if (second.find('Z') == std::string::npos) second += terminal.output_until("Z");
+  EXPECT_TRUE(marked(second)) << second;
+}
+
 TEST(NcursesTerminal, TooSmallATerminalShowsANoticeUntilItIsLargeEnough) {
   TerminalUnderTest terminal("xterm-256color", 60, 20);
   ASSERT_TRUE(terminal.started());

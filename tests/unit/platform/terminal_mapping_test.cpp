@@ -119,12 +119,29 @@ TEST(TerminalColours, PcPaletteToTheNearestTerminalColours) {
   EXPECT_TRUE(yellow_on_eight.bold);
   EXPECT_EQ(yellow_on_eight.background, 1);
 
-  const TerminalColours mono_text = terminal_colours(kWhite, kBlack, 0);
-  EXPECT_TRUE(mono_text.bold);
-  EXPECT_FALSE(mono_text.reverse);
-  const TerminalColours mono_bar = terminal_colours(kBlack, kLightGray, 0);
-  EXPECT_FALSE(mono_bar.bold);
-  EXPECT_TRUE(mono_bar.reverse);
+  // Without colours the regions' own colours are plain, so that labels, values and
+  // frames read alike; only what another colour marks stands out.
+  struct Mono {
+    uint8_t fg, bg;
+    bool bold, reverse, dim;
+  };
+  const Mono mono[] = {
+      {kYellow, kBlue, false, false, false},  // the panes
+      {kWhite, kCyan, false, false, false},   // the command lines
+      {kWhite, kBlack, false, false, false},  // the cleared screen
+      {kLightGray, kBlack, false, false, false},
+      {kLightRed, kBlue, true, false, false},  // a marked value
+      {kLightGreen, kBlue, true, false, false},
+      {kDarkGray, kBlue, false, false, true},    // something dimmed
+      {kBlack, kLightGray, false, true, false},  // a bar
+      {kYellow, kRed, false, true, false},
+  };
+  for (const Mono& m : mono) {
+    const TerminalColours c = terminal_colours(m.fg, m.bg, 0);
+    EXPECT_EQ(c.bold, m.bold) << int(m.fg) << " on " << int(m.bg);
+    EXPECT_EQ(c.reverse, m.reverse) << int(m.fg) << " on " << int(m.bg);
+    EXPECT_EQ(c.dim, m.dim) << int(m.fg) << " on " << int(m.bg);
+  }
 }
 
 TEST(Glyphs, FrameCharactersAsBoxDrawingOrTheAlternateCharacterSet) {

@@ -1,0 +1,69 @@
+#include "core/usage.h"
+
+#include <cstring>
+
+namespace rx {
+
+namespace {
+
+// Kept in step with the project's version in CMakeLists.txt.
+#ifndef RX_VERSION
+#define RX_VERSION "unknown"
+#endif
+
+void print_usage(const Edition& edition, std::FILE* out) {
+  const bool full = edition.eight_channel;
+  std::fprintf(
+      out,
+      "Usage: %s [--help] [--version]\n"
+      "\n"
+      "An operator's console for GPS receivers with %s on a serial\n"
+      "port, in a terminal of at least 80 x 25 characters. It asks for the port\n"
+      "(Enter for COM1, 2 for COM2, q to quit)%s, brings the receiver\n"
+      "into its binary protocol at 9600 baud and shows its answers.\n"
+      "\n"
+      "Environment:\n"
+      "  RXCONSOLE_COM1   device of COM1 (default /dev/ttyS0)\n"
+      "  RXCONSOLE_COM2   device of COM2 (default /dev/ttyS1)\n"
+      "  COMSPEC, SHELL   command processor of the dos command (default /bin/sh)\n"
+      "\n"
+      "Keys:\n"
+      "  F1 visible satellites   F2 DOP table        F3 almanac status\n"
+      "  F4 almanac data         F5 ephemeris        F6 ranges\n"
+      "  F7 corrections          F8 self-test        F9 alert planning\n"
+      "  F10 event mark          Shift+F1 extension data\n"
+      "  Ctrl+F1 beacon status   Ctrl+F2 beacon directory\n"
+      "  Ctrl+F3 navigation      Ctrl+F4, Ctrl+F5 channel control logic\n"
+      "  Esc then 1..9 or 0: F1..F10, for terminals that keep those keys\n"
+      "\n"
+      "Commands are typed at \"Enter Command: \" and sent with Enter, for example\n"
+      "mask 10, pos 1, record pos, run FILE; a line beginning with @@ is sent as\n"
+      "a hexadecimal frame. quit ends the console and saves the reference point\n"
+      "in GPS_DFLT.DTA.\n",
+      edition.program_name,
+      full ? "6 or 8 tracking channels and for the radio link unit" : "6 tracking channels",
+      full ? " and the channel count (Enter for 6, 8)" : "");
+}
+
+}  // namespace
+
+CommandLine read_command_line(const Edition& edition, int argc, const char* const* argv,
+                              std::FILE* out, std::FILE* err) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      print_usage(edition, out);
+      return {false, 0};
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      std::fprintf(out, "%s %s\n", edition.program_name, RX_VERSION);
+      return {false, 0};
+    }
+    std::fprintf(err, "%s: unknown argument '%s'; see %s --help\n", edition.program_name, arg,
+                 edition.program_name);
+    return {false, 2};
+  }
+  return {};
+}
+
+}  // namespace rx
