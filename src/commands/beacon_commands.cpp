@@ -107,7 +107,7 @@ uint16_t handle_bcncmd(CommandContext& context) {
   }
   d.beacon_command = beacon_letter(w.first(1));
   // The directory fills again from the answers to this request.
-  if (d.beacon_command == kDirectoryRequest) context.model.beacon_directory.entry_count = 0;
+  if (d.beacon_command == kDirectoryRequest) context.model_request.restart_beacon_directory = true;
   uint16_t param1 = 0;
   if (has_arguments(context, 2)) {
     param1 =

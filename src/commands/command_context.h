@@ -1,6 +1,7 @@
 #pragma once
 // What a command handler sees: the words of the line, the settings it stores, the
-// receiver model it may consult, and the frame it builds.
+// receiver model it may consult (never write: the decoders fill it), and the frame it
+// builds.
 #include <cstdint>
 #include <string_view>
 
@@ -8,13 +9,14 @@
 #include "link/frame.h"
 #include "model/command_settings.h"
 #include "model/model.h"
+#include "model/model_requests.h"
 
 namespace rx {
 
 struct CommandContext {
   const CommandWords& words;
   CommandSettings& settings;
-  Model& model;
+  const Model& model;
   FrameWriter& frame;
   // The texts typed after "Enter Mail Message: " and "Enter Message: ", 40 bytes each.
   std::string_view mail_message_text = {};
@@ -23,6 +25,8 @@ struct CommandContext {
   bool illegal_command = false;
   // Set by `refpt`: the reference point line is to be shown.
   bool show_reference_point = false;
+  // What the console is to apply to the model before the answer arrives.
+  ModelRequest model_request = {};
 };
 
 // A handler returns the total length of the frame it built in `frame`, or 0.

@@ -259,7 +259,7 @@ bool is_call_sign_character(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-uint16_t encode_eo(CommandSettings& settings, const LinkUnitState& u, FrameWriter& frame) {
+uint16_t encode_eo(CommandSettings& settings, const LinkUnitSettings& u, FrameWriter& frame) {
   frame.begin_frame('R', 'o');
   if (take_query(settings)) {
     args::put_repeated(frame, 0xFF, 11);
@@ -285,7 +285,7 @@ uint16_t encode_eo(CommandSettings& settings, const LinkUnitState& u, FrameWrite
   return frame.end_frame();
 }
 
-uint16_t encode_co(CommandSettings& settings, const LinkUnitState& u, FrameWriter& frame) {
+uint16_t encode_co(CommandSettings& settings, const LinkUnitSettings& u, FrameWriter& frame) {
   frame.begin_frame('R', 'p');
   frame.put_be(u.control_output_number, 1);  // in the query form too
   const uint8_t mode = u.control_output_mode;
@@ -317,18 +317,19 @@ uint16_t encode_co(CommandSettings& settings, const LinkUnitState& u, FrameWrite
 // ---- P family ----
 
 uint16_t handle_sposr(CommandContext& context) {
-  return number_command(context, context.model.link_unit.destination_id, "Pa", 0xFF);
+  return number_command(context, context.settings.link_unit.destination_id, "Pa", 0xFF);
 }
 
 uint16_t handle_eposr(CommandContext& context) {
-  return number_command(context, context.model.link_unit.destination_id, "Pb", 0xFF);
+  return number_command(context, context.settings.link_unit.destination_id, "Pb", 0xFF);
 }
 
 uint16_t handle_umpx_arguments(CommandContext& context) {
   LinkUnitSettings& lu = context.settings.link_unit;
   const std::optional<uint8_t> mode =
       exactly(context, 2) ? args::option(context.words, 2, kUserMessageMode) : std::nullopt;
-  if (exactly(context, 2)) context.model.link_unit.mail_destination = args::u16(context.words, 1);
+  if (exactly(context, 2))
+    context.settings.link_unit.mail_destination = args::u16(context.words, 1);
   if (mode) lu.user_message_mode = *mode;
   lu.user_message_query = !mode;
   return 0;
@@ -343,7 +344,7 @@ uint16_t handle_umpx(CommandContext& context) {
   if (query) {
     args::put_repeated(frame, 0xFF, 3);
   } else {
-    frame.put_be(context.model.link_unit.mail_destination, 2);
+    frame.put_be(context.settings.link_unit.mail_destination, 2);
     frame.put_be(s.link_unit.user_message_mode, 1);
   }
   put_message_text(frame, context.user_message_text);
@@ -353,7 +354,7 @@ uint16_t handle_umpx(CommandContext& context) {
 // No query form: what the arguments do not give goes as FF (the channel switch keeps its
 // value when it is not given).
 uint16_t handle_srci(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   const uint8_t count = arguments(w);
   u.mail_destination = count >= 1 ? args::u16(w, 1) : kNotGiven16;
@@ -368,21 +369,21 @@ uint16_t handle_srci(CommandContext& context) {
 }
 
 uint16_t handle_umrr(CommandContext& context) {
-  return number_command(context, context.model.link_unit.mail_destination, "Pe", 0x00);
+  return number_command(context, context.settings.link_unit.mail_destination, "Pe", 0x00);
 }
 
 // ---- R family ----
 
 uint16_t handle_setid(CommandContext& context) {
-  return number_command(context, context.model.link_unit.unit_id, "Ra", 0xFF);
+  return number_command(context, context.settings.link_unit.unit_id, "Ra", 0xFF);
 }
 
 uint16_t handle_dcmode(CommandContext& context) {
-  return option_command(context, kDisableEnable, context.model.link_unit.diff_correction, "Rb");
+  return option_command(context, kDisableEnable, context.settings.link_unit.diff_correction, "Rb");
 }
 
 uint16_t handle_dla(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   const uint8_t count = arguments(w);
   std::optional<uint8_t> mode;
@@ -443,7 +444,7 @@ uint16_t handle_ver(CommandContext& context) {
 }
 
 uint16_t handle_port(CommandContext& context) {
-  return option_command(context, kControlPort, context.model.link_unit.control_port, "Rg");
+  return option_command(context, kControlPort, context.settings.link_unit.control_port, "Rg");
 }
 
 uint16_t handle_cnfg(CommandContext& context) {
@@ -460,12 +461,12 @@ uint16_t handle_cnfg(CommandContext& context) {
 }
 
 uint16_t handle_srd(CommandContext& context) {
-  return number_command(context, context.model.link_unit.radio_delay, "Ri", 0xFF);  // ms
+  return number_command(context, context.settings.link_unit.radio_delay, "Ri", 0xFF);  // ms
 }
 
 // No query form: what the arguments do not give goes as FF.
 uint16_t handle_src(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   const uint8_t count = arguments(w);
   u.transmit_channel_mode =
@@ -489,9 +490,9 @@ uint16_t handle_scs(CommandContext& context) {
       exactly(context, 1) ? args::option(context.words, 1, kCoordinateSystem) : std::nullopt;
   if (system) {
     s.coordinate_system = *system;
-    // The link unit's answer overwrites this; until it arrives, the event log works with
-    // the system just requested.
-    context.model.link_unit.coordinate_system = *system;
+    // The link unit's answer overwrites this; until it arrives, the event log and the
+    // position pages work with the system just requested.
+    context.model_request.coordinate_system = *system;
   } else {
     s.query_only = true;
   }
@@ -499,7 +500,7 @@ uint16_t handle_scs(CommandContext& context) {
 }
 
 uint16_t handle_lcsref(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   if (exactly(context, 7)) {
     u.lu_ref_latitude = dms_argument(w, 1);
@@ -522,7 +523,7 @@ uint16_t handle_lcsref(CommandContext& context) {
 }
 
 uint16_t handle_ei(CommandContext& context) {
-  return option_command(context, kEventInput, context.model.link_unit.event_input, "Rm");
+  return option_command(context, kEventInput, context.settings.link_unit.event_input, "Rm");
 }
 
 uint16_t handle_emr(CommandContext& context) {
@@ -530,7 +531,7 @@ uint16_t handle_emr(CommandContext& context) {
 }
 
 uint16_t handle_eo(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   const uint8_t count = arguments(w);
   std::optional<uint8_t> mode;
@@ -561,7 +562,7 @@ uint16_t handle_eo(CommandContext& context) {
 }
 
 uint16_t handle_co(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   const uint8_t count = arguments(w);
   std::optional<uint8_t> mode;
@@ -597,7 +598,7 @@ uint16_t handle_pop(CommandContext& context) {
 }
 
 uint16_t handle_nmea(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   uint8_t formats = 0;
   // The sentence's second letter tells it: gGa, gLl, rMc, gSa.
@@ -659,28 +660,29 @@ uint16_t handle_mail(CommandContext& context) {
 }
 
 uint16_t handle_hr(CommandContext& context) {
-  return option_command(context, kHeightReference, context.model.link_unit.height_reference, "RC");
+  return option_command(context, kHeightReference, context.settings.link_unit.height_reference,
+                        "RC");
 }
 
 uint16_t handle_utm(CommandContext& context) {
-  return number_command(context, context.model.link_unit.utm_zone, "RD", 0xFF);
+  return number_command(context, context.settings.link_unit.utm_zone, "RD", 0xFF);
 }
 
 uint16_t handle_spz(CommandContext& context) {
-  return number_command(context, context.model.link_unit.state_plane_zone, "RE", 0xFF);
+  return number_command(context, context.settings.link_unit.state_plane_zone, "RE", 0xFF);
 }
 
 uint16_t handle_ant(CommandContext& context) {
-  return number_command(context, context.model.link_unit.antenna_height, "RF", 0x00);  // metres
+  return number_command(context, context.settings.link_unit.antenna_height, "RF", 0x00);  // metres
 }
 
 uint16_t handle_mv(CommandContext& context) {
-  return number_command(context, context.model.link_unit.magnetic_variance, "RG", 0x00);
+  return number_command(context, context.settings.link_unit.magnetic_variance, "RG", 0x00);
 }
 
 // The leading letters and digits of the one argument, at most eight, padded with blanks.
 uint16_t handle_rcss(CommandContext& context) {
-  LinkUnitState& u = context.model.link_unit;
+  LinkUnitSettings& u = context.settings.link_unit;
   const std::string_view word = exactly(context, 1) ? context.words.word(1) : std::string_view();
   size_t length = 0;
   while (length < kCallSignBytes && length < word.size() && is_call_sign_character(word[length])) {
@@ -703,7 +705,7 @@ uint16_t handle_rcss(CommandContext& context) {
 }
 
 uint16_t handle_rcsx(CommandContext& context) {
-  return option_command(context, kDisableEnable, context.model.link_unit.call_sign_transmittal,
+  return option_command(context, kDisableEnable, context.settings.link_unit.call_sign_transmittal,
                         "RI");
 }
 

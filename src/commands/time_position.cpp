@@ -354,7 +354,7 @@ uint16_t handle_udatum(CommandContext& context) {
 
 uint16_t handle_refpt(CommandContext& context) {
   if (has_arguments(context, 7)) {
-    ReferencePoint& r = context.model.reference;
+    ReferencePoint& r = context.settings.reference;
     r.ref_latitude = args::dms_radians(context.words, 1);
     r.ref_longitude = args::dms_radians(context.words, 4);
     r.ref_height = args::real(context.words, 7);  // metres

@@ -142,14 +142,14 @@ bool Console::prompt(const char* text, const char* again, std::string_view accep
 }
 
 void Console::read_default_data() {
-  if (!read_default_data_file(directory_ / kDefaultDataFile, model_.reference)) {
+  if (!read_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
     clear_response_line(screen_);
     screen_.write("No default data file available.");
   }
 }
 
 void Console::write_default_data() {
-  if (!write_default_data_file(directory_ / kDefaultDataFile, model_.reference)) {
+  if (!write_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
     clear_response_line(screen_);
     screen_.write("Unable to open default data file.");
     std::fprintf(stderr, "%s: Unable to open default data file %s.\n", edition_.program_name,
@@ -252,7 +252,9 @@ void Console::receive_step() {
     const int16_t index = result.message_index;
     auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
     recorder_.record_before_page(index, frame);
-    decode_message(index, frame, model_, edition_.decode);
+    DecodeOptions decode_options = edition_.decode;
+    decode_options.reference = settings_.reference;
+    decode_message(index, frame, model_, decode_options);
     PageContext pages = page_context();
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);

@@ -9,6 +9,7 @@
 #include "commands/link_unit_handlers.h"
 #include "core/console.h"
 #include "link/transmitter.h"
+#include "model/model_requests.h"
 #include "pages/alert_pages.h"
 #include "pages/beacon_pages.h"
 #include "screen/regions.h"
@@ -224,7 +225,8 @@ uint16_t Console::run_handler(int16_t code) {
   context.user_message_text = std::string_view(state_.user_message_text.data(), 40);
   uint16_t n = handler(context);
   if (context.illegal_command) state_.illegal_command = true;
-  if (context.show_reference_point) show_reference_point_line(model_.reference, screen_);
+  apply_model_request(context.model_request, model_);
+  if (context.show_reference_point) show_reference_point_line(settings_.reference, screen_);
   return n;
 }
 
@@ -292,6 +294,7 @@ uint16_t Console::start_message_prompt(bool mail) {
   FrameWriter writer(link_.transmit_buffer);
   CommandContext context{input_.words, settings_, model_, writer};
   uint16_t n = handle_umpx_arguments(context);
+  apply_model_request(context.model_request, model_);
   if (context.illegal_command) state_.illegal_command = true;
   return n;
 }

@@ -145,7 +145,7 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
 
     // Position, satellites, almanac, ranges.
     case msg::Ba:
-      decode_position_status(payload, kSixChannels, model);
+      decode_position_status(payload, kSixChannels, options.reference, model);
       break;
     case msg::Bb:
       decode_visible_satellites(payload, model.visibility);
@@ -213,7 +213,7 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
 
     // Eight-channel forms.
     case msg::Ea:
-      decode_position_status(payload, kEightChannels, model);
+      decode_position_status(payload, kEightChannels, options.reference, model);
       break;
     case msg::Ec:
       decode_dop_table(payload, kEightChannels, model.dop_table);

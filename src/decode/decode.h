@@ -7,9 +7,12 @@
 
 namespace rx {
 
+// What the decoders take besides the frame.
 struct DecodeOptions {
   // The older six-channel program compares the fix-type answer Ar as a whole byte.
   bool fix_type_whole_byte = false;
+  // The operator's reference point, from which the position's local offsets are measured.
+  ReferencePoint reference = {};
 };
 
 // Decodes a valid frame (the whole frame as received, "@@" first, its table length

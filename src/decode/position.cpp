@@ -51,7 +51,8 @@ void compute_local_offsets(double latitude, double longitude, double height,
   position.vertical = static_cast<float>(height - reference.ref_height);
 }
 
-void decode_position_status(Payload payload, size_t channel_count, Model& model) {
+void decode_position_status(Payload payload, size_t channel_count, const ReferencePoint& reference,
+                            Model& model) {
   PositionStatus& p = model.position;
   ByteReader r(payload);
   p.month = r.u8();
@@ -65,7 +66,7 @@ void decode_position_status(Payload payload, size_t channel_count, Model& model)
   p.longitude = mas_to_radians(r.s32());
   p.height = r.s32() * kCenti;      // cm above the ellipsoid
   p.height_msl = r.s32() * kCenti;  // cm above mean sea level
-  compute_local_offsets(p.latitude, p.longitude, p.height, model.reference, model.settings, p);
+  compute_local_offsets(p.latitude, p.longitude, p.height, reference, model.settings, p);
   p.velocity = r.u16() * kCenti;  // 0.01 m/s
   p.heading = r.u16() * kDeci;    // 0.1 degree
   p.dop = r.u16() * kDeci;        // 0.1

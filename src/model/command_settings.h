@@ -7,6 +7,7 @@
 #include "model/diagnostic_settings.h"
 #include "model/link_unit_settings.h"
 #include "model/navigation_settings.h"
+#include "model/reference_point.h"
 
 namespace rx {
 
@@ -31,6 +32,9 @@ struct CommandSettings {
   uint16_t epoch_offset = 0;  // milliseconds
   uint32_t pps_offset = 0;    // nanoseconds
   uint32_t pps_delay = 0;     // nanoseconds
+  // The point the position page's north, east and up offsets are measured from: set by
+  // `refpt`, read from and written to the default data file.
+  ReferencePoint reference;
   uint16_t datum_number = 0;
   double datum_sma = 0;
   double datum_inv_flattening = 0;
@@ -73,7 +77,7 @@ struct CommandSettings {
   uint8_t dsp_rate = 0;
 
   // Link unit.
-  uint8_t coordinate_system = 0;
+  uint8_t coordinate_system = 0;  // 0 geodetic .. 6 state plane NAD83
 
   // The families with settings of their own.
   DiagnosticSettings diagnostic;

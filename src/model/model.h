@@ -10,6 +10,7 @@
 #include "model/link_unit_records.h"
 #include "model/navigation_records.h"
 #include "model/receiver_state_records.h"
+#include "model/reference_point.h"
 
 namespace rx {
 
@@ -59,13 +60,6 @@ struct PositionStatus {
   uint8_t rcvr_status = 0;
   std::array<ChannelStatus, 8> channels{};
   bool operator==(const PositionStatus&) const = default;
-};
-
-struct ReferencePoint {
-  double ref_latitude = 0.0;   // radians
-  double ref_longitude = 0.0;  // radians
-  double ref_height = 0.0;     // metres
-  bool operator==(const ReferencePoint&) const = default;
 };
 
 struct ExtendedSolution {
@@ -208,7 +202,6 @@ inline const char* alert_health_text(uint8_t health) {
 // The whole picture of the receiver.
 struct Model {
   PositionStatus position;
-  ReferencePoint reference;
   ExtendedSolution extended;
   ReceiverSettings settings;
   SatelliteVisibility visibility;

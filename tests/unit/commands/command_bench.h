@@ -19,6 +19,7 @@
 #include "link/frame.h"
 #include "model/command_settings.h"
 #include "model/model.h"
+#include "model/model_requests.h"
 
 namespace rx::testing {
 
@@ -77,6 +78,8 @@ class CommandBench {
     FrameWriter frame(buffer_);
     CommandContext context{words_, settings, *model, frame};
     length = handler(context);
+    // As the console does: what the command asks of the model is applied at once.
+    apply_model_request(context.model_request, *model);
     show_reference_point = context.show_reference_point;
     // A query form that stayed requested would turn the next command into a query too.
     EXPECT_FALSE(settings.query_only) << "query_only left set by: " << line;

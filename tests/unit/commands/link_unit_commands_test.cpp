@@ -26,7 +26,7 @@ struct LinkCase {
   CommandHandler handler;
   const char* id;
   const char* payload;
-  void (*check)(const CommandSettings&, const LinkUnitState&) = nullptr;
+  void (*check)(const CommandSettings&, const LinkUnitSettings&) = nullptr;
   const char* before = nullptr;
 };
 
@@ -36,28 +36,28 @@ void run_link_cases(std::span<const LinkCase> cases) {
     CommandBench bench;
     if (c.before) bench.run(c.handler, c.before);
     EXPECT_EQ(bench.run(c.handler, c.line), frame_text(c.id, c.payload));
-    if (c.check) c.check(bench.settings, bench.model->link_unit);
+    if (c.check) c.check(bench.settings, bench.settings.link_unit);
   }
 }
 
 const LinkCase kPositionAndMessageRequests[] = {
     {"sposr 513", handle_sposr, "Pa", "02 01",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.destination_id, 513); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.destination_id, 513); }},
     {"sposr 65537", handle_sposr, "Pa", "00 01"},  // low 16 bits
     {"sposr", handle_sposr, "Pa", "FF FF"},
     {"sposr 1 2", handle_sposr, "Pa", "FF FF",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.destination_id, 7); },
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.destination_id, 7); },
      "sposr 7"},
     {"eposr 7", handle_eposr, "Pb", "00 07"},
     {"eposr", handle_eposr, "Pb", "FF FF"},
     {"umrr 300", handle_umrr, "Pe", "01 2C",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.mail_destination, 300); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.mail_destination, 300); }},
     {"umrr", handle_umrr, "Pe", "00 00"},
     {"umrr 1 2", handle_umrr, "Pe", "00 00"},
     // srci has no query form: what is not given goes as FF, the switch keeps its value.
     {"srci 5 d 3", handle_srci, "Pd", "00 05 00 03"},
     {"srci", handle_srci, "Pd", "FF FF 01 FF",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.mail_destination, 0xFFFF);
        EXPECT_EQ(u.receive_transmit, 0xFF);
      },
@@ -72,26 +72,27 @@ TEST(LinkUnitCommands, RequestPositionsAndMessagesThroughTheDataLink) {
 
 const LinkCase kUnitSettings[] = {
     {"setid 12", handle_setid, "Ra", "00 0C",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.unit_id, 12); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.unit_id, 12); }},
     {"setid 12 13", handle_setid, "Ra", "FF FF"},
     {"setid", handle_setid, "Ra", "FF FF",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.unit_id, 12); }, "setid 12"},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.unit_id, 12); },
+     "setid 12"},
     {"dcmode d", handle_dcmode, "Rb", "00"},
     {"dcmode enable", handle_dcmode, "Rb", "01"},
     {"dcmode x", handle_dcmode, "Rb", "FF"},
     {"dcmode e e", handle_dcmode, "Rb", "FF"},
     {"diff l", handle_diff, "Re", "00"},
     {"diff o", handle_diff, "Re", "01",
-     [](const CommandSettings& s, const LinkUnitState&) {
+     [](const CommandSettings& s, const LinkUnitSettings&) {
        EXPECT_EQ(s.link_unit.correction_option, 1);
      }},
     {"diff", handle_diff, "Re", "FF"},
     {"port a", handle_port, "Rg", "00"},
     {"port b", handle_port, "Rg", "01",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.control_port, 1); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.control_port, 1); }},
     {"port c", handle_port, "Rg", "FF"},
     {"srd 250", handle_srd, "Ri", "00 FA",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.radio_delay, 250); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.radio_delay, 250); }},
     {"srd", handle_srd, "Ri", "FF FF"},
     {"src e 2", handle_src, "Rj", "01 02"},
     {"src d", handle_src, "Rj", "00 FF"},
@@ -100,39 +101,41 @@ const LinkCase kUnitSettings[] = {
     {"ei d", handle_ei, "Rm", "00"},
     {"ei e", handle_ei, "Rm", "01"},
     {"ei o", handle_ei, "Rm", "02",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.event_input, 2); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.event_input, 2); }},
     {"ei x", handle_ei, "Rm", "FF"},
     {"nmea gga rmc", handle_nmea, "Rr", "A0",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.nmea_formats, 0xA0); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.nmea_formats, 0xA0); }},
     {"nmea gll gsa", handle_nmea, "Rr", "50"},
     {"nmea gga xyz", handle_nmea, "Rr", "80"},  // unknown names add nothing
     {"nmea xyz", handle_nmea, "Rr", "80",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.nmea_formats, 0x50); },
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.nmea_formats, 0x50); },
      "nmea gll gsa"},
     {"nmea", handle_nmea, "Rr", "80"},
     {"pos6 5", handle_pos6, "Rw", "05",
-     [](const CommandSettings& s, const LinkUnitState&) {
+     [](const CommandSettings& s, const LinkUnitSettings&) {
        EXPECT_EQ(s.link_unit.lu_position_rate, 5);
      }},
     {"pos6", handle_pos6, "Rw", "00"},
     {"hr m", handle_hr, "RC", "00"},
     {"hr e", handle_hr, "RC", "01",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.height_reference, 1); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.height_reference, 1); }},
     {"hr x", handle_hr, "RC", "FF"},
     {"utm 11", handle_utm, "RD", "0B",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.utm_zone, 11); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.utm_zone, 11); }},
     {"utm", handle_utm, "RD", "FF"},
     {"spz 40", handle_spz, "RE", "28",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.state_plane_zone, 40); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.state_plane_zone, 40); }},
     {"spz 1 2", handle_spz, "RE", "FF"},
     {"ant 3", handle_ant, "RF", "03",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.antenna_height, 3); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) { EXPECT_EQ(u.antenna_height, 3); }},
     {"ant", handle_ant, "RF", "00"},
     {"mv -13", handle_mv, "RG", "F3",
-     [](const CommandSettings&, const LinkUnitState& u) { EXPECT_EQ(u.magnetic_variance, -13); }},
+     [](const CommandSettings&, const LinkUnitSettings& u) {
+       EXPECT_EQ(u.magnetic_variance, -13);
+     }},
     {"mv", handle_mv, "RG", "00"},
     {"rcss k7abc", handle_rcss, "RH", "6B 37 61 62 63 20 20 20",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(std::string_view(u.call_sign.data(), 8), "k7abc   ");
      }},
     {"rcss abcdefghij", handle_rcss, "RH", "61 62 63 64 65 66 67 68"},  // at most 8
@@ -163,7 +166,7 @@ TEST(LinkUnitCommands, SendTheirBareRequests) {
 const LinkCase kDataLinkAlarm[] = {
     {"dla e", handle_dla, "Rc", "01 14"},
     {"dla s 45", handle_dla, "Rc", "02 2D",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.link_alarm_mode, 2);
        EXPECT_EQ(u.link_alarm_time, 45);
      }},
@@ -175,7 +178,7 @@ const LinkCase kDataLinkAlarm[] = {
     {"dla x", handle_dla, "Rc", "FF FF"},
     {"dla", handle_dla, "Rc", "FF FF"},
     {"dla e 30 1", handle_dla, "Rc", "FF FF",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.link_alarm_mode, 2);
        EXPECT_EQ(u.link_alarm_time, 45);
      },
@@ -189,7 +192,7 @@ TEST(LinkUnitCommands, SetTheDataLinkAlarm) {
 const LinkCase kPortCommands[] = {
     {"dip c", handle_dip, "Rd", "02 FF FF FF"},
     {"dip c r 100", handle_dip, "Rd", "02 01 00 64",
-     [](const CommandSettings& s, const LinkUnitState&) {
+     [](const CommandSettings& s, const LinkUnitSettings&) {
        EXPECT_EQ(s.link_unit.port_request.port, 2);
        EXPECT_EQ(s.link_unit.port_request.value_1, 1);
        EXPECT_EQ(s.link_unit.port_request.port_id, 100);
@@ -214,7 +217,7 @@ const LinkCase kPortCommands[] = {
     {"cnfg a 9600 8 1 n x", handle_cnfg, "Rh", "FF FF"},
     {"cnfg x 9600 8 1 n", handle_cnfg, "Rh", "FF FF"},
     {"pop a 5 3", handle_pop, "Rq", "00 05 03",
-     [](const CommandSettings& s, const LinkUnitState&) {
+     [](const CommandSettings& s, const LinkUnitSettings&) {
        EXPECT_EQ(s.link_unit.port_request.value_1, 5);
        EXPECT_EQ(s.link_unit.port_request.value_2, 3);
      }},
@@ -247,7 +250,7 @@ TEST(LinkUnitCommands, ConfigureTheSerialPorts) {
 const LinkCase kReferenceAndOutputs[] = {
     {"lcsref 33 30 0 -117 15 30.5 123.45", handle_lcsref, "Rl",
      "07 30 35 C0 E6 D6 CC BC 00 00 30 39",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.lu_ref_latitude, 120'600'000);
        EXPECT_EQ(u.lu_ref_longitude, -422'130'500);
        EXPECT_EQ(u.lu_ref_height, 12345);
@@ -257,7 +260,7 @@ const LinkCase kReferenceAndOutputs[] = {
     {"eo th 12 31 1994 23 59 58 500", handle_eo, "Ro", "01 0C 1F 07 CA 17 3B 3A 01 F4 00"},
     {"eo tl 1 2 1995 3 4 5 6", handle_eo, "Ro", "03 01 02 07 CB 03 04 05 00 06 00"},
     {"eo ph 33 30 0 -117 15 30 1000", handle_eo, "Ro", "02 07 30 35 C0 E6 D6 CE B0 03 E8",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.event_output_mode, 2);
        EXPECT_EQ(u.eo_latitude, 120'600'000);
        EXPECT_EQ(u.eo_radius, 1000);
@@ -265,7 +268,7 @@ const LinkCase kReferenceAndOutputs[] = {
     {"eo pl 33 30 0 -117 15 30 1000", handle_eo, "Ro", "04 07 30 35 C0 E6 D6 CE B0 03 E8"},
     // Disabling keeps the earlier time, which the next timed request may reuse.
     {"eo d", handle_eo, "Ro", "00 FF FF FF FF FF FF FF FF FF FF",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.event_output_mode, 0);
        EXPECT_EQ(u.eo_year, 1994);
      },
@@ -276,7 +279,7 @@ const LinkCase kReferenceAndOutputs[] = {
     {"eo th", handle_eo, "Ro", "FF FF FF FF FF FF FF FF FF FF FF"},
     {"eo", handle_eo, "Ro", "FF FF FF FF FF FF FF FF FF FF FF"},
     {"co 2 lt 1 2 1995 3 4 5", handle_co, "Rp", "02 02 01 02 07 CB 03 04 05 00 00 00",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.control_output_mode, 2);
        EXPECT_EQ(u.co_year, 1995);
        EXPECT_EQ(u.co_second, 5);
@@ -291,7 +294,7 @@ const LinkCase kReferenceAndOutputs[] = {
     {"co 3 hp 33 30 0 -117 15 30", handle_co, "Rp", "03 FF FF FF FF FF FF FF FF FF FF FF"},
     {"co 2 hx", handle_co, "Rp", "02 FF FF FF FF FF FF FF FF FF FF FF"},
     {"co 5", handle_co, "Rp", "05 FF FF FF FF FF FF FF FF FF FF FF",
-     [](const CommandSettings&, const LinkUnitState& u) {
+     [](const CommandSettings&, const LinkUnitSettings& u) {
        EXPECT_EQ(u.control_output_number, 5);
        EXPECT_EQ(u.control_output_mode, 1);  // a query leaves the mode alone
      },
@@ -449,7 +452,7 @@ TEST(UmpxCommand, AQueryAsksOnlyForTheMessageItBelongsTo) {
   MessageBench bench;
   bench.arguments("umpx 258 b");
   bench.message(handle_umpx, "first");
-  EXPECT_EQ(bench.model->link_unit.mail_destination, 258);
+  EXPECT_EQ(bench.settings.link_unit.mail_destination, 258);
   EXPECT_EQ(bench.settings.link_unit.user_message_mode, 1);
 
   bench.arguments("umpx 9 z");

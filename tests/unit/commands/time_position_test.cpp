@@ -160,16 +160,16 @@ TEST(RefptCommand, SetsTheReferencePointWithSevenArgumentsAndAlwaysShowsIt) {
   EXPECT_EQ(bench.run(handle_refpt, "refpt -33 30 0 151 12 30 25.5"), "");
   EXPECT_EQ(bench.length, 0);
   EXPECT_TRUE(bench.show_reference_point);
-  EXPECT_DOUBLE_EQ(bench.model->reference.ref_latitude, -120600000 * kRadiansPerMas);
-  EXPECT_DOUBLE_EQ(bench.model->reference.ref_longitude, 544350000 * kRadiansPerMas);
-  EXPECT_EQ(bench.model->reference.ref_height, 25.5);
+  EXPECT_DOUBLE_EQ(bench.settings.reference.ref_latitude, -120600000 * kRadiansPerMas);
+  EXPECT_DOUBLE_EQ(bench.settings.reference.ref_longitude, 544350000 * kRadiansPerMas);
+  EXPECT_EQ(bench.settings.reference.ref_height, 25.5);
   // Nothing of the receiver's own position is touched.
   EXPECT_EQ(bench.settings.latitude, 0.0);
 
   EXPECT_EQ(bench.run(handle_refpt, "refpt 1 2 3 4 5 6"), "");
   EXPECT_TRUE(bench.show_reference_point);
-  EXPECT_DOUBLE_EQ(bench.model->reference.ref_latitude, -120600000 * kRadiansPerMas);
-  EXPECT_EQ(bench.model->reference.ref_height, 25.5);
+  EXPECT_DOUBLE_EQ(bench.settings.reference.ref_latitude, -120600000 * kRadiansPerMas);
+  EXPECT_EQ(bench.settings.reference.ref_height, 25.5);
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST(Dispatcher, ComShowsThePortAndIsUnknownToTheSixChannelProgram) {
 TEST(Dispatcher, QuitWritesTheDefaultDataFile) {
   Rig rig;
   rig.start();
-  rig.console.model().reference = ReferencePoint{0.82903139469731, 0.14835298641952, 400.0};
+  rig.console.settings().reference = ReferencePoint{0.82903139469731, 0.14835298641952, 400.0};
   rig.type_line("quit");
   EXPECT_TRUE(rig.console.finished());
   EXPECT_EQ(rig.console.exit_status(), 0);

@@ -169,14 +169,15 @@ TEST(LocalOffsets, AreMetresFromTheReferencePointOnTheShortWayRound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model m;
-    m.reference.ref_latitude = mas_to_radians(mas_of(c.ref_lat_deg));
-    m.reference.ref_longitude = mas_to_radians(mas_of(c.ref_lon_deg));
-    m.reference.ref_height = c.ref_height_m;
+    DecodeOptions options;
+    options.reference.ref_latitude = mas_to_radians(mas_of(c.ref_lat_deg));
+    options.reference.ref_longitude = mas_to_radians(mas_of(c.ref_lon_deg));
+    options.reference.ref_height = c.ref_height_m;
     PositionFields f;
     f.latitude_mas = c.lat_mas;
     f.longitude_mas = c.lon_mas;
     f.height_cm = c.height_cm;
-    decode(m, "Ba", position_payload(f, 6));
+    decode(m, "Ba", position_payload(f, 6), options);
     EXPECT_NEAR(m.position.north, c.north, 0.1);
     EXPECT_NEAR(m.position.east, c.east, 0.1);
     EXPECT_NEAR(m.position.vertical, c.vertical, 0.01);
