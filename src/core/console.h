@@ -19,6 +19,7 @@
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "record/recorder.h"
+#include "screen/regions.h"
 #include "screen/screen.h"
 
 namespace rx {
@@ -138,6 +139,7 @@ class Console {
     return PageContext{model_,
                        display_,
                        screen_,
+                       titles_,
                        edition_.pages,
                        state_.channel_count,
                        state_.show_selection_sub_page};
@@ -148,6 +150,7 @@ class Console {
   std::filesystem::path directory_;
 
   Screen screen_;
+  TitleActivity titles_;
   Model model_;
   ConsoleState state_;
   CommandSettings settings_;

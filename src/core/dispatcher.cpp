@@ -160,7 +160,7 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
   if (page >= 0 && !(key->action == KeyAction::self_test && display_.right_page == 98)) {
     display_.right_page = page;
   }
-  if (key->title != kNoTitle) show_page_title(screen_, key->title, true);
+  if (key->title != kNoTitle) show_page_title(screen_, titles_, key->title, true);
 
   switch (key->action) {
     case KeyAction::request: {

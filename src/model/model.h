@@ -158,9 +158,8 @@ struct SatelliteSelectionInfo {
 };
 
 struct RangeData {
-  double local_time = 0.0;
+  double local_time = 0.0;  // GPS seconds
   std::array<uint8_t, 8> range_mode{};
-  double previous_local_time = 0.0;  // written by the range page
   bool operator==(const RangeData&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "screen/regions.h"
 #include "screen/screen.h"
 
 namespace rx {
@@ -12,6 +13,8 @@ struct DisplayState {
   int16_t left_page = 0;           // message index of the left page; 0 = banner
   int16_t right_page = 0;          // message index of the right page
   uint8_t dcr_activity_index = 0;  // the turning mark of the Ck answers
+  // Local time of the range data the range page last drew, GPS seconds; 0 = none yet.
+  double previous_range_time = 0.0;
 };
 
 // The few layouts in which the older six-channel program differs.
@@ -20,9 +23,10 @@ struct PageLayout {
 };
 
 struct PageContext {
-  Model& model;
+  const Model& model;
   DisplayState& display;
   Screen& screen;
+  TitleActivity& titles;
   const PageLayout& layout;
   uint8_t channel_count = 6;
   bool show_selection_sub_page = true;

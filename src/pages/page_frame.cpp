@@ -23,7 +23,7 @@ void begin_right_page(PageContext& context, int16_t page_index) {
 }
 
 void end_right_page(PageContext& context, int title_index) {
-  show_page_title(context.screen, title_index, false);
+  show_page_title(context.screen, context.titles, title_index, false);
   context.screen.show_cursor();
 }
 

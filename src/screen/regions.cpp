@@ -131,7 +131,7 @@ void clear_response_line(Screen& screen) {
   screen.gotoxy(11, 1);
 }
 
-void show_page_title(Screen& screen, int index, bool redraw) {
+void show_page_title(Screen& screen, TitleActivity& activity, int index, bool redraw) {
   if (redraw) {
     draw_region(screen, ScreenRegion::right_pane);
     select_region(screen, ScreenRegion::right_pane);
@@ -141,7 +141,7 @@ void show_page_title(Screen& screen, int index, bool redraw) {
   screen.gotoxy(title.column, 18);
   screen.write(title.text);
   if (title.activity) {
-    uint8_t& counter = screen.title_activity[static_cast<size_t>(index)];
+    uint8_t& counter = activity.counters[static_cast<size_t>(index)];
     screen.write(kActivityMarks[counter & 3]);
     counter = static_cast<uint8_t>(counter >= 3 ? 0 : counter + 1);
   }

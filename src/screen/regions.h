@@ -1,6 +1,9 @@
 #pragma once
 // The four fixed screen regions, the command prompt, the response line and the
 // right-pane titles.
+#include <array>
+#include <cstdint>
+
 #include "screen/screen.h"
 
 namespace rx {
@@ -16,9 +19,15 @@ void select_region(Screen& screen, ScreenRegion region);
 void show_command_prompt(Screen& screen);
 // Clears the response area and writes "Response: "; the cursor stays behind it.
 void clear_response_line(Screen& screen);
+// The activity mark of each right-pane title (0..3): it turns one step each time its
+// title is shown, whatever page or key showed it. Zero at start.
+struct TitleActivity {
+  std::array<uint8_t, 16> counters{};
+};
+
 // Writes title `index` of the right pane on its row 18, with its activity mark;
 // with `redraw` the right pane is drawn and selected first.
-void show_page_title(Screen& screen, int index, bool redraw);
+void show_page_title(Screen& screen, TitleActivity& activity, int index, bool redraw);
 
 inline constexpr int kCommandColumn = 16;  // after "Enter Command: "
 

@@ -52,9 +52,6 @@ class Screen {
   // One screen row as its 80 code page 437 bytes.
   std::string row_bytes(int row) const;
 
-  // Activity counters of the right-pane titles (see show_page_title).
-  std::array<uint8_t, 16> title_activity{};
-
  private:
   void line_feed();
   void scroll_up();

@@ -23,8 +23,9 @@ struct PageFixture {
   Model model;
   DisplayState display;
   Screen screen;
+  TitleActivity titles;
   PageLayout layout;
-  PageContext context{model, display, screen, layout};
+  PageContext context{model, display, screen, titles, layout};
 };
 
 // An angle given as the operator writes it, degrees carrying the sign.

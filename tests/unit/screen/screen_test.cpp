@@ -60,11 +60,12 @@ TEST(Regions, ResponseLineLeavesTheCursorAtColumnElevenOfRowTwentyTwo) {
 
 TEST(Regions, TitleActivityMarksCycle) {
   Screen s;
+  TitleActivity activity;
   draw_region(s, ScreenRegion::right_pane);
   select_region(s, ScreenRegion::right_pane);
   const char* marks[] = {" | *", " / *", " - *", " \\ *", " | *"};
   for (const char* mark : marks) {
-    show_page_title(s, 0, false);
+    show_page_title(s, activity, 0, false);
     EXPECT_EQ(s.row_bytes(18).substr(46, 21 + 4), std::string("* Visible Sats Status") + mark);
   }
 }
