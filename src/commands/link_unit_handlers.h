@@ -1,8 +1,8 @@
 #pragma once
 // Handlers of the link-unit keywords, beside those declared in commands/handlers.h.
-// Each reads the words of the line, stores what it parsed in the link unit's state or in
-// CommandSettings::link_unit (or asks for the query form) and returns the length of the
-// P- or R-family frame it built.
+// Each reads the words of the line, stores what it parsed in CommandSettings::link_unit
+// (or asks for the query form) and returns the length of the P- or R-family frame it
+// built. The link unit's answers fill the model's LinkUnitState, never these settings.
 #include <cstdint>
 
 #include "commands/command_context.h"
