@@ -23,9 +23,9 @@ struct CommandSettings {
   double latitude = 0;             // radians
   double longitude = 0;            // radians
   double height = 0;               // metres
-  uint8_t height_type = 0;
+  uint8_t height_type = 0;         // 0 GPS, 1 MSL
   uint16_t position_hold = 0;
-  double altitude_hold_height = 0;
+  double altitude_hold_height = 0;  // metres
   uint8_t altitude_hold_height_type = 0;
   uint16_t altitude_hold = 0;
   uint16_t utc_correction = 0;
@@ -36,19 +36,19 @@ struct CommandSettings {
   // `refpt`, read from and written to the default data file.
   ReferencePoint reference;
   uint16_t datum_number = 0;
-  double datum_sma = 0;
-  double datum_inv_flattening = 0;
-  double datum_dx = 0, datum_dy = 0, datum_dz = 0;
+  double datum_sma = 0;                             // semi-major axis, metres
+  double datum_inv_flattening = 0;                  // inverse flattening
+  double datum_dx = 0, datum_dy = 0, datum_dz = 0;  // metres
 
   // Satellite selection, DOP and integrity.
-  uint8_t mask_angle = 0;
+  uint8_t mask_angle = 0;  // degrees
   uint16_t select_mode = 0;
   std::array<uint8_t, 9> manual_select{};     // index = channel 1..8
   std::array<uint16_t, 33> ignore_request{};  // index = SVID 1..32
   uint16_t dop_type_setting = 0;              // console code
   double dop_hysteresis = 0;
   double dop_threshold = 0;
-  double high_res_mask = 0;
+  double high_res_mask = 0;  // degrees
   uint16_t raim_isolation = 0;
   uint16_t flight_phase = 0;
   double raim_alarm_limit = 0;

@@ -17,13 +17,13 @@ namespace rx {
 struct ChannelStatus {
   uint8_t svid = 0;  // 0 = channel idle
   uint16_t ch_mode = 0;
-  uint8_t ch_stat = 0;  // bit 7 marked "x", bit 4 marked "u" on the position page
-  uint8_t ure = 0;      // user range error index; 63 = no value
-  int16_t code_disc = 0;
-  uint16_t sig_str = 0;
-  int32_t raw_code_phase = 0;
-  int32_t icp = 0;  // 1/65536 cycle
-  int32_t icp_previous = 0;
+  uint8_t ch_stat = 0;         // bit 7 marked "x", bit 4 marked "u" on the position page
+  uint8_t ure = 0;             // user range error index; 63 = no value
+  int16_t code_disc = 0;       // code discriminator, raw count
+  uint16_t sig_str = 0;        // signal strength, the wire byte
+  int32_t raw_code_phase = 0;  // raw count, 24 bits
+  int32_t icp = 0;             // integrated carrier phase, 1/65536 cycle
+  int32_t icp_previous = 0;    // the icp of the range message before, 1/65536 cycle
   double transmit_time = 0.0;  // GPS seconds
   bool operator==(const ChannelStatus&) const = default;
 };
@@ -43,18 +43,18 @@ struct PositionStatus {
   uint16_t year = 0;
   uint8_t hour = 0;
   uint8_t minutes = 0;
-  double seconds = 0.0;
-  double latitude = 0.0;   // radians, north positive
-  double longitude = 0.0;  // radians, east positive
-  double height = 0.0;     // metres above the ellipsoid
-  double height_msl = 0.0;
-  float north = 0.0f;  // metres from the reference point
-  float east = 0.0f;
-  float vertical = 0.0f;
-  double velocity = 0.0;  // m/s
-  double heading = 0.0;   // degrees, true
-  double dop = 0.0;
-  uint16_t dop_type = 0;  // 0 = PDOP, otherwise HDOP
+  double seconds = 0.0;     // with the fraction
+  double latitude = 0.0;    // radians, north positive
+  double longitude = 0.0;   // radians, east positive
+  double height = 0.0;      // metres above the ellipsoid
+  double height_msl = 0.0;  // metres above mean sea level
+  float north = 0.0f;       // metres from the reference point
+  float east = 0.0f;        // metres from the reference point
+  float vertical = 0.0f;    // metres above the reference point
+  double velocity = 0.0;    // m/s
+  double heading = 0.0;     // degrees, true
+  double dop = 0.0;         // plain number (the wire's tenths applied)
+  uint16_t dop_type = 0;    // 0 = PDOP, otherwise HDOP
   uint8_t no_vis_sat = 0;
   uint8_t no_tracked = 0;
   uint8_t rcvr_status = 0;
@@ -63,14 +63,14 @@ struct PositionStatus {
 };
 
 struct ExtendedSolution {
-  double gdop = 0, pdop = 0, hdop = 0, vdop = 0, tdop = 0;
-  double magvar = 0;                          // degrees
-  double v_north = 0, v_east = 0, v_up = 0;   // m/s
-  double aodd = 0;                            // seconds
-  double ecef_x = 0, ecef_y = 0, ecef_z = 0;  // metres
-  std::array<double, 10> a_inv{};             // a11 a12 a13 a14 a22 a23 a24 a33 a34 a44
-  double clock_bias = 0;                      // metres
-  double offset = 0;                          // m/s
+  double gdop = 0, pdop = 0, hdop = 0, vdop = 0, tdop = 0;  // plain numbers
+  double magvar = 0;                                        // degrees
+  double v_north = 0, v_east = 0, v_up = 0;                 // m/s
+  double aodd = 0;                                          // seconds
+  double ecef_x = 0, ecef_y = 0, ecef_z = 0;                // metres
+  std::array<double, 10> a_inv{};  // a11 a12 a13 a14 a22 a23 a24 a33 a34 a44, plain numbers
+  double clock_bias = 0;           // metres
+  double offset = 0;               // m/s
   bool operator==(const ExtendedSolution&) const = default;
 };
 
@@ -78,51 +78,51 @@ struct ReceiverSettings {
   int8_t gmt_sign = 0;  // +1, -1; 0 before the first answer
   int8_t gmt_hours = 0;
   uint8_t gmt_minutes = 0;
-  uint8_t mask_angle = 0;
+  uint8_t mask_angle = 0;  // degrees
   uint16_t select_mode = 0;
-  std::array<uint8_t, 8> manual_select{};
-  uint16_t dop_type_setting = 0;  // console code: 0 G, 1 H, 2 P, 3 T, 4 V
-  double dop_hysteresis = 0;
-  double dop_threshold = 0;
+  std::array<uint8_t, 8> manual_select{};   // SVID per channel
+  uint16_t dop_type_setting = 0;            // console code: 0 G, 1 H, 2 P, 3 T, 4 V
+  double dop_hysteresis = 0;                // plain number (the wire's tenths applied)
+  double dop_threshold = 0;                 // plain number
   uint16_t dop_threshold_kind = 0;          // 0 = 3-D to 2-D, 1 = 2-D to 0-D
   std::array<uint16_t, 38> ignore_flags{};  // index = SVID 1..32
   uint16_t almanac_update = 0;
   uint16_t datum_number = 0;
-  double datum_sma = 0;
-  double datum_inv_flattening = 0;
-  double datum_dx = 0, datum_dy = 0, datum_dz = 0;
+  double datum_sma = 0;                             // semi-major axis, metres
+  double datum_inv_flattening = 0;                  // inverse flattening
+  double datum_dx = 0, datum_dy = 0, datum_dz = 0;  // metres
   uint16_t ionospheric_correction = 0;
   uint16_t fix_type = 0;
   double hold_latitude = 0, hold_longitude = 0;  // radians
-  double hold_height = 0;
-  uint8_t hold_height_type = 0;
+  double hold_height = 0;                        // metres
+  uint8_t hold_height_type = 0;                  // 0 GPS, other MSL
   uint16_t position_hold = 0;
-  double altitude_hold_height = 0;
-  uint8_t altitude_hold_height_type = 0;
+  double altitude_hold_height = 0;        // metres
+  uint8_t altitude_hold_height_type = 0;  // 0 GPS, other MSL
   uint16_t altitude_hold = 0;
   uint16_t utc_correction = 0;
-  uint16_t epoch_offset = 0;
-  uint32_t pps_offset = 0;
-  uint32_t pps_delay = 0;
+  uint16_t epoch_offset = 0;  // milliseconds, kept as the raw count
+  uint32_t pps_offset = 0;    // nanoseconds
+  uint32_t pps_delay = 0;     // nanoseconds
   uint16_t ephemeris_hold = 0;
   uint8_t application_type = 0;
   uint8_t fix_delay_threshold = 0;
   uint8_t correction_delay_threshold = 0;
   uint8_t output_alignment = 0;
-  double high_res_mask = 0;
+  double high_res_mask = 0;  // degrees
   uint16_t raim_isolation = 0;
   uint16_t flight_phase = 0;
-  double raim_alarm_limit = 0;
+  double raim_alarm_limit = 0;  // the wire's tenths applied
   uint8_t differential_timeout = 0;
   bool operator==(const ReceiverSettings&) const = default;
 };
 
 struct VisibleSatellite {
-  int8_t elevation = 0;
+  int8_t elevation = 0;  // degrees
   uint8_t svid = 0;
-  uint8_t health = 0;  // 0 healthy, 2 unhealthy, other removed
-  int16_t doppler = 0;
-  uint16_t azimuth = 0;
+  uint8_t health = 0;    // 0 healthy, 2 unhealthy, other removed
+  int16_t doppler = 0;   // Hz
+  uint16_t azimuth = 0;  // degrees
   bool operator==(const VisibleSatellite&) const = default;
 };
 
@@ -141,7 +141,7 @@ struct DopCombination {
 struct DopTable {
   uint16_t dop_code = 0;
   uint8_t valid_count = 0;
-  uint8_t selection = 0;
+  uint8_t selection = 0;  // 4 best-of-4, otherwise N of N-in-view
   std::array<DopCombination, 9> combinations{};
   bool operator==(const DopTable&) const = default;
 };
@@ -172,10 +172,10 @@ struct CorrectionEntry {
 };
 
 struct CorrectionTable {
-  double time_reference = 0.0;
+  double time_reference = 0.0;  // GPS seconds
   std::array<CorrectionEntry, 6> entries{};
-  double last_reference = 0.0;
-  uint16_t second_part = 0;  // 1 = continues the previous Ce for channels 7 and 8
+  double last_reference = 0.0;  // time_reference of the Ce before, GPS seconds
+  uint16_t second_part = 0;     // 1 = continues the previous Ce for channels 7 and 8
   bool operator==(const CorrectionTable&) const = default;
 };
 

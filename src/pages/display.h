@@ -13,8 +13,8 @@ struct DisplayState {
   int16_t left_page = 0;           // message index of the left page; 0 = banner
   int16_t right_page = 0;          // message index of the right page
   uint8_t dcr_activity_index = 0;  // the turning mark of the Ck answers
-  // Local time of the range data the range page last drew, GPS seconds; 0 = none yet.
-  double previous_range_time = 0.0;
+  // The RangeData::local_time that the range page last drew, seconds; 0 = none yet.
+  double previous_local_time = 0.0;
 };
 
 // The few layouts in which the older six-channel program differs.

@@ -149,13 +149,13 @@ void show_range_page(PageContext& context, int channels) {
   screen.write("\r\n");
   screen.write("CHN  PR(meters)   PRR(m/s)  PHASE(deg)\r\n");
   const uint32_t interval =
-      rate_interval_seconds(range.local_time, context.display.previous_range_time);
+      rate_interval_seconds(range.local_time, context.display.previous_local_time);
   const size_t rows = eight ? 8 : 6;
   for (size_t k = 0; k < rows; ++k) {
     write_range_row(screen, static_cast<int>(k + 1), context.model.position.channels[k],
                     range.range_mode[k], range.local_time, interval, six_channel_build);
   }
-  context.display.previous_range_time = range.local_time;
+  context.display.previous_local_time = range.local_time;
 
   end_right_page(context, kRangeTitle);
 }

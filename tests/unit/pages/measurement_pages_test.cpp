@@ -70,7 +70,7 @@ TEST(RangePage, FirstDrawingShowsNoRangeRates) {
   receive_range(f.model, 345601.0, six_channels(0));
   show_range_page(f.context, 6);
   EXPECT_EQ(f.display.right_page, msg::Bg);
-  EXPECT_EQ(f.display.previous_range_time, 345601.0);
+  EXPECT_EQ(f.display.previous_local_time, 345601.0);
   EXPECT_TRUE(f.screen.cursor_visible());
   expect_golden("range_6ch_first", f.screen.text());
 }
@@ -83,7 +83,7 @@ TEST(RangePage, SecondDrawingOneSecondLaterShowsRangeRates) {
   show_range_page(f.context, 6);
   receive_range(f.model, 345602.0, six_channels(1));
   show_range_page(f.context, 6);
-  EXPECT_EQ(f.display.previous_range_time, 345602.0);
+  EXPECT_EQ(f.display.previous_local_time, 345602.0);
   expect_golden("range_6ch_rates", f.screen.text());
 }
 
@@ -115,7 +115,7 @@ TEST(RangePage, RangeRateNeedsOneOrTwoSecondsSinceTheLastDrawing) {
     receive_range(f.model, c.current, {{2, 0x85, 0.07, 123456789 + 150000000}});
     show_range_page(f.context, 6);
     EXPECT_EQ(pane_text(f.screen, 4), c.row);
-    EXPECT_EQ(f.display.previous_range_time, c.current);
+    EXPECT_EQ(f.display.previous_local_time, c.current);
   }
 }
 
