@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "conversions/conversions.h"
+#include "link/frame.h"
+#include "link/message_table.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -292,6 +295,50 @@ TEST(Dispatcher, QuitWritesTheDefaultDataFile) {
   std::ifstream in(rig.dir.path() / "GPS_DFLT.DTA");
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "0.82903139469731, 0.14835298641952, 400.00000000000000");
+}
+
+// Commands keep what the operator typed in the settings; the model changes only by the
+// answers, and by the requests a handler hands to the console for the screen to show at
+// once.
+TEST(Dispatcher, CommandsWriteTheSettingsAndTheConsoleAppliesTheirModelRequests) {
+  Rig rig;
+  rig.start();
+  const LinkUnitState unit_before = rig.console.model().link_unit;
+
+  rig.type_line("setid 12");
+  EXPECT_EQ(rig.console.settings().link_unit.unit_id, 12);
+  EXPECT_EQ(rig.console.model().link_unit, unit_before);
+
+  rig.type_line("scs u");
+  EXPECT_EQ(rig.console.settings().coordinate_system, 3);
+  EXPECT_EQ(rig.console.model().link_unit.coordinate_system, 3);
+
+  rig.console.model().beacon_directory.entry_count = 17;
+  rig.type_line("bcncmd b");
+  EXPECT_EQ(rig.console.model().beacon_directory.entry_count, 17);
+  rig.type_line("bcncmd d");
+  EXPECT_EQ(rig.console.model().beacon_directory.entry_count, 0);
+}
+
+// The position's offsets are measured from the reference point the operator set.
+TEST(Dispatcher, ThePositionIsMeasuredFromTheReferencePointSet) {
+  Rig rig;
+  rig.start();
+  rig.type_line("refpt 10 0 0 0 0 0 0");
+  EXPECT_NEAR(rig.console.settings().reference.ref_latitude, 36e6 * kRadiansPerMas, 1e-12);
+  EXPECT_NE(rig.row(22).find("reference point"), std::string::npos) << rig.row(22);
+
+  std::vector<uint8_t> frame(MessageTable::total_length(msg::Ba));
+  FrameWriter writer(frame);
+  writer.begin_frame('B', 'a');
+  for (int i = 0; i < 11; ++i) writer.put_byte(0);  // date, time, fraction
+  writer.put_be(36'000'000, 4);                     // latitude 10 degrees, milliarcseconds
+  while (writer.position() < frame.size() - 3) writer.put_byte(0);
+  ASSERT_EQ(writer.end_frame(), frame.size());
+  rig.port.feed(frame);
+  rig.console.iterate();
+  EXPECT_NEAR(rig.console.model().position.latitude, 36e6 * kRadiansPerMas, 1e-9);
+  EXPECT_NEAR(rig.console.model().position.north, 0.0, 0.01);
 }
 
 TEST(Dispatcher, QAtAPromptEndsWithoutWritingTheFile) {
