@@ -1,6 +1,6 @@
 #pragma once
 // The receiver data model: one instance of each record, owned by the console and zero
-// at start. Decoders write it; pages and logs only read it. Field names are the
+// at start. Decoders write it; commands, pages and logs only read it. Field names are the
 // column names of the data logs. Every record compares field by field, so a change can
 // be told from a repeat.
 #include <array>
