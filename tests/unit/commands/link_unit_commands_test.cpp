@@ -1,5 +1,5 @@
 // Link-unit commands: command lines to the P- and R-family frames they build, what they
-// store in the link unit's state, and the two steps of the user and mail messages.
+// store in the operator's link-unit settings, and the two steps of the user and mail messages.
 #include <gtest/gtest.h>
 
 #include <array>
