@@ -16,10 +16,10 @@
 #include "commands/handlers.h"
 #include "commands/keyword_table.h"
 #include "commands/link_unit_handlers.h"
+#include "decode/model_requests.h"
 #include "link/frame.h"
 #include "model/command_settings.h"
 #include "model/model.h"
-#include "model/model_requests.h"
 
 namespace rx::testing {
 
