@@ -1,165 +1,271 @@
 #pragma once
-// The keyword table: the 130 command words in their fixed order. A keyword's code is
-// its position in the full table; an edition leaves some out but keeps the codes.
+// The keyword table: the 130 command words in their fixed order, one row each. A
+// keyword's code is its position in the full table; the six-channel program leaves some
+// out but keeps the codes. The `kw::` codes, the full table, the handler table and each
+// program's subset all come from the rows of RX_KEYWORD_ROWS.
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
 namespace rx {
 
-struct KeywordEntry {
-  int16_t code;
-  const char* keyword;
+// The command group a keyword belongs to, in the order a help page lists them.
+enum class KeywordFamily : uint8_t {
+  time_position,    // time, date, position, holds, datum, reference point
+  selection,        // satellite selection, DOP and integrity
+  options,          // receiver options
+  output_requests,  // requests for the receiver's output streams
+  data_input,       // data loading, self-test, alert planning
+  beacon_logic,     // beacon, oscillator and channel control logic
+  link_unit,        // the link unit's P and R families
+  navigation,       // waypoints, routes and navigation data
+  local,            // commands the console carries out itself
 };
+inline constexpr int kKeywordFamilyCount = 9;
 
-inline constexpr int kKeywordCount = 130;
-// Code of the end entry "don't care", which no word equals.
-inline constexpr int16_t kNoKeyword = 130;
+// Which programs know a keyword: both, or only the full one (the six-channel program
+// has no `com` and nothing that serves 8-channel receivers or its five later settings).
+enum class KeywordEditions : uint8_t { both, full_only };
 
-extern const std::array<KeywordEntry, kKeywordCount> kFullKeywordTable;
+// One row per keyword: X(constant, word, handler, family, editions, arguments, help).
+// `handler` is the function of commands/*handlers.h that builds the keyword's frame, or
+// nullptr for the commands that the dispatcher carries out itself. `arguments` is the
+// argument summary (UPPER CASE a value, a|b the letters accepted, (n) a group of n
+// values, [ ] what may be left out, which then asks for the value in force) and `help`
+// says what the keyword does and, in brackets, the identifier it sends. The word, its
+// arguments and its help fit one 80-column line.
+// clang-format off
+#define RX_KEYWORD_ROWS(X) \
+  X(kQuit, "quit", nullptr, local, both, "", "write the default data file and leave") \
+  X(kCid, "cid", nullptr, local, both, "", "show the banner in the left pane") \
+  X(kDos, "dos", nullptr, local, both, "", "run a shell; leaving it returns here") \
+  X(kRecord, "record", nullptr, local, both, "WORD [w|a|c]", "record file: new, append or close") \
+  X(kRun, "run", nullptr, local, both, \
+    "FILE", "play .bin, feed .all frames, else run command lines") \
+  X(kRefpt, "refpt", handle_refpt, time_position, both, \
+    "[LAT(3) LON(3) HGT]", "set and show the reference point (no message)") \
+  X(kPause, "pause", nullptr, local, both, "SEC", "hold the command file for SEC seconds") \
+  X(kCom, "com", nullptr, local, full_only, "", "show the serial port in use") \
+  X(kTime, "time", handle_time, time_position, both, "[H M S]", "receiver time (Aa)") \
+  X(kGmt, "gmt", handle_gmt, time_position, both, "[H M]", "GMT offset (Ab)") \
+  X(kDate, "date", handle_date, time_position, both, "[MON DAY YEAR]", "receiver date (Ac)") \
+  X(kLat, "lat", handle_lat, time_position, both, "[DEG MIN SEC]", "initial latitude (Ad)") \
+  X(kLon, "lon", handle_lon, time_position, both, "[DEG MIN SEC]", "initial longitude (Ae)") \
+  X(kHgt, "hgt", handle_hgt, time_position, both, \
+    "[M g|m]", "initial height, GPS or mean sea level (Af)") \
+  X(kMask, "mask", handle_mask, selection, both, "[DEG]", "satellite elevation mask angle (Ag)") \
+  X(kSm, "sm", handle_sm, selection, both, \
+    "[a|m|h]", "satellite selection: auto, manual, highest (Ah)") \
+  X(kSs, "ss", handle_ss, selection, both, "CH [SVID]", "manual satellite of channel 1..8 (Ai)") \
+  X(kDoptype, "doptype", handle_doptype, selection, both, "[g|p|h|v|t]", "DOP type (Aj)") \
+  X(kDophys, "dophys", handle_dophys, selection, both, "[DOP]", "DOP hysteresis (Ak)") \
+  X(kDopthr, "dopthr", handle_dopthr, selection, both, \
+    "[DOP]", "DOP threshold from 3-D to 2-D fixes (Al)") \
+  X(kIgnore, "ignore", handle_ignore, selection, both, \
+    "[SVID ...]", "toggle the satellites to ignore (Am)") \
+  X(kAlmhold, "almhold", handle_almhold, options, both, \
+    "[n|u]", "almanac update: none or update (An)") \
+  X(kDatum, "datum", handle_datum, time_position, both, "[N]", "datum number (Ao)") \
+  X(kUdatum, "udatum", handle_udatum, time_position, both, \
+    "[N SMA INVF DX DY DZ]", "user datum (Ap)") \
+  X(kIon, "ion", handle_ion, options, both, "[d|e]", "ionospheric correction (Aq)") \
+  X(kFix, "fix", handle_fix, options, both, \
+    "[b|n]", "fix from the best four or all in view (Ar)") \
+  X(kPhp, "php", handle_php, time_position, both, \
+    "[LAT(3) LON(3) HGT g|m]", "position hold point (As)") \
+  X(kPh, "ph", handle_ph, time_position, both, "[d|e]", "position hold (At)") \
+  X(kAhp, "ahp", handle_ahp, time_position, both, "[M g|m]", "altitude hold height (Au)") \
+  X(kAh, "ah", handle_ah, time_position, both, "[d|e]", "altitude hold (Av)") \
+  X(kUtc, "utc", handle_utc, time_position, both, "[d|e]", "UTC correction (Aw)") \
+  X(kEpoch, "epoch", handle_epoch, time_position, both, "[SEC]", "epoch offset (Ax)") \
+  X(kPpsoff, "ppsoff", handle_ppsoff, time_position, both, "[SEC]", "1 PPS offset (Ay)") \
+  X(kPpsdelay, "ppsdelay", handle_ppsdelay, time_position, both, "[SEC]", "1 PPS delay (Az)") \
+  X(kEphhold, "ephhold", handle_ephhold, options, both, "[d|e]", "ephemeris hold (AA)") \
+  X(kAptype, "aptype", handle_aptype, options, both, \
+    "[a|h|l|m|s]", "application: air, hand, land, marine, static (AB)") \
+  X(kDopmask, "dopmask", handle_dopmask, selection, both, \
+    "[DOP]", "DOP threshold from 2-D fixes to none (AC)") \
+  X(kCorthr, "corthr", handle_corthr, options, both, \
+    "[FIX COR]", "fix and correction delay thresholds (AD)") \
+  X(kAlign, "align", handle_align, options, both, "[d|e]", "output alignment (AE)") \
+  X(kHrMask, "hr_mask", handle_hr_mask, selection, full_only, \
+    "[DEG]", "high-resolution mask angle (AF)") \
+  X(kIsolate, "isolate", handle_isolate, selection, full_only, "[d|e]", "RAIM isolation (AG)") \
+  X(kFlight, "flight", handle_flight, selection, full_only, \
+    "[e|t|a]", "flight phase: en route, terminal, approach (AH)") \
+  X(kLimit, "limit", handle_limit, selection, full_only, "[LIMIT]", "RAIM alarm limit (AI)") \
+  X(kDto, "dto", handle_dto, options, full_only, "[N]", "differential timeout (AJ)") \
+  X(kPos, "pos", handle_pos, output_requests, both, "[RATE]", "position output (Ba)") \
+  X(kVis, "vis", handle_vis, output_requests, both, "[RATE]", "visible satellites output (Bb)") \
+  X(kDop, "dop", handle_dop, output_requests, both, "[RATE]", "DOP table output (Bc)") \
+  X(kAlm, "alm", handle_alm, output_requests, both, "[RATE]", "almanac status output (Bd)") \
+  X(kAlmout, "almout", handle_almout, output_requests, both, "[N]", "almanac output (Be)") \
+  X(kEphout, "ephout", handle_ephout, output_requests, both, "[N]", "ephemeris output (Bi)") \
+  X(kRng, "rng", handle_rng, output_requests, both, "[RATE]", "range data output (Bg)") \
+  X(kCorout, "corout", handle_corout, output_requests, both, \
+    "[RATE]", "pseudorange corrections output (Bh)") \
+  X(kLeapsec, "leapsec", handle_leapsec, output_requests, both, "", "leap-second status (Bj)") \
+  X(kExt, "ext", handle_ext, output_requests, both, "[RATE]", "extended solution output (Bk)") \
+  X(kDsp6, "dsp6", nullptr, output_requests, both, \
+    "1|0", "start or stop the dsp output and its file (Bz)") \
+  X(kSelftest, "selftest", handle_selftest, data_input, both, "", "start the self-test (Ca)") \
+  X(kAlmin, "almin", handle_almin, data_input, both, \
+    "SUBFRAME PAGE BYTE(24)", "load an almanac page (Cb)") \
+  X(kEphin, "ephin", handle_ephin, data_input, both, "SVID BYTE(72)", "load an ephemeris (Cc)") \
+  X(kAlert, "alert", handle_alert, data_input, both, \
+    "DATE(3) H M GMT(2) LAT(3) LON(3) HGT MASK", "alert planning (Cd)") \
+  X(kCorin, "corin", handle_corin, data_input, both, \
+    "TIME (SVID PRC PRRC IODE)(6)", "load pseudorange corrections (Ce)") \
+  X(kDefault, "default", handle_default, data_input, both, \
+    "", "restore the receiver's defaults (Cf)") \
+  X(kMode, "mode", handle_mode, data_input, both, \
+    "[i|f]", "receiver mode: idle or position fix (Cg)") \
+  X(kIoformat, "ioformat", handle_ioformat, data_input, both, \
+    "m|n|l", "input/output format 0, 1 or 2 (Ci)") \
+  X(kId, "id", handle_id, data_input, both, "", "receiver identification (Cj)") \
+  X(kBcnstat, "bcnstat", handle_bcnstat, beacon_logic, both, "[RATE]", "beacon status (Da)") \
+  X(kBcncmd, "bcncmd", handle_bcncmd, beacon_logic, both, \
+    "[LETTER [P1 [P2]]]", "beacon command (Dc)") \
+  X(kPs8, "ps8", handle_ps8, output_requests, full_only, \
+    "[RATE]", "8-channel position output (Ea)") \
+  X(kDp8, "dp8", handle_dp8, output_requests, full_only, \
+    "[RATE]", "8-channel DOP table output (Ec)") \
+  X(kRg8, "rg8", handle_rg8, output_requests, full_only, \
+    "[RATE]", "8-channel range data output (Eg)") \
+  X(kEt8, "et8", handle_et8, output_requests, full_only, \
+    "[RATE]", "8-channel extended solution output (Ek)") \
+  X(kSelftest8, "selftest8", handle_selftest8, data_input, full_only, \
+    "", "start the 8-channel self-test (Fa)") \
+  X(kAlert8, "alert8", handle_alert8, data_input, full_only, \
+    "DATE(3) H M GMT(2) LAT(3) LON(3) HGT MASK", "8-channel alert (Fd)") \
+  X(kDcxo, "dcxo", handle_dcxo, beacon_logic, both, "[OFFSET WARP STEP]", "oscillator test (Ta)") \
+  X(kSatoff, "satoff", handle_satoff, beacon_logic, both, \
+    "CH [SVID OFFSET]", "satellite offset test (Tb)") \
+  X(kCclogic1, "cclogic1", handle_cclogic1, beacon_logic, both, \
+    "[RATE]", "channel control logic output 1 (Tc)") \
+  X(kCclogic2, "cclogic2", handle_cclogic2, beacon_logic, both, \
+    "[RATE CH CH]", "channel control logic output 2 (Td)") \
+  X(kWp, "wp", handle_wp, navigation, both, \
+    "NAME [LAT(3) LON(3) HGT g|m DATUM RANGE BEARING]", "waypoint (Wa)") \
+  X(kOutallwp, "outallwp", handle_outallwp, navigation, both, "", "output all waypoints (Wb)") \
+  X(kLeg, "leg", handle_leg, navigation, both, "[[START] END]", "active leg (Wc)") \
+  X(kDelwp, "delwp", handle_delwp, navigation, both, "NAME", "delete a waypoint (Wd)") \
+  X(kDelallwp, "delallwp", handle_delallwp, navigation, both, "", "delete all waypoints (We)") \
+  X(kAddwptort, "addwptort", handle_addwptort, navigation, both, \
+    "WP ROUTE", "add a waypoint to a route (Wf)") \
+  X(kInswpinrt, "inswpinrt", handle_inswpinrt, navigation, both, \
+    "WP b|a REF ROUTE", "insert a waypoint in a route (Wg)") \
+  X(kDelwpfmrt, "delwpfmrt", handle_delwpfmrt, navigation, both, \
+    "WP ROUTE", "remove a waypoint from a route (Wh)") \
+  X(kOutrt, "outrt", handle_outrt, navigation, both, "ROUTE", "output a route (Wi)") \
+  X(kOutallrt, "outallrt", handle_outallrt, navigation, both, "", "output all routes (Wj)") \
+  X(kDelrt, "delrt", handle_delrt, navigation, both, "ROUTE", "delete a route (Wk)") \
+  X(kDelallrt, "delallrt", handle_delallrt, navigation, both, "", "delete all routes (Wl)") \
+  X(kLibstat, "libstat", handle_libstat, navigation, both, "", "waypoint library status (Wx)") \
+  X(kFullnav, "fullnav", handle_fullnav, navigation, both, \
+    "[RATE]", "full navigation data output (Wy)") \
+  X(kNav, "nav", handle_nav, navigation, both, "[RATE]", "navigation data output (Wz)") \
+  X(kSposr, "sposr", handle_sposr, link_unit, both, \
+    "[DEST]", "position report of a station (Pa)") \
+  X(kEposr, "eposr", handle_eposr, link_unit, both, \
+    "[DEST]", "extended position report of a station (Pb)") \
+  X(kUmpx, "umpx", handle_umpx, link_unit, both, \
+    "[DEST a|b|d], then the text", "user message (Pc)") \
+  X(kSrci, "srci", handle_srci, link_unit, both, \
+    "[DEST [d|e [CHANNELS]]]", "radio channels of a station (Pd)") \
+  X(kUmrr, "umrr", handle_umrr, link_unit, both, "[DEST]", "read the mail of a station (Pe)") \
+  X(kSetid, "setid", handle_setid, link_unit, both, "[ID]", "link unit identifier (Ra)") \
+  X(kDcmode, "dcmode", handle_dcmode, link_unit, both, "[d|e]", "differential correction (Rb)") \
+  X(kDla, "dla", handle_dla, link_unit, both, "[d|e|s [TIME]]", "data link alarm (Rc)") \
+  X(kDip, "dip", handle_dip, link_unit, both, \
+    "[PORT [n|r|m [ID]]]", "differential input of a port (Rd)") \
+  X(kDiff, "diff", handle_diff, link_unit, both, "[l|o]", "correction option (Re)") \
+  X(kVer, "ver", handle_ver, link_unit, both, "", "link unit software version (Rf)") \
+  X(kPort, "port", handle_port, link_unit, both, "[a|b]", "active control port (Rg)") \
+  X(kCnfg, "cnfg", handle_cnfg, link_unit, both, \
+    "[PORT BAUD 7|8 1|2 n|o|e]", "serial settings of a port (Rh)") \
+  X(kSrd, "srd", handle_srd, link_unit, both, "[MS]", "radio delay (Ri)") \
+  X(kSrc, "src", handle_src, link_unit, both, "[d|e [CHANNELS]]", "radio channels (Rj)") \
+  X(kScs, "scs", handle_scs, link_unit, both, "[g|m|f|u|s|e|p]", "coordinate system (Rk)") \
+  X(kLcsref, "lcsref", handle_lcsref, link_unit, both, \
+    "[LAT(3) LON(3) HGT]", "local coordinate reference point (Rl)") \
+  X(kEi, "ei", handle_ei, link_unit, both, "[d|e|o]", "event input (Rm)") \
+  X(kEmr, "emr", handle_emr, link_unit, both, "", "event mark report (Rn)") \
+  X(kEo, "eo", handle_eo, link_unit, both, \
+    "[d | th|tl DATE(3) H M S MS | ph|pl LAT(3) LON(3) R]", "event output (Ro)") \
+  X(kCo, "co", handle_co, link_unit, both, \
+    "[N l|h | lt|ht DATE(3) H M S | lp|hp LAT(3) LON(3) R]", "control output (Rp)") \
+  X(kPop, "pop", handle_pop, link_unit, both, \
+    "[PORT RATE FORMAT]", "position output of a port (Rq)") \
+  X(kNmea, "nmea", handle_nmea, link_unit, both, "[gga gll rmc gsa]", "NMEA sentences (Rr)") \
+  X(kSdop, "sdop", handle_sdop, link_unit, both, \
+    "[PORT RATE n|r|m|d]", "differential output of a port (Rs)") \
+  X(kSrop, "srop", handle_srop, link_unit, both, \
+    "[PORT RATE n|s|a]", "range output of a port (Rt)") \
+  X(kSeop, "seop", handle_seop, link_unit, both, "[PORT p|c]", "ephemeris output of a port (Ru)") \
+  X(kSaop, "saop", handle_saop, link_unit, both, "[PORT p|c]", "almanac output of a port (Rv)") \
+  X(kPos6, "pos6", handle_pos6, link_unit, both, "[RATE]", "link unit position output (Rw)") \
+  X(kSpos, "spos", handle_spos, link_unit, both, "", "link unit position (Rx)") \
+  X(kEpos, "epos", handle_epos, link_unit, both, "", "link unit extended position (Ry)") \
+  X(kPd, "pd", handle_pd, link_unit, both, "", "power down the link unit (Rz)") \
+  X(kMail, "mail", handle_mail, link_unit, both, "then the text", "mail message (RB)") \
+  X(kHr, "hr", handle_hr, link_unit, both, \
+    "[m|e]", "height reference: sea level or ellipsoid (RC)") \
+  X(kUtm, "utm", handle_utm, link_unit, both, "[ZONE]", "UTM zone (RD)") \
+  X(kSpz, "spz", handle_spz, link_unit, both, "[ZONE]", "state plane zone (RE)") \
+  X(kAnt, "ant", handle_ant, link_unit, both, "[M]", "antenna height (RF)") \
+  X(kMv, "mv", handle_mv, link_unit, both, "[DEG]", "magnetic variance (RG)") \
+  X(kRcss, "rcss", handle_rcss, link_unit, both, "[CALLSIGN]", "radio call sign (RH)") \
+  X(kRcsx, "rcsx", handle_rcsx, link_unit, both, "[d|e]", "call sign transmittal (RI)")
+// clang-format on
 
 namespace kw {
-inline constexpr int16_t kQuit = 0;  // quit
-inline constexpr int16_t kCid = 1;  // cid
-inline constexpr int16_t kDos = 2;  // dos
-inline constexpr int16_t kRecord = 3;  // record
-inline constexpr int16_t kRun = 4;  // run
-inline constexpr int16_t kRefpt = 5;  // refpt
-inline constexpr int16_t kPause = 6;  // pause
-inline constexpr int16_t kCom = 7;  // com
-inline constexpr int16_t kTime = 8;  // time
-inline constexpr int16_t kGmt = 9;  // gmt
-inline constexpr int16_t kDate = 10;  // date
-inline constexpr int16_t kLat = 11;  // lat
-inline constexpr int16_t kLon = 12;  // lon
-inline constexpr int16_t kHgt = 13;  // hgt
-inline constexpr int16_t kMask = 14;  // mask
-inline constexpr int16_t kSm = 15;  // sm
-inline constexpr int16_t kSs = 16;  // ss
-inline constexpr int16_t kDoptype = 17;  // doptype
-inline constexpr int16_t kDophys = 18;  // dophys
-inline constexpr int16_t kDopthr = 19;  // dopthr
-inline constexpr int16_t kIgnore = 20;  // ignore
-inline constexpr int16_t kAlmhold = 21;  // almhold
-inline constexpr int16_t kDatum = 22;  // datum
-inline constexpr int16_t kUdatum = 23;  // udatum
-inline constexpr int16_t kIon = 24;  // ion
-inline constexpr int16_t kFix = 25;  // fix
-inline constexpr int16_t kPhp = 26;  // php
-inline constexpr int16_t kPh = 27;  // ph
-inline constexpr int16_t kAhp = 28;  // ahp
-inline constexpr int16_t kAh = 29;  // ah
-inline constexpr int16_t kUtc = 30;  // utc
-inline constexpr int16_t kEpoch = 31;  // epoch
-inline constexpr int16_t kPpsoff = 32;  // ppsoff
-inline constexpr int16_t kPpsdelay = 33;  // ppsdelay
-inline constexpr int16_t kEphhold = 34;  // ephhold
-inline constexpr int16_t kAptype = 35;  // aptype
-inline constexpr int16_t kDopmask = 36;  // dopmask
-inline constexpr int16_t kCorthr = 37;  // corthr
-inline constexpr int16_t kAlign = 38;  // align
-inline constexpr int16_t kHrMask = 39;  // hr_mask
-inline constexpr int16_t kIsolate = 40;  // isolate
-inline constexpr int16_t kFlight = 41;  // flight
-inline constexpr int16_t kLimit = 42;  // limit
-inline constexpr int16_t kDto = 43;  // dto
-inline constexpr int16_t kPos = 44;  // pos
-inline constexpr int16_t kVis = 45;  // vis
-inline constexpr int16_t kDop = 46;  // dop
-inline constexpr int16_t kAlm = 47;  // alm
-inline constexpr int16_t kAlmout = 48;  // almout
-inline constexpr int16_t kEphout = 49;  // ephout
-inline constexpr int16_t kRng = 50;  // rng
-inline constexpr int16_t kCorout = 51;  // corout
-inline constexpr int16_t kLeapsec = 52;  // leapsec
-inline constexpr int16_t kExt = 53;  // ext
-inline constexpr int16_t kDsp6 = 54;  // dsp6
-inline constexpr int16_t kSelftest = 55;  // selftest
-inline constexpr int16_t kAlmin = 56;  // almin
-inline constexpr int16_t kEphin = 57;  // ephin
-inline constexpr int16_t kAlert = 58;  // alert
-inline constexpr int16_t kCorin = 59;  // corin
-inline constexpr int16_t kDefault = 60;  // default
-inline constexpr int16_t kMode = 61;  // mode
-inline constexpr int16_t kIoformat = 62;  // ioformat
-inline constexpr int16_t kId = 63;  // id
-inline constexpr int16_t kBcnstat = 64;  // bcnstat
-inline constexpr int16_t kBcncmd = 65;  // bcncmd
-inline constexpr int16_t kPs8 = 66;  // ps8
-inline constexpr int16_t kDp8 = 67;  // dp8
-inline constexpr int16_t kRg8 = 68;  // rg8
-inline constexpr int16_t kEt8 = 69;  // et8
-inline constexpr int16_t kSelftest8 = 70;  // selftest8
-inline constexpr int16_t kAlert8 = 71;  // alert8
-inline constexpr int16_t kDcxo = 72;  // dcxo
-inline constexpr int16_t kSatoff = 73;  // satoff
-inline constexpr int16_t kCclogic1 = 74;  // cclogic1
-inline constexpr int16_t kCclogic2 = 75;  // cclogic2
-inline constexpr int16_t kWp = 76;  // wp
-inline constexpr int16_t kOutallwp = 77;  // outallwp
-inline constexpr int16_t kLeg = 78;  // leg
-inline constexpr int16_t kDelwp = 79;  // delwp
-inline constexpr int16_t kDelallwp = 80;  // delallwp
-inline constexpr int16_t kAddwptort = 81;  // addwptort
-inline constexpr int16_t kInswpinrt = 82;  // inswpinrt
-inline constexpr int16_t kDelwpfmrt = 83;  // delwpfmrt
-inline constexpr int16_t kOutrt = 84;  // outrt
-inline constexpr int16_t kOutallrt = 85;  // outallrt
-inline constexpr int16_t kDelrt = 86;  // delrt
-inline constexpr int16_t kDelallrt = 87;  // delallrt
-inline constexpr int16_t kLibstat = 88;  // libstat
-inline constexpr int16_t kFullnav = 89;  // fullnav
-inline constexpr int16_t kNav = 90;  // nav
-inline constexpr int16_t kSposr = 91;  // sposr
-inline constexpr int16_t kEposr = 92;  // eposr
-inline constexpr int16_t kUmpx = 93;  // umpx
-inline constexpr int16_t kSrci = 94;  // srci
-inline constexpr int16_t kUmrr = 95;  // umrr
-inline constexpr int16_t kSetid = 96;  // setid
-inline constexpr int16_t kDcmode = 97;  // dcmode
-inline constexpr int16_t kDla = 98;  // dla
-inline constexpr int16_t kDip = 99;  // dip
-inline constexpr int16_t kDiff = 100;  // diff
-inline constexpr int16_t kVer = 101;  // ver
-inline constexpr int16_t kPort = 102;  // port
-inline constexpr int16_t kCnfg = 103;  // cnfg
-inline constexpr int16_t kSrd = 104;  // srd
-inline constexpr int16_t kSrc = 105;  // src
-inline constexpr int16_t kScs = 106;  // scs
-inline constexpr int16_t kLcsref = 107;  // lcsref
-inline constexpr int16_t kEi = 108;  // ei
-inline constexpr int16_t kEmr = 109;  // emr
-inline constexpr int16_t kEo = 110;  // eo
-inline constexpr int16_t kCo = 111;  // co
-inline constexpr int16_t kPop = 112;  // pop
-inline constexpr int16_t kNmea = 113;  // nmea
-inline constexpr int16_t kSdop = 114;  // sdop
-inline constexpr int16_t kSrop = 115;  // srop
-inline constexpr int16_t kSeop = 116;  // seop
-inline constexpr int16_t kSaop = 117;  // saop
-inline constexpr int16_t kPos6 = 118;  // pos6
-inline constexpr int16_t kSpos = 119;  // spos
-inline constexpr int16_t kEpos = 120;  // epos
-inline constexpr int16_t kPd = 121;  // pd
-inline constexpr int16_t kMail = 122;  // mail
-inline constexpr int16_t kHr = 123;  // hr
-inline constexpr int16_t kUtm = 124;  // utm
-inline constexpr int16_t kSpz = 125;  // spz
-inline constexpr int16_t kAnt = 126;  // ant
-inline constexpr int16_t kMv = 127;  // mv
-inline constexpr int16_t kRcss = 128;  // rcss
-inline constexpr int16_t kRcsx = 129;  // rcsx
+namespace position {
+#define RX_KEYWORD_POSITION(constant, ...) constant,
+enum : int16_t { RX_KEYWORD_ROWS(RX_KEYWORD_POSITION) end };
+#undef RX_KEYWORD_POSITION
+}  // namespace position
+#define RX_KEYWORD_CODE(constant, ...) inline constexpr int16_t constant = position::constant;
+RX_KEYWORD_ROWS(RX_KEYWORD_CODE)
+#undef RX_KEYWORD_CODE
 }  // namespace kw
 
+inline constexpr int kKeywordCount = kw::position::end;
+static_assert(kKeywordCount == 130);
+// Code of the end entry "don't care", which no word equals.
+inline constexpr int16_t kNoKeyword = kKeywordCount;
+
+struct KeywordRow {
+  int16_t code;
+  const char* keyword;
+  KeywordFamily family;
+  KeywordEditions editions;
+  const char* arguments;
+  const char* help;
+};
+
+extern const std::array<KeywordRow, kKeywordCount> kFullKeywordTable;
+
+// The keywords of one program.
 class KeywordTable {
  public:
-  KeywordTable();  // all 130 keywords
-  KeywordTable without(std::initializer_list<const char*> words) const;
+  KeywordTable();  // the full program: all 130 keywords
+  // The six-channel program: without the rows of the full program only (118 keywords).
+  static KeywordTable six_channel();
+
   // Code of the first entry equal to the word (exact, case-sensitive), or kNoKeyword.
   int16_t lookup(std::string_view word) const;
   bool contains(int16_t code) const { return code >= 0 && code < kKeywordCount && present_[code]; }
   int size() const;
+
+  // Calls visit(const KeywordRow&) for the keywords of one family that this program
+  // knows, in table order (for a help page).
+  template <typename Visit>
+  void for_each_in(KeywordFamily family, Visit visit) const {
+    for (const KeywordRow& row : kFullKeywordTable) {
+      if (row.family == family && present_[row.code]) visit(row);
+    }
+  }
 
  private:
   std::array<bool, kKeywordCount> present_{};

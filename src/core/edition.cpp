@@ -22,8 +22,7 @@ const Edition& six_channel_edition() {
       .program_name = "rxconsole6",
       .messages = MessageTable().without(
           {"AF", "AG", "AH", "AI", "AJ", "Ea", "Ec", "Eg", "Ek", "Fa", "Fd"}),
-      .keywords = KeywordTable().without({"com", "hr_mask", "isolate", "flight", "limit", "dto",
-                                          "ps8", "dp8", "rg8", "et8", "selftest8", "alert8"}),
+      .keywords = KeywordTable::six_channel(),
       .record_words = RecordWords().without({"ps8", "rg8", "et8"}),
       .pages = PageLayout{.six_channel_build = true},
       .logs = LogLayout{.six_channel_build = true},
