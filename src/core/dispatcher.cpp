@@ -8,6 +8,7 @@
 #include "commands/handlers.h"
 #include "commands/link_unit_handlers.h"
 #include "core/console.h"
+#include "core/dispatcher.h"
 #include "decode/model_requests.h"
 #include "link/transmitter.h"
 #include "pages/alert_pages.h"
@@ -100,7 +101,58 @@ std::filesystem::path resolve_run_file(const std::filesystem::path& directory,
   return matches == 1 ? found : path;
 }
 
+bool is_eight_channel_word(int16_t code) {
+  return code == rec::ps8 || code == rec::rg8 || code == rec::et8;
+}
+
 }  // namespace
+
+std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
+                                                    RecordWords& record_words,
+                                                    bool eight_channel_variant,
+                                                    bool six_channel_program) {
+  const uint8_t arguments = words.argument_count();
+  if (arguments == 255 || arguments < 1) return std::nullopt;
+  const std::string_view name = words.word(1);
+  if (name.size() != 3) return std::nullopt;
+  const RecordWord* entry = record_words.find(name);
+  if (entry == nullptr || !entry->recordable) return std::nullopt;
+  if (eight_channel_variant && !is_eight_channel_word(entry->code)) return std::nullopt;
+  if (six_channel_program && entry->code == rec::ext) return std::nullopt;
+
+  char mode = arguments >= 2 ? words.first(2) : '\0';
+  if (mode == '\r' || mode == '\n') mode = '\0';
+  switch (mode) {
+    case '\0':
+    case 'w':
+      return RecordRequest{entry->code, RecordAction::open_new};
+    case 'a':
+      return RecordRequest{entry->code, RecordAction::append};
+    case 'c':
+      return RecordRequest{entry->code, RecordAction::close};
+    default:
+      return std::nullopt;
+  }
+}
+
+RecordResponse record_command(Recorder& recorder, const CommandWords& words,
+                              const CalendarTime& pc_date, bool eight_channel_variant,
+                              bool six_channel_program) {
+  const std::optional<RecordRequest> request =
+      parse_record_arguments(words, recorder.words(), eight_channel_variant, six_channel_program);
+  RecordResponse illegal;
+  illegal.illegal = true;
+  if (!request) return illegal;
+  switch (request->action) {
+    case RecordAction::open_new:
+      return recorder.open_new(request->code, pc_date);
+    case RecordAction::append:
+      return recorder.open_append(request->code, pc_date);
+    case RecordAction::close:
+      return recorder.close(request->code);
+  }
+  return illegal;
+}
 
 void Console::show_response(std::string_view text, bool from_first_column) {
   clear_response_line(screen_);
@@ -301,8 +353,10 @@ uint16_t Console::start_message_prompt(bool mail) {
 
 void Console::command_record() {
   const CommandWords& words = input_.words;
-  bool eight = edition_.eight_channel && words.word(1).find('8') != std::string_view::npos;
-  RecordResponse response = recorder_.record_command(words, pc_date(), eight);
+  // The full program takes the 8-channel variant when the first argument holds an 8.
+  const bool eight = edition_.eight_channel && words.word(1).find('8') != std::string_view::npos;
+  RecordResponse response =
+      record_command(recorder_, words, pc_date(), eight, edition_.logs.six_channel_build);
   if (response.illegal) state_.illegal_command = true;
   if (!response.message.empty()) show_response(response.message, response.from_first_column);
 }

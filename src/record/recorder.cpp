@@ -71,10 +71,6 @@ std::string record_file_name(const CalendarTime& date, int serial, const char* w
   return name;
 }
 
-bool is_eight_channel_word(int16_t code) {
-  return code == rec::ps8 || code == rec::rg8 || code == rec::et8;
-}
-
 RecordResponse illegal_command() {
   RecordResponse r;
   r.illegal = true;
@@ -89,33 +85,6 @@ RecordResponse show(std::string text, bool from_first_column = false) {
 }
 
 }  // namespace
-
-RecordResponse Recorder::record_command(const CommandWords& words, const CalendarTime& pc_date,
-                                        bool eight_channel_variant) {
-  const uint8_t arguments = words.argument_count();
-  if (arguments == 255 || arguments < 1) return illegal_command();
-  const std::string_view name = words.word(1);
-  if (name.size() != 3) return illegal_command();
-  RecordWord* entry = words_.find(name);
-  if (entry == nullptr || !entry->recordable) return illegal_command();
-  if (eight_channel_variant && !is_eight_channel_word(entry->code)) return illegal_command();
-  // The six-channel program has no extended-data log.
-  if (layout_.six_channel_build && entry->code == rec::ext) return illegal_command();
-
-  char mode = arguments >= 2 ? words.first(2) : '\0';
-  if (mode == '\r' || mode == '\n') mode = '\0';
-  switch (mode) {
-    case 'c':
-      return close(entry->code);
-    case '\0':
-    case 'w':
-      return open_record_file(*entry, OpenMode::new_file, pc_date);
-    case 'a':
-      return open_record_file(*entry, OpenMode::append, pc_date);
-    default:
-      return illegal_command();
-  }
-}
 
 RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
                                           const CalendarTime& pc_date) {
@@ -224,6 +193,11 @@ bool Recorder::is_recording(int16_t code) const {
 RecordResponse Recorder::open_new(int16_t code, const CalendarTime& pc_date) {
   if (!words_.present(code) || !words_.at(code).recordable) return illegal_command();
   return open_record_file(words_.at(code), OpenMode::new_file, pc_date);
+}
+
+RecordResponse Recorder::open_append(int16_t code, const CalendarTime& pc_date) {
+  if (!words_.present(code) || !words_.at(code).recordable) return illegal_command();
+  return open_record_file(words_.at(code), OpenMode::append, pc_date);
 }
 
 RecordResponse Recorder::close(int16_t code) {

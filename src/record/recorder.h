@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_words.h"
 #include "conversions/conversions.h"
 #include "link/frame_receiver.h"
 #include "model/model.h"
@@ -77,10 +76,6 @@ class Recorder : public ByteSink {
   RecordWords& words() { return words_; }
   const RecordWords& words() const { return words_; }
 
-  // The keyword `record`: word 1 the record word, word 2 the optional mode (w new, a
-  // append, c close). `pc_date` names the file.
-  RecordResponse record_command(const CommandWords& words, const CalendarTime& pc_date,
-                                bool eight_channel_variant);
   // F10: opens a new evt file when none is open, then writes the event mark with the
   // receiver's date and time. `prompt` is set when the description is to be asked for.
   RecordResponse record_event_mark(const PositionStatus& position, const CalendarTime& pc_date,
@@ -90,8 +85,12 @@ class Recorder : public ByteSink {
   void write_event_description(std::string_view line);
 
   bool is_recording(int16_t code) const;
-  // Opens a new file for a word, or closes it, as `record <word>` / `record <word> c`.
+  // What the keyword `record` does with a word's file (the dispatcher reads its
+  // arguments): a new file (`record <word>`, `record <word> w`), the day's first file
+  // appended to (`record <word> a`), or the file closed (`record <word> c`). `pc_date`
+  // names the file.
   RecordResponse open_new(int16_t code, const CalendarTime& pc_date);
+  RecordResponse open_append(int16_t code, const CalendarTime& pc_date);
   RecordResponse close(int16_t code);
   // "<name> is already open for recording.\r\n" (dsp6 1 while dsp records).
   std::string already_recording_message(int16_t code) const;

@@ -173,9 +173,10 @@ TEST_F(RecordFiles, IllegalLinesChangeNothing) {
 TEST_F(RecordFiles, EightChannelWordsGoThroughTheEightChannelVariantOnly) {
   CommandWords words;
   words.split("record ps8\r");
-  EXPECT_TRUE(recorder.record_command(words, pc_date(), true).message.starts_with("94111001.ps8"));
+  EXPECT_TRUE(
+      record_command(recorder, words, pc_date(), true, false).message.starts_with("94111001.ps8"));
   words.split("record pos\r");
-  EXPECT_TRUE(recorder.record_command(words, pc_date(), true).illegal);
+  EXPECT_TRUE(record_command(recorder, words, pc_date(), true, false).illegal);
 }
 
 TEST_F(RecordFiles, CloseShowsTheNameAndStopsTheLog) {
@@ -366,10 +367,12 @@ class SixChannelRecording : public ::testing::Test {
 
 TEST_F(SixChannelRecording, HasNoEightChannelOrExtendedDataLogs) {
   for (const char* line : {"record ps8", "record rg8", "record et8", "record ext"}) {
-    EXPECT_TRUE(command(recorder, line).illegal) << line;
+    EXPECT_TRUE(command(recorder, line, pc_date(), true).illegal) << line;
   }
-  EXPECT_EQ(command(recorder, "record pos").message, "94111001.pos open for writing.\r\n");
-  EXPECT_EQ(command(recorder, "record cor").message, "94111001.cor open for writing.\r\n");
+  EXPECT_EQ(command(recorder, "record pos", pc_date(), true).message,
+            "94111001.pos open for writing.\r\n");
+  EXPECT_EQ(command(recorder, "record cor", pc_date(), true).message,
+            "94111001.cor open for writing.\r\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "commands/command_words.h"
 #include "conversions/conversions.h"
+#include "core/dispatcher.h"
 #include "record/recorder.h"
 
 namespace rx::testing {
@@ -58,15 +59,17 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 }
 
 // A command line as the dispatcher hands it over: lower-cased, ending in CR. The
-// 8-channel variant is chosen as the dispatcher chooses it.
+// 8-channel variant is chosen as the dispatcher chooses it; the six-channel program has
+// none.
 inline RecordResponse command(Recorder& recorder, std::string_view line,
-                              const CalendarTime& date = pc_date()) {
+                              const CalendarTime& date = pc_date(),
+                              bool six_channel_program = false) {
   CommandWords words;
   std::string text(line);
   text += '\r';
   words.split(text);
-  const bool eight = words.word(1).find('8') != std::string_view::npos;
-  return recorder.record_command(words, date, eight);
+  const bool eight = !six_channel_program && words.word(1).find('8') != std::string_view::npos;
+  return record_command(recorder, words, date, eight, six_channel_program);
 }
 
 // Bytes with CR, LF and other control characters made visible, one text line per LF.

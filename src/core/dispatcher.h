@@ -1,0 +1,32 @@
+#pragma once
+// Argument reading of the local commands that the dispatcher carries out itself.
+#include <cstdint>
+#include <optional>
+
+#include "commands/command_words.h"
+#include "conversions/conversions.h"
+#include "record/recorder.h"
+
+namespace rx {
+
+// What a `record` line asks of one record word's file.
+enum class RecordAction : uint8_t { open_new, append, close };
+struct RecordRequest {
+  int16_t code;  // record word code (rec::)
+  RecordAction action;
+};
+
+// `record WORD [MODE]`: WORD a recordable word of three letters, MODE w (new file, also
+// when left out), a (append) or c (close). The 8-channel variant takes only ps8, rg8 and
+// et8; the six-channel program has no extended-data log. Nothing: an illegal command.
+std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
+                                                    RecordWords& record_words,
+                                                    bool eight_channel_variant,
+                                                    bool six_channel_program);
+
+// The whole `record` command: its arguments read, then the file opened or closed.
+RecordResponse record_command(Recorder& recorder, const CommandWords& words,
+                              const CalendarTime& pc_date, bool eight_channel_variant,
+                              bool six_channel_program);
+
+}  // namespace rx
