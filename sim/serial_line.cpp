@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/termios_speeds.h"
+
 namespace rx::sim {
 namespace {
 
@@ -24,21 +26,9 @@ double utc_now() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// A rate the driver does not offer is taken as 9600.
 speed_t speed_of_baud(int baud) {
-  switch (baud) {
-    case 300:
-      return B300;
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 19200:
-      return B19200;
-    default:
-      return B9600;
-  }
+  return termios_speed(baud).value_or(B9600);
 }
 
 bool set_raw(int fd, int baud) {
@@ -61,24 +51,9 @@ std::string describe(const char* what, const std::string& path) {
 }  // namespace
 
 int baud_of_speed(unsigned speed_code) {
-  switch (speed_code) {
-    case B300:
-      return 300;
-    case B1200:
-      return 1200;
-    case B2400:
-      return 2400;
-    case B4800:
-      return 4800;
-    case B9600:
-      return 9600;
-    case B19200:
-      return 19200;
-    case B38400:
-      return 38400;
-    default:
-      return 0;
-  }
+  // A terminal's own default, beside the driver's rates.
+  if (speed_code == B38400) return 38400;
+  return baud_of_termios_speed(static_cast<speed_t>(speed_code));
 }
 
 int peer_baud(int master_fd) {

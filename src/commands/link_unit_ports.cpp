@@ -8,6 +8,7 @@
 #include "commands/arguments.h"
 #include "commands/link_unit_common.h"
 #include "commands/link_unit_handlers.h"
+#include "platform/baud_rates.h"
 
 namespace rx {
 
@@ -81,27 +82,9 @@ uint16_t port_mode_command(CommandContext& context, const char* id) {
 // Serial line configuration byte of `cnfg`: baud code in bits 6..4, eight data bits
 // 0x08, two stop bits 0x04, parity in bits 1..0.
 uint8_t port_configuration(const CommandWords& w) {
-  uint8_t config = 0;
-  switch (args::integer(w, 2)) {
-    case 300:
-      config = 0x00;
-      break;
-    case 1200:
-      config = 0x10;
-      break;
-    case 2400:
-      config = 0x20;
-      break;
-    case 4800:
-      config = 0x30;
-      break;
-    case 19200:
-      config = 0x50;
-      break;
-    default:
-      config = 0x40;
-      break;  // 9600
-  }
+  // A rate the driver does not offer is taken as 9600.
+  const uint8_t baud = baud_code(args::integer(w, 2)).value_or(*baud_code(kReceiverBaud));
+  uint8_t config = static_cast<uint8_t>(baud << 4);
   if (w.first(3) != '7') config |= 0x08;
   if (w.first(4) == '2') config |= 0x04;
   if (w.first(5) == 'e') {

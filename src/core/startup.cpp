@@ -1,9 +1,11 @@
 // Receiver start-up: the port at 9600 baud, the receiver in its binary protocol (with
 // the baud-rate scan when it has not answered), the PC's time and date sent to it.
 #include <cstring>
+#include <iterator>
 
 #include "commands/handlers.h"
 #include "core/console.h"
+#include "platform/baud_rates.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -13,6 +15,34 @@ namespace {
 constexpr char kSwitchSentence[] = "$PDVXG,FOR,0\r\n";  // 14 bytes
 constexpr uint8_t kBinaryProbe[] = {0x40, 0x40, 0x54, 0x73, 0x27, 0x0D, 0x0A, 0x00};
 constexpr char kTextProbe[] = "BIN\r\n";  // 5 bytes
+
+// One rate of the baud-rate scan: the probes sent at it and the progress shown after
+// the line is set, after the first probe and after the second.
+struct ScanStage {
+  int baud;
+  const char* after_line;
+  bool switch_sentence;
+  const char* after_first;
+  bool text_probe;
+  const char* after_second;
+};
+
+constexpr ScanStage kScanStages[] = {
+    {4800, "  7%", true, " 14%", false, " 21%"},    {1200, " 28%", false, " 35%", true, " 42%"},
+    {300, " 49%", false, " 56%", false, nullptr},   {2400, " 63%", false, " 70%", false, nullptr},
+    {19200, " 77%", false, " 84%", false, nullptr},
+};
+
+// The scan tries every other rate of the driver's table.
+constexpr bool scans_every_other_rate() {
+  for (int baud : kBaudRates) {
+    int found = 0;
+    for (const ScanStage& stage : kScanStages) found += stage.baud == baud ? 1 : 0;
+    if (found != (baud == kReceiverBaud ? 0 : 1)) return false;
+  }
+  return std::size(kScanStages) + 1 == kBaudRates.size();
+}
+static_assert(scans_every_other_rate());
 
 }  // namespace
 
@@ -38,22 +68,7 @@ void Console::start_receiver() {
     link_.receiver_needs_scan = true;
   } else {
     link_.receiver_needs_scan = false;
-    struct Stage {
-      int baud;
-      const char* after_line;
-      bool switch_sentence;
-      const char* after_first;
-      bool text_probe;
-      const char* after_second;
-    };
-    const Stage stages[] = {
-        {4800, "  7%", true, " 14%", false, " 21%"},
-        {1200, " 28%", false, " 35%", true, " 42%"},
-        {300, " 49%", false, " 56%", false, nullptr},
-        {2400, " 63%", false, " 70%", false, nullptr},
-        {19200, " 77%", false, " 84%", false, nullptr},
-    };
-    for (const Stage& stage : stages) {
+    for (const ScanStage& stage : kScanStages) {
       port.open(com);
       port.set_line(stage.baud);
       wait_seconds(2);
@@ -83,7 +98,7 @@ void Console::start_receiver() {
   }
 
   port.open(com);
-  port.set_line(9600);
+  port.set_line(kReceiverBaud);
   wait_seconds(5);
   if (finished_) return;
   progress("100%");

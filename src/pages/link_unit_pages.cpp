@@ -6,6 +6,7 @@
 #include "conversions/angles.h"
 #include "link/message_table.h"
 #include "model/link_unit_records.h"
+#include "platform/baud_rates.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -79,9 +80,9 @@ void control_port_line(const LinkUnitState& u, Screen& s) {
 
 // Baud (bits 6..4), data bits (bit 3), stop bits (bit 2) and parity (bits 1..0).
 void port_settings(Screen& s, uint8_t config) {
-  static constexpr const char* kBauds[] = {"300  ", "1200 ", "2400 ", "4800 ", "9600 ", "19200"};
   static constexpr const char* kParities[] = {"      none", "      odd ", "      even"};
-  write_choice(s, kBauds, (config >> 4) & 0x07u);
+  const unsigned baud = (config >> 4) & 0x07u;
+  if (baud < kBaudRates.size()) s.printf("%-5d", kBaudRates[baud]);
   s.write((config & 0x08) ? "   8 " : "   7 ");
   s.write((config & 0x04) ? "      2 " : "      1 ");
   write_choice(s, kParities, config & 0x03u);

@@ -21,7 +21,7 @@ class SerialPort {
   // a notice (device and reason) and the port stays closed.
   virtual void open(int port) = 0;
   virtual void close() = 0;
-  // 300, 1200, 2400, 4800, 9600 or 19200 baud, 8 data bits, no parity, 1 stop bit.
+  // A rate of kBaudRates (platform/baud_rates.h), 8 data bits, no parity, 1 stop bit.
   virtual void set_line(int baud) = 0;
   virtual void flush_input() = 0;
   // Received bytes ready to be read (0 when the port is closed or lost).

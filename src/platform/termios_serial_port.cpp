@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/serial_notices.h"
 #include "platform/serial_port.h"
+#include "platform/termios_speeds.h"
 
 namespace rx {
 
@@ -27,28 +29,9 @@ namespace {
 constexpr size_t kReadAheadSize = 256;
 
 bool speed_of_baud(int baud, speed_t& speed) {
-  switch (baud) {
-    case 300:
-      speed = B300;
-      return true;
-    case 1200:
-      speed = B1200;
-      return true;
-    case 2400:
-      speed = B2400;
-      return true;
-    case 4800:
-      speed = B4800;
-      return true;
-    case 9600:
-      speed = B9600;
-      return true;
-    case 19200:
-      speed = B19200;
-      return true;
-    default:
-      return false;
-  }
+  const std::optional<speed_t> found = termios_speed(baud);
+  if (found) speed = *found;
+  return found.has_value();
 }
 
 // Raw 8-N-1 without flow control. VMIN 1 makes a non-blocking read report "nothing
