@@ -22,6 +22,11 @@ enum class KeywordFamily : uint8_t {
   local,            // commands the console carries out itself
 };
 inline constexpr int kKeywordFamilyCount = 9;
+inline constexpr std::array<KeywordFamily, kKeywordFamilyCount> kKeywordFamilies = {
+    KeywordFamily::time_position,   KeywordFamily::selection,  KeywordFamily::options,
+    KeywordFamily::output_requests, KeywordFamily::data_input, KeywordFamily::beacon_logic,
+    KeywordFamily::link_unit,       KeywordFamily::navigation, KeywordFamily::local,
+};
 
 // Which programs know a keyword: both, or only the full one (the six-channel program
 // has no `com` and nothing that serves 8-channel receivers or its five later settings).
@@ -56,7 +61,7 @@ enum class KeywordEditions : uint8_t { both, full_only };
   X(kMask, "mask", handle_mask, selection, both, "[DEG]", "satellite elevation mask angle (Ag)") \
   X(kSm, "sm", handle_sm, selection, both, \
     "[a|m|h]", "satellite selection: auto, manual, highest (Ah)") \
-  X(kSs, "ss", handle_ss, selection, both, "CH [SVID]", "manual satellite of channel 1..8 (Ai)") \
+  X(kSs, "ss", handle_ss, selection, both, "[CH [SVID]]", "manual satellite of channel 1..8 (Ai)") \
   X(kDoptype, "doptype", handle_doptype, selection, both, "[g|p|h|v|t]", "DOP type (Aj)") \
   X(kDophys, "dophys", handle_dophys, selection, both, "[DOP]", "DOP hysteresis (Ak)") \
   X(kDopthr, "dopthr", handle_dopthr, selection, both, \
@@ -140,7 +145,7 @@ enum class KeywordEditions : uint8_t { both, full_only };
     "DATE(3) H M GMT(2) LAT(3) LON(3) HGT MASK", "8-channel alert (Fd)") \
   X(kDcxo, "dcxo", handle_dcxo, beacon_logic, both, "[OFFSET WARP STEP]", "oscillator test (Ta)") \
   X(kSatoff, "satoff", handle_satoff, beacon_logic, both, \
-    "CH [SVID OFFSET]", "satellite offset test (Tb)") \
+    "[CH [SVID OFFSET]]", "satellite offset test (Tb)") \
   X(kCclogic1, "cclogic1", handle_cclogic1, beacon_logic, both, \
     "[RATE]", "channel control logic output 1 (Tc)") \
   X(kCclogic2, "cclogic2", handle_cclogic2, beacon_logic, both, \

@@ -49,8 +49,7 @@ TEST(KeywordTable, SixChannelProgramLeavesOutTwelveAndKeepsTheCodes) {
 TEST(KeywordTable, EveryKeywordIsInOneFamilyAndLocalOnesHaveNoHandler) {
   std::set<int16_t> seen;
   int six_channel_rows = 0;
-  for (int f = 0; f < kKeywordFamilyCount; ++f) {
-    const auto family = static_cast<KeywordFamily>(f);
+  for (const KeywordFamily family : kKeywordFamilies) {
     int16_t previous = -1;
     KeywordTable().for_each_in(family, [&](const KeywordRow& row) {
       EXPECT_EQ(row.family, family);
