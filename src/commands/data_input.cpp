@@ -49,11 +49,14 @@ uint16_t encode_ephin(const DiagnosticSettings& d, FrameWriter& frame, uint8_t s
 
 uint16_t encode_corin(const DiagnosticSettings& d, FrameWriter& frame) {
   frame.begin_frame('C', 'e');
-  frame.put_be(static_cast<uint32_t>(scale_round(d.correction_time, 0.1)), 3);  // 0.1 s
+  // Each value is held at the limits of its own field width, never wrapped into it.
+  frame.put_be(saturate_unsigned_field(scale_round(d.correction_time, 0.1), 24), 3);  // 0.1 s
   for (const CorrectionInput& c : d.correction_input) {
     frame.put_byte(c.svid);
-    frame.put_be(static_cast<uint32_t>(scale_round(c.prc, 0.01)), 3);    // centimetres
-    frame.put_be(static_cast<uint32_t>(scale_round(c.prrc, 0.001)), 2);  // mm/s
+    frame.put_be(static_cast<uint32_t>(saturate_signed_field(scale_round(c.prc, 0.01), 24)),
+                 3);  // centimetres
+    frame.put_be(static_cast<uint32_t>(saturate_signed_field(scale_round(c.prrc, 0.001), 16)),
+                 2);  // mm/s
     frame.put_byte(c.iode);
   }
   return frame.end_frame();

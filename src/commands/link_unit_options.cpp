@@ -131,8 +131,8 @@ uint16_t handle_lcsref(CommandContext& context) {
   if (exactly(context, 7)) {
     u.lu_ref_latitude = dms_argument(w, 1);
     u.lu_ref_longitude = dms_argument(w, 4);
-    // Centimetres, truncated toward zero.
-    u.lu_ref_height = static_cast<int32_t>(args::truncated_low_bits(args::real(w, 7) * 100));
+    // Centimetres, truncated toward zero and held at the field's limits.
+    u.lu_ref_height = saturate_s32(args::real(w, 7) * 100);
   } else {
     context.settings.query_only = true;
   }

@@ -3,6 +3,7 @@
 // are named; the number sent with a typed name is always 0.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -92,9 +93,9 @@ uint16_t rate_command(CommandContext& context, uint8_t& rate, char second) {
   return frame.end_frame();
 }
 
-// A value scaled by 100 and truncated toward zero, as its low 32 bits.
-uint32_t hundredths(const CommandWords& words, size_t i) {
-  return args::truncated_low_bits(args::real(words, i) * 100.0);
+// A value scaled by 100 and truncated toward zero.
+double hundredths(const CommandWords& words, size_t i) {
+  return std::trunc(args::real(words, i) * 100.0);
 }
 
 }  // namespace
@@ -117,11 +118,12 @@ uint16_t handle_wp(CommandContext& context) {
     n.waypoint_latitude = dms_to_mas(args::s16(words, 2), args::u8(words, 3), args::real(words, 4));
     n.waypoint_longitude =
         dms_to_mas(args::s16(words, 5), args::u8(words, 6), args::real(words, 7));
-    n.waypoint_height = static_cast<int32_t>(hundredths(words, 8));
+    n.waypoint_height = saturate_s32(hundredths(words, 8));
     n.waypoint_height_type = args::option(words, 9, args::kHeightType).value_or(kUnknownLetter);
     n.waypoint_datum = args::u8(words, 10);
-    n.waypoint_range = hundredths(words, 11);
-    n.waypoint_bearing = static_cast<uint16_t>(hundredths(words, 12));
+    n.waypoint_range = saturate_u32(hundredths(words, 11));
+    // The bearing keeps its low 16 bits (a bearing of 655.36 degrees travels as 0).
+    n.waypoint_bearing = static_cast<uint16_t>(args::truncated_low_bits(hundredths(words, 12)));
   } else {
     return 0;
   }

@@ -1,5 +1,6 @@
 #include "conversions/conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -150,6 +151,38 @@ int32_t scale_round(double value, double step) {
 
 int32_t scale_round_up(double value) {
   return truncate_to<int32_t>((value + 0.05) * 10);
+}
+
+int32_t saturate_s32(double value) {
+  return truncate_to<int32_t>(value);
+}
+
+uint32_t saturate_u32(double value) {
+  return truncate_to<uint32_t>(value);
+}
+
+int32_t saturate_signed_field(int64_t count, int bits) {
+  bits = std::clamp(bits, 1, 32);
+  const int64_t largest = (int64_t{1} << (bits - 1)) - 1;
+  return static_cast<int32_t>(std::clamp(count, -largest - 1, largest));
+}
+
+uint32_t saturate_unsigned_field(int64_t count, int bits) {
+  bits = std::clamp(bits, 1, 32);
+  const int64_t largest = (int64_t{1} << bits) - 1;
+  return static_cast<uint32_t>(std::clamp<int64_t>(count, 0, largest));
+}
+
+double truncate_seconds(double seconds, int decimals) {
+  if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) return seconds;
+  decimals = std::clamp(decimals, 0, 9);
+  // The double holds the receiver's whole nanoseconds to far better than half a
+  // nanosecond; rounding to them first keeps 9.000 (held as 8.99999999...) whole.
+  const int64_t nanoseconds = std::llround(std::fabs(seconds) * 1e9);
+  int64_t per_step = 1;
+  for (int i = decimals; i < 9; ++i) per_step *= 10;
+  const double shown = static_cast<double>(nanoseconds / per_step * per_step) / 1e9;
+  return seconds < 0 ? -shown : shown;
 }
 
 HexByte byte_to_hex(uint8_t value) {

@@ -38,6 +38,18 @@ SplitReal split_real(double value, double scale);
 int32_t scale_round(double value, double step);
 int32_t scale_round_up(double value);
 
+// A scaled value for a 32-bit field: truncated toward zero and held at the field's
+// limits when it does not fit (never wrapped); a NaN gives 0.
+int32_t saturate_s32(double value);
+uint32_t saturate_u32(double value);  // negative values give 0
+// A count held at the limits of a signed or unsigned field of `bits` bits (1..32).
+int32_t saturate_signed_field(int64_t count, int bits);
+uint32_t saturate_unsigned_field(int64_t count, int bits);
+
+// Seconds with a nanosecond fraction, as the receiver sends them, truncated to `decimals`
+// places (0..9): 59 s and 999 999 999 ns give 59.999 with three places, never 60.000.
+double truncate_seconds(double seconds, int decimals);
+
 // Two lower-case hexadecimal digits and a terminating zero.
 struct HexByte {
   char text[3];

@@ -211,7 +211,7 @@ bool Console::input_step() {
     uint16_t n = dispatch_command();
     if (finished_) return true;
     if (n > 0) {
-      remember_request_rate();
+      remember_request_rate(n);
       if (link_.loopback_mode) {
         link_.loopback_length = n;
         std::memcpy(link_.receive_buffer.data(), link_.transmit_buffer.data(), n);
@@ -249,6 +249,13 @@ void Console::receive_step() {
   }
 
   if (result.frame_ok) {
+    // The bad-data line goes before this frame's own response line is shown.
+    if (state_.bad_data_shown) {
+      clear_response_line(screen_);
+      state_.bad_data_shown = false;
+      state_.illegal_command = false;
+      state_.response_to_clear = false;
+    }
     const int16_t index = result.message_index;
     auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
     recorder_.record_before_page(index, frame);
@@ -258,12 +265,6 @@ void Console::receive_step() {
     PageContext pages = page_context();
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
-    if (state_.bad_data_shown) {
-      clear_response_line(screen_);
-      state_.bad_data_shown = false;
-      state_.illegal_command = false;
-      state_.response_to_clear = false;
-    }
   } else if (result.received_count == 0) {
     idle_ = true;
     return;

@@ -94,8 +94,9 @@ class Console {
   bool read_command_input();
   // Dispatches the completed line; returns the length of the frame to send, or 0.
   uint16_t dispatch_command();
-  // Notes the rate byte of the request in transmit_buffer for the function keys.
-  void remember_request_rate();
+  // Notes the rate byte of the request of `length` bytes in transmit_buffer for the
+  // function keys.
+  void remember_request_rate(uint16_t length);
   // Shows the screen on the terminal.
   void render();
 

@@ -256,7 +256,11 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
   return 0;
 }
 
-void Console::remember_request_rate() {
+void Console::remember_request_rate(uint16_t length) {
+  // Only a payload byte is a rate: a request without payload ("@@Bb") has its checksum
+  // there, and leaves the remembered rate as it was.
+  constexpr uint16_t kBareFrameLength = 7;  // "@@", identifier, checksum, CR LF
+  if (length <= kBareFrameLength) return;
   uint8_t first = link_.transmit_buffer[2];
   uint8_t second = link_.transmit_buffer[3];
   if (first == 'D' && second == 'a') second = 'b';

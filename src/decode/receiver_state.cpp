@@ -57,6 +57,7 @@ void decode_self_test(std::span<const uint8_t> payload, bool board_byte_follows,
 void decode_receiver_mode(std::span<const uint8_t> payload, ReceiverMode& mode) {
   ByteReader r(payload);
   const uint8_t operating_mode = r.u8();
+  mode.answered_mode = operating_mode;
   if (operating_mode == kModeIdle || operating_mode == kModePositionFix) {
     mode.operating_mode = operating_mode;
   }

@@ -20,6 +20,9 @@ inline constexpr uint8_t kModePositionFix = 1;
 
 struct ReceiverMode {
   uint8_t operating_mode = kModeIdle;  // 0 idle, 1 position fix
+  // The mode of the last Cg answer as it was sent, also one without a name (which
+  // leaves operating_mode as it was): the response line shows this answer.
+  uint8_t answered_mode = kModeIdle;
   bool operator==(const ReceiverMode&) const = default;
 };
 

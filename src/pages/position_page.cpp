@@ -12,12 +12,10 @@ namespace rx {
 
 namespace {
 
-// The time is shown truncated to the millisecond, so that 59.9996 shows 59.999 and never
-// 60.000. The count is taken with a tolerance far below a millisecond, so that a whole
-// millisecond (9.000 is held as 8.99999999...) is not shown one millisecond low.
+// The time is shown truncated to the millisecond, so that 59.9999 shows 59.999 and never
+// 60.000.
 double displayed_seconds(double seconds) {
-  const double milliseconds = std::floor(std::fabs(seconds) * 1000.0 + 1e-6);
-  return milliseconds / 1000.0;
+  return truncate_seconds(std::fabs(seconds), 3);
 }
 
 void write_offset(Screen& screen, const char* axis, float offset) {

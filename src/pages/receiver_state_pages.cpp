@@ -102,6 +102,18 @@ void begin_self_test_page(PageContext& context, int16_t page_index) {
   context.screen.hide_cursor();
 }
 
+// Blanks the pane's rows from the cursor's row down to the title border: a shorter
+// table drawn over a longer one (Ca after the link unit's RA with its board rows) leaves
+// none of the longer one's rows behind.
+void clear_below_table(Screen& screen) {
+  constexpr int kLastPaneRow = 17;  // row 18 holds the title
+  constexpr int kPaneWidth = 40;
+  for (int row = screen.wherey(); row <= kLastPaneRow; ++row) {
+    screen.gotoxy(1, row);
+    screen.repeat(' ', kPaneWidth);
+  }
+}
+
 }  // namespace
 
 void show_self_test_page(PageContext& context, bool board_section) {
@@ -114,6 +126,7 @@ void show_self_test_page(PageContext& context, bool board_section) {
     screen.write(kKtrbHeading);
     write_self_test_rows(screen, kKtrbRows, result.board_byte, false);
   }
+  clear_below_table(screen);
   end_right_page(context, kSelfTestTitle);
 }
 
@@ -122,6 +135,7 @@ void show_self_test_page_8(PageContext& context) {
   Screen& screen = context.screen;
   screen.write(kLxr8Heading);
   write_self_test_rows(screen, kLxr8Rows, context.model.self_test.result_word, true);
+  clear_below_table(screen);
   end_right_page(context, kSelfTestTitle);
 }
 
@@ -150,7 +164,8 @@ void show_defaults_line(PageContext& context) {
 void show_receiver_mode_line(PageContext& context) {
   Screen& screen = context.screen;
   clear_response_line(screen);
-  switch (context.model.receiver_mode.operating_mode) {
+  // The answer's own mode: one without a name shows the label alone.
+  switch (context.model.receiver_mode.answered_mode) {
     case kModeIdle:
       screen.write("Receiver in Idle Mode\r\n");
       break;

@@ -292,7 +292,8 @@ void write_event_mark(LogFile& out, const PositionStatus& p) {
   out.text("Date ");
   out.print("%2d/%2d/%4d ", p.month, p.day, p.year);
   out.text("Time ");
-  out.print("%02d:%02d:%07.4f\n", p.hour, p.minutes, p.seconds);
+  // Truncated to the digits shown: a mark just before a whole second is not logged as it.
+  out.print("%02d:%02d:%07.4f\n", p.hour, p.minutes, truncate_seconds(p.seconds, 4));
 }
 
 }  // namespace rx

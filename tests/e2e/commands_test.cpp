@@ -129,6 +129,21 @@ TEST(E2eCommands, BadDataIsReportedUntilTheNextGoodFrame) {
       << "noise before a frame is no bad data";
 }
 
+// The first valid frame after bad data shows its own response line: the bad-data line is
+// cleared before it, not after it.
+TEST(E2eCommands, TheFrameAfterBadDataKeepsItsResponseLine) {
+  ConsoleSession s;
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  Bytes bad = frame("Ag", {12});
+  bad[5] ^= 0xFF;
+  s.receiver_send(bad);
+  ASSERT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kResponseRow) == kBadData; }, 3s));
+  s.receiver_send(frame("Ag", {20}));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 20", 3s));
+  s.run_for(300ms);
+  EXPECT_EQ(s.row_trimmed(kResponseRow), "Response: mask angle = 20") << "the answer stays";
+}
+
 // An unknown word gives the message, which stays until the next line (even an empty one).
 TEST(E2eCommands, UnknownWordsAreIllegalUntilTheNextLine) {
   ConsoleSession s;

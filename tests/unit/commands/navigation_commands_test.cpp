@@ -74,9 +74,10 @@ TEST(NavigationCommands, BuildTheirFrames) {
        "00 00 00 68 6F 6D 65 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 00 "
        "00 00 00 00 00 00",
        [](const CommandSettings& s) { EXPECT_EQ(s.navigation.waypoint_height_type, 0xFF); }},
-      // Values beyond any field (an infinite real) travel as 0 rather than as undefined bits.
+      // Values beyond any field (an infinite real) are held at the field's limits; the
+      // bearing, which keeps its low 16 bits, travels as 0 rather than as undefined bits.
       {"wp home 0 0 0 0 0 0 1e999 0 0 1e999 -1e999", handle_wp, "Wa",
-       join({"00", kHomeBlock, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"})},
+       join({"00", kHomeBlock, "00 00 00 00 00 00 00 00 7F FF FF FF 00 00 FF FF FF FF 00 00"})},
       {"outallwp", handle_outallwp, "Wb", ""},
       {"outallwp ignored words", handle_outallwp, "Wb", ""},
       {"leg", handle_leg, "Wc", join({kPlaceholder, kPlaceholder})},

@@ -169,6 +169,23 @@ TEST(Dispatcher, FunctionKeysRequestWithTheRateLastUsed) {
   EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x05, 0x25, 0x0D, 0x0A}));
 }
 
+// Only a payload byte is a rate: a typed request without payload is sent as it is and
+// leaves the rate that the function key uses as it was.
+TEST(Dispatcher, ARequestWithoutPayloadKeepsTheRateOfTheFunctionKey) {
+  Rig rig;
+  rig.start();
+  rig.type_line("vis 7");
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x07, 0x27, 0x0D, 0x0A}));
+  rig.port.sent.clear();
+  rig.type_line("@@Bb");
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x20, 0x0D, 0x0A}));
+  EXPECT_EQ(rig.console.recorder().words().at(rec::vis).last_rate, "07");
+  rig.port.sent.clear();
+  rig.terminal.press_function_key(0x3B);
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x07, 0x27, 0x0D, 0x0A}));
+}
+
 // Every function key, including those whose scan codes are the codes of capital letters
 // (F7..F10 are 0x41..0x44, Shift+F1 is 0x54).
 TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
@@ -391,6 +408,22 @@ TEST(Dispatcher, DosRedrawsTheScreenOrReportsTheError) {
   rig.shell.error = "No such file or directory";
   rig.type_line("dos");
   EXPECT_NE(rig.row(22).find("Can't execute shell: No such file or directory"), std::string::npos);
+}
+
+// A mode answer with a value that has no name shows the label alone, not the text of
+// the mode answered before.
+TEST(Console, AModeAnswerWithoutANameShowsTheLabelAlone) {
+  Rig rig;
+  rig.start();
+  rig.port.feed(bytes({0x40, 0x40, 0x43, 0x67, 0x01, 0x25, 0x0D, 0x0A}));  // Cg 01
+  for (int i = 0; i < 3; ++i) rig.console.iterate();
+  ASSERT_NE(rig.row(22).find("Response: Receiver in Position Fix Mode"), std::string::npos);
+  rig.port.feed(bytes({0x40, 0x40, 0x43, 0x67, 0x02, 0x26, 0x0D, 0x0A}));  // Cg 02
+  for (int i = 0; i < 3; ++i) rig.console.iterate();
+  std::string line = rig.row(22);
+  line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(line, "Response:");
+  EXPECT_EQ(rig.console.model().receiver_mode.operating_mode, 1) << "the mode in force stays";
 }
 
 TEST(Console, MissingSerialServiceEndsWithTheMessage) {

@@ -58,6 +58,7 @@ TEST(ReceiverModeDecoder, OnlyIdleAndPositionFixAreKept) {
     ReceiverMode mode{.operating_mode = 1};
     decode_receiver_mode(payload_of("Cg", Bytes().u8(c.wire)), mode);
     EXPECT_EQ(mode.operating_mode, c.expected);
+    EXPECT_EQ(mode.answered_mode, c.wire);  // the answer itself, for its response line
   }
 }
 

@@ -151,6 +151,21 @@ TEST(SelfTestPage, ClearsOnlyWhenReplacingAnotherPage) {
   }
 }
 
+// The LXR6 table after the link unit's answer with its board rows: the three rows below
+// the table hold nothing of the board section any more.
+TEST(SelfTestPage, ALxr6TableAfterTheBoardRowsLeavesNoneOfThem) {
+  PageFixture f;
+  f.display.right_page = msg::Ca;  // the link unit's answer uses the same page
+  f.model.self_test = {.result_word = 0x0000, .board_byte = 0x30};
+  show_self_test_page(f.context, true);
+  ASSERT_EQ(pane_text(f.screen, 15), "     KTRB TEST            RESULT");
+  ASSERT_EQ(pane_text(f.screen, 17), "ROM MSB/LSB              FAIL/FAIL");
+  show_self_test_page(f.context, false);
+  for (int row = 15; row <= 17; ++row) EXPECT_EQ(pane_text(f.screen, row), "") << "row " << row;
+  EXPECT_EQ(pane_text(f.screen, 13), "Channel 1 Correlation      PASS");
+  EXPECT_NE(pane_text(f.screen, 18).find("* Self Test Data *"), std::string::npos);
+}
+
 // A self-test answer that arrives while the visible satellites stream: the next page of
 // the stream starts afresh instead of being drawn over the table.
 TEST(SelfTestPage, ThePageItReplacedClearsThePaneAgain) {
@@ -223,7 +238,7 @@ TEST(ReceiverStateLines, DefaultsModeAndSubframe) {
     PageFixture f;
     select_region(f.screen, ScreenRegion::response_area);
     f.screen.write("Response: Bad data received from receiver!\r\nsecond row");
-    f.model.receiver_mode.operating_mode = c.mode;
+    f.model.receiver_mode.answered_mode = c.mode;
     f.model.subframe.subframe = 5;
     f.model.subframe.page = 255;
     if (c.index == msg::Cf) {

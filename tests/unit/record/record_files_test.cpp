@@ -262,7 +262,7 @@ TEST_F(RecordFiles, EventMarkOpensTheEventFileAndTakesTheDescription) {
   recorder.write_event_description("\r");  // Enter alone: an empty typed line
   recorder.close_all();
   EXPECT_EQ(read_file(dir / "94111001.evt"),
-            "** Event: Date  3/ 7/1995 Time 08:05:04.5679\r\n"
+            "** Event: Date  3/ 7/1995 Time 08:05:04.5678\r\n"  // truncated, not rounded
             "first fix\r\r\n"
             "** Event: Date 12/17/1995 Time 23:05:59.2500\r\n"
             "\r\r\n");
