@@ -266,6 +266,7 @@ void Console::receive_step() {
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
   } else if (result.received_count == 0) {
+    if (recorder_.write_error_pending()) show_notices();
     idle_ = true;
     return;
   } else {
@@ -273,6 +274,9 @@ void Console::receive_step() {
     screen_.write("Bad data received from receiver!");
     state_.bad_data_shown = true;
   }
+  // A record file stopped by a failed write is reported at once, also while a capture
+  // plays back (the loop then never waits for input, where other notices are shown).
+  if (recorder_.write_error_pending()) show_notices();
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }

@@ -1,16 +1,24 @@
 #include "record/log_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
-#include <cstring>
+#include <cstdio>
 
 namespace rx {
 
-void WriteErrors::note(std::string_view file_name, int error_number) {
-  std::string text(file_name);
-  text += ": ";
-  text += std::strerror(error_number);
-  pending_.push_back(std::move(text));
+namespace {
+
+// The raw capture is written in chunks of this size (and whenever the console waits).
+constexpr size_t kCaptureChunk = 4096;
+constexpr size_t kInitialRecordSize = 4096;
+
+}  // namespace
+
+void WriteErrors::note(std::string message) {
+  pending_.push_back(std::move(message));
 }
 
 std::string WriteErrors::take() {
@@ -20,66 +28,97 @@ std::string WriteErrors::take() {
   return first;
 }
 
-int LogFile::open(const std::filesystem::path& path, std::string_view name, const char* mode,
-                  Kind kind, WriteErrors& errors) {
+int LogFile::open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind) {
   close();
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (f == nullptr) return errno != 0 ? errno : EIO;
-  file_ = f;
+  // O_CLOEXEC: the shell started by the console does not inherit the descriptor.
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  fd_ = fd;
   kind_ = kind;
   name_ = name;
-  errors_ = &errors;
-  error_noted_ = false;
+  error_ = 0;
+  pending_.clear();
+  pending_.reserve(kInitialRecordSize);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  written_end_ = size > 0 ? size : 0;
+  line_end_ = written_end_;
   return 0;
 }
 
-int LogFile::create(const std::filesystem::path& path, std::string_view name, Kind kind,
-                    WriteErrors& errors) {
-  // "x": fail instead of truncating a file that appeared since the name was chosen;
-  // "e": the shell started by the console does not inherit the descriptor.
-  return open(path, name, "wbxe", kind, errors);
+int LogFile::create(const std::filesystem::path& path, std::string_view name, Kind kind) {
+  // O_EXCL: fail instead of truncating a file that appeared since the name was chosen.
+  return open(path, name, O_CREAT | O_EXCL, kind);
 }
 
-int LogFile::open_append(const std::filesystem::path& path, std::string_view name,
-                         WriteErrors& errors) {
-  return open(path, name, "abe", Kind::text, errors);
-}
-
-void LogFile::note_error(int error_number) {
-  if (error_noted_ || errors_ == nullptr) return;
-  error_noted_ = true;
-  errors_->note(name_, error_number != 0 ? error_number : EIO);
-}
-
-void LogFile::write_bytes(const char* bytes, size_t count) {
-  if (file_ == nullptr || count == 0) return;
-  errno = 0;
-  if (std::fwrite(bytes, 1, count, file_) != count) {
-    note_error(errno);
-    std::clearerr(file_);
+int LogFile::open_append(const std::filesystem::path& path, std::string_view name) {
+  const int error = open(path, name, O_CREAT | O_APPEND, Kind::text);
+  if (error != 0) return error;
+  if (written_end_ > 0) {
+    char last = '\n';
+    if (::pread(fd_, &last, 1, written_end_ - 1) == 1 && last != '\n') text("\n");
   }
+  return 0;
+}
+
+void LogFile::fail(int error_number) {
+  error_ = error_number != 0 ? error_number : EIO;
+  // A torn row at the end would be glued to whatever is appended later: the file keeps
+  // its complete lines only. (Every byte of a raw capture is whole.)
+  if (kind_ == Kind::text && line_end_ < written_end_) {
+    if (::ftruncate(fd_, line_end_) == 0) written_end_ = line_end_;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  pending_.clear();
+}
+
+bool LogFile::write_pending() {
+  if (fd_ < 0) return false;
+  const off_t start = written_end_;
+  size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : EIO);
+      return false;
+    }
+    written_end_ += n;
+    done += static_cast<size_t>(n);
+  }
+  // Only a record written whole moves the point the file is cut back to: a record that
+  // fails half way is taken away entirely, not down to its last line.
+  for (size_t i = pending_.size(); i > 0; --i) {
+    if (pending_[i - 1] == '\n') {
+      line_end_ = start + static_cast<off_t>(i);
+      break;
+    }
+  }
+  pending_.clear();
+  return true;
 }
 
 void LogFile::text(std::string_view piece) {
+  if (fd_ < 0) return;
   if (kind_ == Kind::binary) {
-    write_bytes(piece.data(), piece.size());
+    pending_.insert(pending_.end(), piece.begin(), piece.end());
     return;
   }
   while (!piece.empty()) {
     const size_t end = piece.find('\n');
     if (end == std::string_view::npos) {
-      write_bytes(piece.data(), piece.size());
+      pending_.insert(pending_.end(), piece.begin(), piece.end());
       return;
     }
-    write_bytes(piece.data(), end);
-    write_bytes("\r\n", 2);
+    pending_.insert(pending_.end(), piece.begin(), piece.begin() + static_cast<long>(end));
+    pending_.push_back('\r');
+    pending_.push_back('\n');
     piece.remove_prefix(end + 1);
   }
 }
 
 void LogFile::print(const char* format, ...) {
-  if (file_ == nullptr) return;
+  if (fd_ < 0) return;
   va_list args;
   va_start(args, format);
   va_list again;
@@ -94,30 +133,29 @@ void LogFile::print(const char* format, ...) {
   if (length > 0) text(std::string_view(scratch_.data(), static_cast<size_t>(length)));
 }
 
-void LogFile::put(uint8_t byte) {
-  if (file_ == nullptr) return;
-  errno = 0;
-  if (std::fputc(byte, file_) == EOF) {
-    note_error(errno);
-    std::clearerr(file_);
-  }
+bool LogFile::put(uint8_t byte) {
+  if (fd_ < 0) return false;
+  pending_.push_back(static_cast<char>(byte));
+  return pending_.size() < kCaptureChunk || write_pending();
 }
 
-void LogFile::flush() {
-  if (file_ == nullptr) return;
-  errno = 0;
-  if (std::fflush(file_) != 0) {
-    note_error(errno);
-    std::clearerr(file_);
-  }
+bool LogFile::end_record() {
+  if (fd_ < 0) return false;
+  return write_pending();
 }
 
-void LogFile::close() {
-  if (file_ == nullptr) return;
-  errno = 0;
-  if (std::fclose(file_) != 0) note_error(errno);
-  file_ = nullptr;
+bool LogFile::flush() {
+  if (fd_ < 0) return true;
+  return pending_.empty() || write_pending();
+}
+
+int LogFile::close() {
+  if (fd_ < 0) return 0;
+  if (!pending_.empty() && !write_pending()) return error_;
+  if (::close(fd_) != 0 && errno != EINTR) error_ = errno;
+  fd_ = -1;
   name_.clear();
+  return error_;
 }
 
 }  // namespace rx

@@ -1,10 +1,14 @@
 #pragma once
-// One record file: a buffered stream with its own formatted writer. Text files are DOS
-// text files: every "\n" written reaches the file as CR LF, while a lone "\r" stays a
-// lone CR. Binary files take bytes unchanged. The first write error of a file is kept
-// once, as "<name>: <reason>", for the console to show.
+// One record file. Text files are DOS text files: every "\n" written reaches the file as
+// CR LF, while a lone "\r" stays a lone CR. Binary files take bytes unchanged.
+//
+// A record (a row, a header, a block of lines) reaches the file whole or not at all: it
+// is gathered and written at its end. When a write fails or falls short (a full disk, a
+// file size limit), the file is cut back to the end of its last complete line, closed,
+// and error() tells why; nothing written later can run into a torn row.
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -13,11 +17,11 @@
 
 namespace rx {
 
-// Write errors not yet shown to the operator, oldest first.
+// Messages about record files not yet shown to the operator, oldest first.
 class WriteErrors {
  public:
-  void note(std::string_view file_name, int error_number);
-  // The oldest error not yet taken, or empty.
+  void note(std::string message);
+  // The oldest message not yet taken, or empty.
   std::string take();
   bool empty() const { return pending_.empty(); }
 
@@ -36,34 +40,46 @@ class LogFile {
 
   // Creates a file that does not exist yet; an existing name is never truncated
   // (the open then fails with EEXIST). Returns 0 or the errno of the failure.
-  int create(const std::filesystem::path& path, std::string_view name, Kind kind,
-             WriteErrors& errors);
-  // Opens a text file for appending, creating it when missing. Returns 0 or errno.
-  int open_append(const std::filesystem::path& path, std::string_view name, WriteErrors& errors);
+  int create(const std::filesystem::path& path, std::string_view name, Kind kind);
+  // Opens a text file for appending, creating it when missing. What is appended starts
+  // on a line of its own, also when the file's last line has no line end. Returns 0 or
+  // errno.
+  int open_append(const std::filesystem::path& path, std::string_view name);
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
 
   // Text, "\n" translated to CR LF in text files.
   void text(std::string_view piece);
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // One byte unchanged (the raw capture).
-  void put(uint8_t byte);
+  // One byte unchanged (the raw capture); written in chunks. False when a chunk's write
+  // failed (the file is then closed).
+  bool put(uint8_t byte);
 
-  void flush();
-  void close();
+  // Ends one record and writes it. False when the write failed: the file is then cut
+  // back to its last complete line and closed.
+  bool end_record();
+  // Writes what is gathered (the raw capture's last bytes); false as for end_record.
+  bool flush();
+  // Writes what is gathered and closes the file. Returns 0, or the errno of the write
+  // or close that failed.
+  int close();
+  // The errno that stopped the file, 0 when none did.
+  int error() const { return error_; }
 
  private:
-  void write_bytes(const char* bytes, size_t count);
-  void note_error(int error_number);
-  int open(const std::filesystem::path& path, std::string_view name, const char* mode, Kind kind,
-           WriteErrors& errors);
+  int open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind);
+  bool write_pending();
+  void fail(int error_number);
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   Kind kind_ = Kind::text;
   std::string name_;
-  WriteErrors* errors_ = nullptr;
-  bool error_noted_ = false;
+  int error_ = 0;
+  // Bytes of the record being gathered; grows to the longest record once and is reused.
+  std::vector<char> pending_;
+  off_t written_end_ = 0;  // file offset past everything written
+  off_t line_end_ = 0;     // file offset past the last complete line written
   // Formatted pieces; grows to the longest piece once and is then reused.
   std::vector<char> scratch_ = std::vector<char>(256);
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace rx {
@@ -89,12 +90,14 @@ RecordResponse show(std::string text, bool from_first_column = false) {
 RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
                                           const CalendarTime& pc_date) {
   // A word that is recording already stops writing its earlier file now.
-  close_file(word.code);
+  const std::string earlier = word.file_name;
+  if (const int error = close_file(word.code); error != 0) note_close_error(earlier, error);
+  stopped_[static_cast<size_t>(word.code)] = {};
   const std::filesystem::path& dir = directory_;
   LogFile& out = file(word.code);
   if (mode == OpenMode::append) {
     const std::string name = record_file_name(pc_date, 1, word.word);
-    if (out.open_append(dir / name, name, write_errors_) != 0) {
+    if (out.open_append(dir / name, name) != 0) {
       return show("Couldn't open " + name + " for appending.\r\n");
     }
     word.file_name = name;
@@ -104,7 +107,7 @@ RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
   const LogFile::Kind kind = word.code == rec::bin ? LogFile::Kind::binary : LogFile::Kind::text;
   for (int serial = 1; serial <= 99; ++serial) {
     const std::string name = record_file_name(pc_date, serial, word.word);
-    const int error = out.create(dir / name, name, kind, write_errors_);
+    const int error = out.create(dir / name, name, kind);
     if (error == EEXIST) continue;
     if (error != 0) return show("Couldn't open " + name + " for writing.\r\n");
     word.file_name = name;
@@ -145,10 +148,25 @@ void Recorder::write_header(int16_t code) {
     default:
       break;  // hex lines, alert text, events and the raw capture have no header
   }
+  end_record(code);
 }
 
-void Recorder::close_file(int16_t code) {
-  if (code < 0 || code >= kRecordWordCount) return;
+void Recorder::end_record(int16_t code) {
+  if (writing(code) && !file(code).end_record()) stop(code);
+}
+
+void Recorder::stop(int16_t code) {
+  RecordWord& word = words_.at(code);
+  const std::string reason = std::strerror(file(code).error() != 0 ? file(code).error() : EIO);
+  write_errors_.note("Stopped recording " + word.file_name + ": " + reason);
+  stopped_[static_cast<size_t>(code)] = {word.file_name, reason};
+  if (code == rec::cor) corrections_.row_open_in_file = false;
+  file(code).close();
+  word.file_name.clear();
+}
+
+int Recorder::close_file(int16_t code) {
+  if (code < 0 || code >= kRecordWordCount) return 0;
   LogFile& out = file(code);
   if (code == rec::cor && corrections_.row_open_in_file && out.is_open()) {
     // The row of channels 1 to 6 waits for channels 7 and 8 that will not come to this
@@ -156,8 +174,13 @@ void Recorder::close_file(int16_t code) {
     out.text("\n");
   }
   if (code == rec::cor) corrections_.row_open_in_file = false;
-  out.close();
+  const int error = out.close();
   words_.at(code).file_name.clear();
+  return error;
+}
+
+void Recorder::note_close_error(const std::string& name, int error_number) {
+  write_errors_.note("Closed " + name + " after a write error: " + std::strerror(error_number));
 }
 
 RecordResponse Recorder::record_event_mark(const PositionStatus& position,
@@ -166,8 +189,11 @@ RecordResponse Recorder::record_event_mark(const PositionStatus& position,
   if (!writing(rec::evt) && words_.present(rec::evt)) {
     response = open_record_file(words_.at(rec::evt), OpenMode::new_file, pc_date);
   }
+  if (writing(rec::evt)) {
+    write_event_mark(file(rec::evt), position);
+    end_record(rec::evt);
+  }
   prompt = writing(rec::evt);
-  if (prompt) write_event_mark(file(rec::evt), position);
   return response;
 }
 
@@ -180,6 +206,7 @@ void Recorder::write_event_description(std::string_view line) {
   LogFile& out = file(rec::evt);
   out.text(line);
   out.text("\n");
+  end_record(rec::evt);
 }
 
 bool Recorder::writing(int16_t code) const {
@@ -202,9 +229,19 @@ RecordResponse Recorder::open_append(int16_t code, const CalendarTime& pc_date) 
 
 RecordResponse Recorder::close(int16_t code) {
   if (!words_.present(code)) return show("Closed ");
-  RecordResponse response = show("Closed " + words_.at(code).file_name);
-  close_file(code);
-  return response;
+  StoppedFile& stopped = stopped_[static_cast<size_t>(code)];
+  if (!is_recording(code) && !stopped.name.empty()) {
+    // The file was closed when a write failed; the close must not read as success.
+    RecordResponse response =
+        show("Closed " + stopped.name + " after a write error: " + stopped.reason);
+    stopped = {};
+    return response;
+  }
+  const std::string name = words_.at(code).file_name;
+  if (const int error = close_file(code); error != 0) {
+    return show("Closed " + name + " after a write error: " + std::strerror(error));
+  }
+  return show("Closed " + name);
 }
 
 std::string Recorder::already_recording_message(int16_t code) const {
@@ -217,12 +254,13 @@ bool Recorder::binary_capture_on() const {
 }
 
 void Recorder::put(uint8_t byte) {
-  if (writing(rec::bin)) file(rec::bin).put(byte);
+  if (writing(rec::bin) && !file(rec::bin).put(byte)) stop(rec::bin);
 }
 
 void Recorder::record_before_page(int16_t index, std::span<const uint8_t> frame) {
   if (index == msg::Bz || !writing(rec::all) || binary_capture_on()) return;
   write_hex_record(file(rec::all), frame, MessageTable::total_length(index), false);
+  end_record(rec::all);
 }
 
 void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
@@ -231,48 +269,53 @@ void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, 
   const auto hex_line = [&](int16_t code, bool display_lead) {
     if (writing(code)) {
       write_hex_record(file(code), frame, MessageTable::total_length(index), display_lead);
+      end_record(code);
+    }
+  };
+  // Each row is written whole when it is complete.
+  const auto row = [&](int16_t code, auto&& write) {
+    if (writing(code)) {
+      write(file(code));
+      end_record(code);
     }
   };
   const int channels = layout_.six_channel_build ? kSixChannels : channel_count;
   switch (index) {
     case msg::Ba:
-      if (writing(rec::pos)) write_position_row(file(rec::pos), model.position, kSixChannels);
+      row(rec::pos, [&](LogFile& out) { write_position_row(out, model.position, kSixChannels); });
       break;
     case msg::Ea:
-      if (writing(rec::ps8)) write_position_row(file(rec::ps8), model.position, kEightChannels);
+      row(rec::ps8, [&](LogFile& out) { write_position_row(out, model.position, kEightChannels); });
       break;
     case msg::Bg:
-      if (writing(rec::rng)) {
-        write_range_row(file(rec::rng), model.range, model.position, kSixChannels);
-      }
+      row(rec::rng,
+          [&](LogFile& out) { write_range_row(out, model.range, model.position, kSixChannels); });
       break;
     case msg::Eg:
-      if (writing(rec::rg8)) {
-        write_range_row(file(rec::rg8), model.range, model.position, kEightChannels);
-      }
+      row(rec::rg8,
+          [&](LogFile& out) { write_range_row(out, model.range, model.position, kEightChannels); });
       break;
     case msg::Bk:
-      if (writing(rec::ext)) {
-        write_extended_row(file(rec::ext), model.extended, model.position, kSixChannels);
-      }
+      row(rec::ext, [&](LogFile& out) {
+        write_extended_row(out, model.extended, model.position, kSixChannels);
+      });
       break;
     case msg::Ek:
-      if (writing(rec::et8)) {
-        write_extended_row(file(rec::et8), model.extended, model.position, kEightChannels);
-      }
+      row(rec::et8, [&](LogFile& out) {
+        write_extended_row(out, model.extended, model.position, kEightChannels);
+      });
       break;
     case msg::Ce:
-      if (writing(rec::cor)) {
-        write_corrections_row(file(rec::cor), model.corrections, layout_.six_channel_build,
-                              corrections_);
-      }
+      row(rec::cor, [&](LogFile& out) {
+        write_corrections_row(out, model.corrections, layout_.six_channel_build, corrections_);
+      });
       break;
     case msg::Cd:
     case msg::Fd:
-      if (writing(rec::alt)) write_alert_text(file(rec::alt), model.selection, channels);
+      row(rec::alt, [&](LogFile& out) { write_alert_text(out, model.selection, channels); });
       break;
     case msg::Rn:
-      if (writing(rec::ein)) write_unit_position_row(file(rec::ein), model.link_unit);
+      row(rec::ein, [&](LogFile& out) { write_unit_position_row(out, model.link_unit); });
       break;
     case msg::Cb:
       hex_line(rec::alm, false);
@@ -289,11 +332,16 @@ void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, 
 }
 
 void Recorder::flush() {
-  for (LogFile& out : files_) out.flush();
+  for (int16_t code = 0; code < kRecordWordCount; ++code) {
+    if (writing(code) && !file(code).flush()) stop(code);
+  }
 }
 
 void Recorder::close_all() {
-  for (int16_t code = 0; code < kRecordWordCount; ++code) close_file(code);
+  for (int16_t code = 0; code < kRecordWordCount; ++code) {
+    const std::string name = words_.at(code).file_name;
+    if (const int error = close_file(code); error != 0) note_close_error(name, error);
+  }
 }
 
 std::string Recorder::take_write_error() {

@@ -106,17 +106,27 @@ class Recorder : public ByteSink {
   void record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
                          uint8_t channel_count);
 
-  // Pushes buffered rows to the files (called before the console waits for input).
+  // Pushes the raw capture's gathered bytes to its file (called before the console waits
+  // for input).
   void flush();
   void close_all();
-  // The first write error of a file not yet reported ("name: reason"), or empty.
+  // A record file stopped by a failed write or close, not yet reported
+  // ("Stopped recording 94111001.pos: No space left on device"), or empty.
   std::string take_write_error();
+  bool write_error_pending() const { return !write_errors_.empty(); }
 
  private:
   enum class OpenMode { new_file, append };
   RecordResponse open_record_file(RecordWord& word, OpenMode mode, const CalendarTime& pc_date);
   void write_header(int16_t code);
-  void close_file(int16_t code);
+  // Writes the record just formatted for a word; a failed write stops the word.
+  void end_record(int16_t code);
+  // Stops a word whose file a write failed on, keeping why for its close command.
+  void stop(int16_t code);
+  // Closes a word's file; returns 0 or the errno of a failed write or close.
+  int close_file(int16_t code);
+  // A failed close that no close command reports.
+  void note_close_error(const std::string& name, int error_number);
   LogFile& file(int16_t code) { return files_[static_cast<size_t>(code)]; }
   bool writing(int16_t code) const;
 
@@ -129,6 +139,13 @@ class Recorder : public ByteSink {
   // it): the columns of an ein header follow the setting when the file is opened.
   uint8_t coordinate_system_ = 0;
   WriteErrors write_errors_;
+  // The file that a failed write stopped, and why, until the word's close command (or
+  // its next file) has been given.
+  struct StoppedFile {
+    std::string name;
+    std::string reason;
+  };
+  std::array<StoppedFile, kRecordWordCount> stopped_;
 };
 
 }  // namespace rx

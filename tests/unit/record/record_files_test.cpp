@@ -324,21 +324,21 @@ TEST_F(RecordFiles, WriteErrorIsReportedOncePerFileWithItsName) {
   ASSERT_EQ(::symlink("/dev/full", (dir / "94111001.pos").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/full", (dir / "94111001.bin").c_str()), 0);
   ASSERT_EQ(command(recorder, "record pos a").message, "94111001.pos open for appending.\r\n");
-  for (int i = 0; i < 200; ++i) position_message();  // more than one stream buffer
-  recorder.flush();
-  EXPECT_EQ(recorder.take_write_error(), "94111001.pos: No space left on device");
+  // The header's write fails: the word stops at once.
+  EXPECT_EQ(recorder.take_write_error(), "Stopped recording 94111001.pos: No space left on device");
   EXPECT_EQ(recorder.take_write_error(), "");
-  position_message();
+  EXPECT_FALSE(recorder.is_recording(rec::pos));
+  for (int i = 0; i < 200; ++i) position_message();
   recorder.flush();
   recorder.close_all();
-  EXPECT_EQ(recorder.take_write_error(), "");
+  EXPECT_EQ(recorder.take_write_error(), "") << "a stopped word writes and reports nothing more";
 
-  // A later file gets its own report; a failed close counts as its error.
-  command(recorder, "record pos a");
-  position_message();
-  recorder.close_all();
-  EXPECT_EQ(recorder.take_write_error(), "94111001.pos: No space left on device");
+  // A later file gets its own report.
+  command(recorder, "record bin a");
+  for (int i = 0; i < 5000; ++i) recorder.put(0x55);  // more than one chunk of the capture
+  EXPECT_EQ(recorder.take_write_error(), "Stopped recording 94111001.bin: No space left on device");
   EXPECT_EQ(recorder.take_write_error(), "");
+  EXPECT_FALSE(recorder.binary_capture_on());
 }
 
 TEST(RecordWordTable, CodesAreTablePositionsInBothPrograms) {
