@@ -31,7 +31,7 @@ std::string WriteErrors::take() {
 int LogFile::open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind) {
   close();
   // O_CLOEXEC: the shell started by the console does not inherit the descriptor.
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno != 0 ? errno : EIO;
   fd_ = fd;
   kind_ = kind;
@@ -47,11 +47,14 @@ int LogFile::open(const std::filesystem::path& path, std::string_view name, int 
 
 int LogFile::create(const std::filesystem::path& path, std::string_view name, Kind kind) {
   // O_EXCL: fail instead of truncating a file that appeared since the name was chosen.
-  return open(path, name, O_CREAT | O_EXCL, kind);
+  return open(path, name, O_WRONLY | O_CREAT | O_EXCL, kind);
 }
 
 int LogFile::open_append(const std::filesystem::path& path, std::string_view name) {
-  const int error = open(path, name, O_CREAT | O_APPEND, Kind::text);
+  // Read access for the file's last byte only; every write goes to its end. A file that
+  // may be written but not read is appended to as it is.
+  const int error = open(path, name, O_RDWR | O_CREAT | O_APPEND, Kind::text);
+  if (error == EACCES) return open(path, name, O_WRONLY | O_CREAT | O_APPEND, Kind::text);
   if (error != 0) return error;
   if (written_end_ > 0) {
     char last = '\n';

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "link/frame.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace rx {
@@ -161,6 +162,40 @@ TEST(Receiving, AWriteErrorOfARecordFileIsShownWithItsName) {
   EXPECT_NE(rig.console.screen().row_text(22).find("94111001.pos: No space left on device"),
             std::string::npos)
       << rig.console.screen().text();
+}
+
+// A capture played back fills the position log until the disk is full: the operator
+// reads which file stopped and why while the playback goes on, not only at its end.
+TEST(Receiving, AWriteErrorDuringAPlaybackIsShownWhenItHappens) {
+  Rig rig;
+  {
+    std::string capture;
+    for (int s = 0; s < 40; ++s) {
+      const std::vector<uint8_t> f = position_frame(s);
+      capture.append(f.begin(), f.end());
+    }
+    std::ofstream out(rig.dir.path() / "track.bin", std::ios::binary);
+    out << capture;
+  }
+  rig.line("record pos");
+  const std::string stopped = "Stopped recording 94111001.pos: File too large";
+  testing::FileSizeLimit limit(1200);  // the header and a few rows
+  rig.terminal.type("run track.bin\r");
+  bool shown_during_playback = false;
+  for (int i = 0; i < 500; ++i) {
+    rig.console.iterate();
+    if (rig.console.screen().row_text(22).find(stopped) != std::string::npos) {
+      shown_during_playback = rig.console.state().command_file_active;
+      break;
+    }
+  }
+  EXPECT_TRUE(shown_during_playback) << rig.console.screen().text();
+  rig.settle();
+  EXPECT_FALSE(rig.console.state().command_file_active);
+  EXPECT_FALSE(rig.console.recorder().is_recording(rec::pos));
+  const std::string log = read_file(rig.dir.path() / "94111001.pos");
+  EXPECT_LE(log.size(), 1200u);
+  EXPECT_EQ(log.substr(log.size() - 3), ",\r\n") << "the log ends with a whole row";
 }
 
 TEST(Receiving, ACapturePlayedBackReproducesThePositionLog) {

@@ -135,6 +135,35 @@ TEST_F(RecordFiles, AppendUsesSerialOneAndAddsAHeaderBlock) {
   EXPECT_EQ(read_file(dir / "94111002.pos"), "");
 }
 
+// What is appended starts on a line of its own, whatever the file's last line was.
+TEST_F(RecordFiles, AppendStartsOnANewLine) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;  // the old content with what appending put behind it
+  } cases[] = {
+      {"last line without a line end", "earlier row,", "earlier row,\r\n"},
+      {"last line ended", "earlier row,\r\n", "earlier row,\r\n"},
+      {"last line ended by a carriage return only", "@@Ag0c\r", "@@Ag0c\r\r\n"},
+      {"empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir scratch;
+    Recorder appender(RecordWords(), LogLayout{}, scratch.path());
+    write_file(scratch / "94111001.pos", c.before);
+    ASSERT_EQ(command(appender, "record pos a").message, "94111001.pos open for appending.\r\n");
+    appender.close_all();
+    EXPECT_EQ(read_file(scratch / "94111001.pos"), c.after + std::string(kPositionHeader));
+    // A word without a header starts its first row on a new line.
+    write_file(scratch / "94111001.all", c.before);
+    ASSERT_EQ(command(appender, "record all a").message, "94111001.all open for appending.\r\n");
+    appender.record_before_page(msg::Ag, frame('A', 'g', {12}));
+    appender.close_all();
+    EXPECT_EQ(read_file(scratch / "94111001.all"), c.after + "@@Ag0c\r\r\n");
+  }
+}
+
 TEST_F(RecordFiles, AppendCreatesAMissingFile) {
   EXPECT_EQ(command(recorder, "record alt a").message, "94111001.alt open for appending.\r\n");
   recorder.close_all();
