@@ -205,5 +205,41 @@ TEST(E2eFiles, AllFramesLogPlaysBackThroughTheDecoders) {
   EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "after a .ALL file nothing is sent";
 }
 
+// A disk that fills up while every frame is recorded: the log keeps whole lines, its
+// recording stops with the file and the reason on the response line, its close says that
+// it was closed after an error, and the log plays back without bad data.
+TEST(E2eFiles, AFullDiskStopsTheLogAndKeepsWholeLines) {
+  SessionOptions options;
+  options.file_size_limit = 1500;  // eleven hex lines of a position frame
+  ConsoleSession s(options);
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  const std::string name = record_file_name("all");
+  s.type("record all\r");
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: " + name + " open for writing.", 3s));
+  std::vector<std::string> lines;
+  for (uint8_t second = 0; second < 20; ++second) {
+    const Bytes position = position_frame(moving_receiver(second));
+    lines.push_back(hex_line(position));
+    s.receiver_send(position);
+  }
+  ASSERT_TRUE(s.wait_for_text(1, "12:30:19.123", 5s));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow,
+                              "Response: Stopped recording " + name + ": File too large", 3s));
+  std::string kept;
+  for (const std::string& line : lines) {
+    if (kept.size() + line.size() > options.file_size_limit) break;
+    kept += line;
+  }
+  EXPECT_EQ(s.read_work_file(name), kept) << "the lines that fitted, each of them whole";
+
+  s.type("record all c\r");
+  EXPECT_TRUE(s.wait_for_text(
+      kResponseRow, "Response: Closed " + name + " after a write error: File too large", 3s));
+  s.type("run " + name + "\r");
+  EXPECT_TRUE(s.wait_for_text(1, "12:30:10.123", 3s)) << "the last line that fitted plays back";
+  s.run_for(300ms);
+  EXPECT_FALSE(s.ever_shown(kResponseRow, "Bad data"));
+}
+
 }  // namespace
 }  // namespace rx::e2e

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -322,6 +323,13 @@ void ConsoleSession::start(const SessionOptions& options) {
     return;
   }
   if (pid_ == 0) {
+    if (options.file_size_limit != 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = options.file_size_limit;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write past the limit fails instead
+    }
     if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
     std::string why = "cannot start " + program + ": " + std::strerror(errno);
     ssize_t ignored = ::write(2, why.data(), why.size());
