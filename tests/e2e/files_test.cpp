@@ -213,9 +213,9 @@ TEST(E2eFiles, AFullDiskStopsTheLogAndKeepsWholeLines) {
   options.file_size_limit = 1500;  // eleven hex lines of a position frame
   ConsoleSession s(options);
   ASSERT_NO_FATAL_FAILURE(link_up(s));
-  const std::string name = record_file_name("all");
   s.type("record all\r");
-  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: " + name + " open for writing.", 3s));
+  const std::string name = wait_for_opened_record_file(s, "all", 3s);
+  ASSERT_FALSE(name.empty());
   std::vector<std::string> lines;
   for (uint8_t second = 0; second < 20; ++second) {
     const Bytes position = position_frame(moving_receiver(second));
