@@ -50,8 +50,9 @@ void put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A six-channel position message of 10 November 1994 at the given time of day.
-std::vector<uint8_t> position_at(uint8_t hour, uint8_t minutes, uint8_t second,
+// A position message (Ba, or the link unit's Rw, which starts the same way) of
+// 10 November 1994 at the given time of day.
+std::vector<uint8_t> position_at(const char* id, uint8_t hour, uint8_t minutes, uint8_t second,
                                  uint32_t nanoseconds) {
   std::vector<uint8_t> p;
   put(p, 11, 1);
@@ -61,10 +62,11 @@ std::vector<uint8_t> position_at(uint8_t hour, uint8_t minutes, uint8_t second,
   put(p, minutes, 1);
   put(p, second, 1);
   put(p, nanoseconds, 4);
-  p.resize(68 - 7, 0);  // position, velocity, DOP, counts, channels and status all zero
+  // Position, velocity, DOP, counts, channels and status all zero.
+  p.resize(static_cast<size_t>(id[0] == 'R' ? 70 - 7 : 68 - 7), 0);
   std::vector<uint8_t> frame(p.size() + 7);
   FrameWriter writer(frame);
-  writer.begin_frame('B', 'a');
+  writer.begin_frame(id[0], id[1]);
   for (uint8_t b : p) writer.put_byte(b);
   frame.resize(writer.end_frame());
   return frame;
@@ -119,7 +121,8 @@ struct NumericCase {
   const char* id;
   std::string payload;
   // ... or a position message at this time, with the time that the position page shows
-  // and the one that an event mark then logs.
+  // and the one that an event mark then logs (none for the link unit's).
+  const char* position_id = "Ba";
   uint8_t hour = 0, minutes = 0, second = 0;
   uint32_t nanoseconds = 0;
   const char* page_time = nullptr;
@@ -132,7 +135,12 @@ NumericCase wire(const char* name, std::string line, const char* id, std::string
 
 NumericCase time_of(const char* name, uint8_t hour, uint8_t minutes, uint8_t second,
                     uint32_t nanoseconds, const char* page_time, const char* event_time) {
-  return {name, "", "", "", hour, minutes, second, nanoseconds, page_time, event_time};
+  return {name, "", "", "", "Ba", hour, minutes, second, nanoseconds, page_time, event_time};
+}
+
+NumericCase unit_time_of(const char* name, uint8_t second, uint32_t nanoseconds,
+                         const char* page_time) {
+  return {name, "", "", "", "Rw", 12, 30, second, nanoseconds, page_time, nullptr};
 }
 
 const char* const kZeroGroups = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
@@ -143,6 +151,8 @@ const std::vector<NumericCase> kCases = {
     time_of("JustBelowAMillisecond", 0, 0, 9, 123999999, " 0:00:09.123", "00:00:09.1239"),
     time_of("AWholeSecond", 12, 30, 9, 0, "12:30:09.000", "12:30:09.0000"),
     time_of("AnOrdinaryFraction", 12, 30, 9, 123456789, "12:30:09.123", "12:30:09.1234"),
+    unit_time_of("LinkUnitLastNanosecond", 59, 999999999, "12:30:59.999"),
+    unit_time_of("LinkUnitJustBelowAMillisecond", 9, 123999999, "12:30:09.123"),
     // Scaled values past a field's range are held at its limits, never wrapped into it.
     wire("WaypointHeightAndRangeTooLarge", "wp home 0 0 0 0 0 0 30000000 m 47 50000000 90", "Wa",
          waypoint_payload("7F FF FF FF", "FF FF FF FF")),
@@ -180,9 +190,10 @@ TEST_P(NumericFields, StayWithinTheirFieldsAndDigits) {
     EXPECT_EQ(hex_bytes(rig.port.sent), frame_text(c.id, c.payload));
     return;
   }
-  rig.port.feed(position_at(c.hour, c.minutes, c.second, c.nanoseconds));
+  rig.port.feed(position_at(c.position_id, c.hour, c.minutes, c.second, c.nanoseconds));
   rig.settle();
   EXPECT_EQ(rig.console.screen().row_text(1).substr(8, 12), c.page_time);
+  if (c.event_time == nullptr) return;
   rig.terminal.press_function_key(0x44);  // F10: an event mark with the receiver's time
   rig.terminal.type("mark\r");
   rig.settle();
