@@ -20,8 +20,7 @@ const Edition& full_edition() {
 const Edition& six_channel_edition() {
   static const Edition edition{
       .program_name = "rxconsole6",
-      .messages = MessageTable().without(
-          {"AF", "AG", "AH", "AI", "AJ", "Ea", "Ec", "Eg", "Ek", "Fa", "Fd"}),
+      .messages = MessageTable::six_channel(),
       .keywords = KeywordTable::six_channel(),
       .record_words = RecordWords().without({"ps8", "rg8", "et8"}),
       .pages = PageLayout{.six_channel_build = true},

@@ -1,5 +1,7 @@
 #include "decode/decode.h"
 
+#include <array>
+
 #include "decode/almanac.h"
 #include "decode/decoders.h"
 #include "decode/navigation.h"
@@ -16,6 +18,266 @@ inline constexpr size_t kFrameOverhead = 7;  // "@@", identifier, checksum, CR L
 inline constexpr uint16_t kThreshold3DTo2D = 0;
 inline constexpr uint16_t kThreshold2DTo0D = 1;
 
+// What a decoder of the message table is handed.
+struct DecodeInput {
+  int16_t index;
+  std::span<const uint8_t> frame;  // the whole frame, "@@" first
+  Payload payload;
+  const DecodeOptions& options;
+};
+
+using Decoder = void (*)(const DecodeInput&, Model&);
+
+// The decoder column of messages.def: one function per name, each handing the payload
+// to its family's decoder with the model records it fills.
+namespace decoder {
+
+void none(const DecodeInput&, Model&) {}  // shown or recorded only
+
+// Parameter answers.
+void time_answer(const DecodeInput& in, Model& m) {
+  decode_time_answer(in.payload, m.position);
+}
+void gmt_correction(const DecodeInput& in, Model& m) {
+  decode_gmt_correction(in.payload, m.settings);
+}
+void date_answer(const DecodeInput& in, Model& m) {
+  decode_date_answer(in.payload, m.position);
+}
+void latitude_answer(const DecodeInput& in, Model& m) {
+  decode_latitude_answer(in.payload, m.position);
+}
+void longitude_answer(const DecodeInput& in, Model& m) {
+  decode_longitude_answer(in.payload, m.position);
+}
+void height_answer(const DecodeInput& in, Model& m) {
+  decode_height_answer(in.payload, m.position);
+}
+void mask_angle(const DecodeInput& in, Model& m) {
+  decode_mask_angle(in.payload, m.settings);
+}
+void select_mode(const DecodeInput& in, Model& m) {
+  decode_select_mode(in.payload, m.settings);
+}
+void manual_select(const DecodeInput& in, Model& m) {
+  decode_manual_select(in.payload, m.settings);
+}
+void dop_type(const DecodeInput& in, Model& m) {
+  decode_dop_type(in.payload, m.settings);
+}
+void dop_hysteresis(const DecodeInput& in, Model& m) {
+  decode_dop_hysteresis(in.payload, m.settings);
+}
+void dop_threshold_3d_to_2d(const DecodeInput& in, Model& m) {
+  decode_dop_threshold(in.payload, m.settings);
+  m.settings.dop_threshold_kind = kThreshold3DTo2D;
+}
+void ignore_list(const DecodeInput& in, Model& m) {
+  decode_ignore_list(in.payload, m.settings);
+}
+void almanac_update(const DecodeInput& in, Model& m) {
+  decode_almanac_update(in.payload, m.settings);
+}
+void datum(const DecodeInput& in, Model& m) {
+  decode_datum(in.payload, false, m.settings);
+}
+void user_datum(const DecodeInput& in, Model& m) {
+  decode_datum(in.payload, true, m.settings);
+}
+void ionospheric_correction(const DecodeInput& in, Model& m) {
+  decode_ionospheric_correction(in.payload, m.settings);
+}
+void fix_type(const DecodeInput& in, Model& m) {
+  decode_fix_type(in.payload, in.options, m.settings);
+}
+void position_hold_position(const DecodeInput& in, Model& m) {
+  decode_position_hold_position(in.payload, m.settings);
+}
+void position_hold(const DecodeInput& in, Model& m) {
+  decode_position_hold(in.payload, m.settings);
+}
+void altitude_hold_height(const DecodeInput& in, Model& m) {
+  decode_altitude_hold_height(in.payload, m.settings);
+}
+void altitude_hold(const DecodeInput& in, Model& m) {
+  decode_altitude_hold(in.payload, m.settings);
+}
+void utc_correction(const DecodeInput& in, Model& m) {
+  decode_utc_correction(in.payload, m.settings);
+}
+void epoch_offset(const DecodeInput& in, Model& m) {
+  decode_epoch_offset(in.payload, m.settings);
+}
+void pps_offset(const DecodeInput& in, Model& m) {
+  decode_pps_offset(in.payload, m.settings);
+}
+void pps_delay(const DecodeInput& in, Model& m) {
+  decode_pps_delay(in.payload, m.settings);
+}
+void ephemeris_hold(const DecodeInput& in, Model& m) {
+  decode_ephemeris_hold(in.payload, m.settings);
+}
+void application_type(const DecodeInput& in, Model& m) {
+  decode_application_type(in.payload, m.settings);
+}
+void dop_threshold_2d_to_0d(const DecodeInput& in, Model& m) {
+  decode_dop_threshold(in.payload, m.settings);
+  m.settings.dop_threshold_kind = kThreshold2DTo0D;
+}
+void delay_thresholds(const DecodeInput& in, Model& m) {
+  decode_delay_thresholds(in.payload, m.settings);
+}
+void output_alignment(const DecodeInput& in, Model& m) {
+  decode_output_alignment(in.payload, m.settings);
+}
+void high_res_mask(const DecodeInput& in, Model& m) {
+  decode_high_res_mask(in.payload, m.settings);
+}
+void raim_isolation(const DecodeInput& in, Model& m) {
+  decode_raim_isolation(in.payload, m.settings);
+}
+void flight_phase(const DecodeInput& in, Model& m) {
+  decode_flight_phase(in.payload, m.settings);
+}
+void raim_alarm_limit(const DecodeInput& in, Model& m) {
+  decode_raim_alarm_limit(in.payload, m.settings);
+}
+void differential_timeout(const DecodeInput& in, Model& m) {
+  decode_differential_timeout(in.payload, m.settings);
+}
+
+// Position, satellites, almanac, ranges, in their 6- and 8-channel forms.
+void position_6(const DecodeInput& in, Model& m) {
+  decode_position_status(in.payload, kSixChannels, in.options.reference, m);
+}
+void position_8(const DecodeInput& in, Model& m) {
+  decode_position_status(in.payload, kEightChannels, in.options.reference, m);
+}
+void visible_satellites(const DecodeInput& in, Model& m) {
+  decode_visible_satellites(in.payload, m.visibility);
+}
+void dop_table_6(const DecodeInput& in, Model& m) {
+  decode_dop_table(in.payload, kSixChannels, m.dop_table);
+}
+void dop_table_8(const DecodeInput& in, Model& m) {
+  decode_dop_table(in.payload, kEightChannels, m.dop_table);
+}
+void almanac_status(const DecodeInput& in, Model& m) {
+  decode_almanac_status(in.payload, m.almanac_status);
+}
+void subframe(const DecodeInput& in, Model& m) {
+  decode_subframe(in.payload, m.subframe);
+}
+void ephemeris(const DecodeInput& in, Model& m) {
+  decode_ephemeris(in.payload, m.ephemeris);
+}
+void range_data_6(const DecodeInput& in, Model& m) {
+  decode_range_data(in.payload, kSixChannels, m);
+}
+void range_data_8(const DecodeInput& in, Model& m) {
+  decode_range_data(in.payload, kEightChannels, m);
+}
+void leap_second(const DecodeInput& in, Model& m) {
+  decode_leap_second(in.payload, m.leap_second);
+}
+void extended_solution_6(const DecodeInput& in, Model& m) {
+  decode_extended_solution(in.payload, kSixChannels, m);
+}
+void extended_solution_8(const DecodeInput& in, Model& m) {
+  decode_extended_solution(in.payload, kEightChannels, m);
+}
+
+// Tests, selection, corrections, receiver state, beacons.
+void self_test(const DecodeInput& in, Model& m) {
+  decode_self_test(in.payload, false, m.self_test);
+}
+void selection_6(const DecodeInput& in, Model& m) {
+  decode_satellite_selection(in.payload, kSixChannels, m.selection);
+}
+void selection_8(const DecodeInput& in, Model& m) {
+  decode_satellite_selection(in.payload, kEightChannels, m.selection);
+}
+void corrections(const DecodeInput& in, Model& m) {
+  decode_corrections(in.payload, m.corrections);
+}
+void receiver_mode(const DecodeInput& in, Model& m) {
+  decode_receiver_mode(in.payload, m.receiver_mode);
+}
+void almanac_subframe_received(const DecodeInput& in, Model& m) {
+  decode_almanac_subframe_received(in.payload, m.subframe);
+}
+void identification(const DecodeInput& in, Model& m) {
+  decode_identification(in.frame, m.id_frame);  // kept whole
+}
+void beacon_status(const DecodeInput& in, Model& m) {
+  decode_beacon_status(in.payload, m.beacon_status);
+}
+void beacon_answer(const DecodeInput& in, Model& m) {
+  decode_beacon_answer(in.payload, m.beacon_status, m.beacon_directory);
+}
+
+// Factory tests and channel control logic.
+void factory_test(const DecodeInput& in, Model& m) {
+  decode_factory_test(in.payload, m.factory_test);
+}
+void satellite_offset(const DecodeInput& in, Model& m) {
+  decode_satellite_offset(in.payload, m.satellite_offset);
+}
+void channel_logic_1(const DecodeInput& in, Model& m) {
+  decode_channel_logic_1(in.payload, m.channel_logic);
+}
+void channel_logic_2(const DecodeInput& in, Model& m) {
+  decode_channel_logic_2(in.payload, m.channel_logic);
+}
+
+// Waypoints, routes and navigation.
+void waypoint(const DecodeInput& in, Model& m) {
+  decode_waypoint(in.payload, m.waypoint);
+}
+void leg(const DecodeInput& in, Model& m) {
+  decode_leg(in.payload, m.waypoint);
+}
+void deleted_waypoint(const DecodeInput& in, Model& m) {
+  decode_deleted_waypoint(in.payload, m.waypoint);
+}
+void route_waypoint(const DecodeInput& in, Model& m) {
+  decode_route_waypoint(in.payload, m.waypoint, m.route);
+}
+void inserted_waypoint(const DecodeInput& in, Model& m) {
+  decode_inserted_waypoint(in.payload, m.waypoint, m.route);
+}
+void route(const DecodeInput& in, Model& m) {
+  decode_route(in.payload, m.route);
+}
+void deleted_route(const DecodeInput& in, Model& m) {
+  decode_deleted_route(in.payload, m.route);
+}
+void library_status(const DecodeInput& in, Model& m) {
+  decode_library_status(in.payload, m.library);
+}
+void full_navigation(const DecodeInput& in, Model& m) {
+  decode_full_navigation(in.payload, m.navigation);
+}
+void navigation(const DecodeInput& in, Model& m) {
+  decode_navigation(in.payload, m.navigation);
+}
+
+// The link unit's answers Pa..RI; its self-test carries a board byte.
+void link_unit(const DecodeInput& in, Model& m) {
+  decode_link_unit(in.index, in.payload, m);
+}
+void link_unit_self_test(const DecodeInput& in, Model& m) {
+  decode_self_test(in.payload, true, m.self_test);
+}
+
+}  // namespace decoder
+
+constexpr std::array<Decoder, kMessageCount> kDecoders = {
+#define RX_MESSAGE(id, total_length, editions, decoder_name, ...) &decoder::decoder_name,
+#include "link/messages.def"
+#undef RX_MESSAGE
+};
+
 }  // namespace
 
 void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
@@ -27,271 +289,13 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
       frame.size() < static_cast<size_t>(total_length)) {
     return;
   }
-  const Payload payload =
-      frame.subspan(kPayloadOffset, static_cast<size_t>(total_length) - kFrameOverhead);
-
-  switch (index) {
-    // Parameter answers.
-    case msg::Aa:
-      decode_time_answer(payload, model.position);
-      break;
-    case msg::Ab:
-      decode_gmt_correction(payload, model.settings);
-      break;
-    case msg::Ac:
-      decode_date_answer(payload, model.position);
-      break;
-    case msg::Ad:
-      decode_latitude_answer(payload, model.position);
-      break;
-    case msg::Ae:
-      decode_longitude_answer(payload, model.position);
-      break;
-    case msg::Af:
-      decode_height_answer(payload, model.position);
-      break;
-    case msg::Ag:
-      decode_mask_angle(payload, model.settings);
-      break;
-    case msg::Ah:
-      decode_select_mode(payload, model.settings);
-      break;
-    case msg::Ai:
-      decode_manual_select(payload, model.settings);
-      break;
-    case msg::Aj:
-      decode_dop_type(payload, model.settings);
-      break;
-    case msg::Ak:
-      decode_dop_hysteresis(payload, model.settings);
-      break;
-    case msg::Al:
-      decode_dop_threshold(payload, model.settings);
-      model.settings.dop_threshold_kind = kThreshold3DTo2D;
-      break;
-    case msg::Am:
-      decode_ignore_list(payload, model.settings);
-      break;
-    case msg::An:
-      decode_almanac_update(payload, model.settings);
-      break;
-    case msg::Ao:
-      decode_datum(payload, false, model.settings);
-      break;
-    case msg::Ap:
-      decode_datum(payload, true, model.settings);
-      break;
-    case msg::Aq:
-      decode_ionospheric_correction(payload, model.settings);
-      break;
-    case msg::Ar:
-      decode_fix_type(payload, options, model.settings);
-      break;
-    case msg::As:
-      decode_position_hold_position(payload, model.settings);
-      break;
-    case msg::At:
-      decode_position_hold(payload, model.settings);
-      break;
-    case msg::Au:
-      decode_altitude_hold_height(payload, model.settings);
-      break;
-    case msg::Av:
-      decode_altitude_hold(payload, model.settings);
-      break;
-    case msg::Aw:
-      decode_utc_correction(payload, model.settings);
-      break;
-    case msg::Ax:
-      decode_epoch_offset(payload, model.settings);
-      break;
-    case msg::Ay:
-      decode_pps_offset(payload, model.settings);
-      break;
-    case msg::Az:
-      decode_pps_delay(payload, model.settings);
-      break;
-    case msg::AA:
-      decode_ephemeris_hold(payload, model.settings);
-      break;
-    case msg::AB:
-      decode_application_type(payload, model.settings);
-      break;
-    case msg::AC:
-      decode_dop_threshold(payload, model.settings);
-      model.settings.dop_threshold_kind = kThreshold2DTo0D;
-      break;
-    case msg::AD:
-      decode_delay_thresholds(payload, model.settings);
-      break;
-    case msg::AE:
-      decode_output_alignment(payload, model.settings);
-      break;
-    case msg::AF:
-      decode_high_res_mask(payload, model.settings);
-      break;
-    case msg::AG:
-      decode_raim_isolation(payload, model.settings);
-      break;
-    case msg::AH:
-      decode_flight_phase(payload, model.settings);
-      break;
-    case msg::AI:
-      decode_raim_alarm_limit(payload, model.settings);
-      break;
-    case msg::AJ:
-      decode_differential_timeout(payload, model.settings);
-      break;
-
-    // Position, satellites, almanac, ranges.
-    case msg::Ba:
-      decode_position_status(payload, kSixChannels, options.reference, model);
-      break;
-    case msg::Bb:
-      decode_visible_satellites(payload, model.visibility);
-      break;
-    case msg::Bc:
-      decode_dop_table(payload, kSixChannels, model.dop_table);
-      break;
-    case msg::Bd:
-      decode_almanac_status(payload, model.almanac_status);
-      break;
-    case msg::Be:
-    case msg::Cb:
-      decode_subframe(payload, model.subframe);
-      break;
-    case msg::Bf:
-    case msg::Cc:
-      decode_ephemeris(payload, model.ephemeris);
-      break;
-    case msg::Bg:
-      decode_range_data(payload, kSixChannels, model);
-      break;
-    case msg::Bh:
-    case msg::Bi:
-      decode_link_unit(index, payload, model);
-      break;
-    case msg::Bj:
-      decode_leap_second(payload, model.leap_second);
-      break;
-    case msg::Bk:
-      decode_extended_solution(payload, kSixChannels, model);
-      break;
-    case msg::Bl:
-    case msg::Bz:
-      break;  // shown and recorded only
-
-    // Tests, selection, corrections, receiver state.
-    case msg::Ca:
-      decode_self_test(payload, false, model.self_test);
-      break;
-    case msg::Cd:
-      decode_satellite_selection(payload, kSixChannels, model.selection);
-      break;
-    case msg::Ce:
-      decode_corrections(payload, model.corrections);
-      break;
-    case msg::Cf:
-    case msg::Ck:
-      decode_link_unit(index, payload, model);
-      break;
-    case msg::Cg:
-      decode_receiver_mode(payload, model.receiver_mode);
-      break;
-    case msg::Ch:
-      decode_almanac_subframe_received(payload, model.subframe);
-      break;
-    case msg::Cj:
-      decode_identification(frame, model.id_frame);  // kept whole
-      break;
-    case msg::Db:
-      decode_beacon_status(payload, model.beacon_status);
-      break;
-    case msg::Dd:
-      decode_beacon_answer(payload, model.beacon_status, model.beacon_directory);
-      break;
-
-    // Eight-channel forms.
-    case msg::Ea:
-      decode_position_status(payload, kEightChannels, options.reference, model);
-      break;
-    case msg::Ec:
-      decode_dop_table(payload, kEightChannels, model.dop_table);
-      break;
-    case msg::Eg:
-      decode_range_data(payload, kEightChannels, model);
-      break;
-    case msg::Ek:
-      decode_extended_solution(payload, kEightChannels, model);
-      break;
-    case msg::Fa:
-      decode_self_test(payload, false, model.self_test);
-      break;
-    case msg::Fd:
-      decode_satellite_selection(payload, kEightChannels, model.selection);
-      break;
-
-    // Factory tests and channel control logic.
-    case msg::Ta:
-      decode_factory_test(payload, model.factory_test);
-      break;
-    case msg::Tb:
-      decode_satellite_offset(payload, model.satellite_offset);
-      break;
-    case msg::Tc:
-      decode_channel_logic_1(payload, model.channel_logic);
-      break;
-    case msg::Td:
-      decode_channel_logic_2(payload, model.channel_logic);
-      break;
-
-    // Waypoints, routes and navigation.
-    case msg::Wa:
-      decode_waypoint(payload, model.waypoint);
-      break;
-    case msg::Wc:
-      decode_leg(payload, model.waypoint);
-      break;
-    case msg::Wd:
-      decode_deleted_waypoint(payload, model.waypoint);
-      break;
-    case msg::Wf:
-    case msg::Wh:
-      decode_route_waypoint(payload, model.waypoint, model.route);
-      break;
-    case msg::Wg:
-      decode_inserted_waypoint(payload, model.waypoint, model.route);
-      break;
-    case msg::Wi:
-      decode_route(payload, model.route);
-      break;
-    case msg::Wk:
-      decode_deleted_route(payload, model.route);
-      break;
-    case msg::Wx:
-      decode_library_status(payload, model.library);
-      break;
-    case msg::Wy:
-      decode_full_navigation(payload, model.navigation);
-      break;
-    case msg::Wz:
-      decode_navigation(payload, model.navigation);
-      break;
-    case msg::Wb:
-    case msg::We:
-    case msg::Wj:
-    case msg::Wl:
-      decode_link_unit(index, payload, model);
-      break;
-
-    // Pa..RI, the link unit's answers; its self-test carries a board byte.
-    case msg::RA:
-      decode_self_test(payload, true, model.self_test);
-      break;
-    default:
-      decode_link_unit(index, payload, model);
-      break;
-  }
+  const DecodeInput input{
+      .index = index,
+      .frame = frame,
+      .payload = frame.subspan(kPayloadOffset, static_cast<size_t>(total_length) - kFrameOverhead),
+      .options = options,
+  };
+  kDecoders[static_cast<size_t>(index)](input, model);
 }
 
 }  // namespace rx

@@ -1,5 +1,7 @@
 #include "pages/display.h"
 
+#include <array>
+
 #include "link/message_table.h"
 #include "pages/alert_pages.h"
 #include "pages/almanac_pages.h"
@@ -67,161 +69,167 @@ bool mode_is(const PageContext& context, int16_t wanted) {
   return context.display.display_mode == wanted;
 }
 
+using PageFunction = void (*)(int16_t index, PageContext& context);
+
+// The page column of messages.def: one function per name, drawing the page or response
+// line of a decoded message as the display mode allows.
+namespace page {
+
+void none(int16_t, PageContext&) {}
+
+// Al and AC share the DOP threshold line, Ao and Ap the datum line.
+void parameter_line(int16_t index, PageContext& c) {
+  show_parameter_response(index, c.model, c.screen);
+}
+
+void position_6(int16_t, PageContext& c) {
+  show_position_page(c, 6);
+}
+void position_8(int16_t, PageContext& c) {
+  show_position_page(c, 8);
+}
+void visible_satellites(int16_t, PageContext& c) {
+  if (mode_is(c, mode::visible_satellites)) show_visible_satellites_page(c);
+}
+void dop_table_6(int16_t, PageContext& c) {
+  if (mode_is(c, mode::dop_table)) show_dop_table_page(c, 6);
+}
+void dop_table_8(int16_t, PageContext& c) {
+  if (mode_is(c, mode::dop_table)) show_dop_table_page(c, 8);
+}
+void almanac_status(int16_t, PageContext& c) {
+  if (mode_is(c, mode::almanac_status)) show_almanac_status_page(c);
+}
+void almanac_data(int16_t, PageContext& c) {
+  if (mode_is(c, mode::almanac_data)) show_almanac_data_page(c);
+}
+void ephemeris_in_mode(int16_t, PageContext& c) {
+  if (mode_is(c, mode::ephemeris)) show_ephemeris_page(c);
+}
+void ephemeris(int16_t, PageContext& c) {
+  show_ephemeris_page(c);  // whatever the mode
+}
+void range_6(int16_t, PageContext& c) {
+  if (mode_is(c, mode::range_data)) show_range_page(c, 6);
+}
+void range_8(int16_t, PageContext& c) {
+  if (mode_is(c, mode::range_data)) show_range_page(c, 8);
+}
+void leap_second_line(int16_t, PageContext& c) {
+  show_leap_second_line(c.model.leap_second, c.screen);
+}
+void extension_6(int16_t, PageContext& c) {
+  if (mode_is(c, mode::extension)) show_extension_page(c, 6);
+}
+void extension_8(int16_t, PageContext& c) {
+  if (mode_is(c, mode::extension)) show_extension_page(c, 8);
+}
+void self_test(int16_t, PageContext& c) {
+  show_self_test_page(c, false);
+}
+void self_test_8(int16_t, PageContext& c) {
+  show_self_test_page_8(c);
+}
+void alert_planning_6(int16_t, PageContext& c) {
+  if (mode_is(c, mode::selection)) show_alert_planning_page(c, 6);
+}
+void alert_planning_8(int16_t, PageContext& c) {
+  if (mode_is(c, mode::selection)) show_alert_planning_page(c, 8);
+}
+void corrections(int16_t, PageContext& c) {
+  if (mode_is(c, mode::corrections)) show_corrections_page(c);
+}
+void defaults_line(int16_t, PageContext& c) {
+  show_defaults_line(c);
+}
+void receiver_mode_line(int16_t, PageContext& c) {
+  show_receiver_mode_line(c);
+}
+void almanac_subframe_line(int16_t, PageContext& c) {
+  show_almanac_subframe_line(c);
+}
+void dcr_activity(int16_t, PageContext& c) {
+  show_dcr_activity(c, c.display.dcr_activity_index);
+}
+void identification(int16_t index, PageContext& c) {
+  show_identification_page(c, index);
+}
+void beacon_status(int16_t, PageContext& c) {
+  if (mode_is(c, mode::beacon_status)) show_beacon_status_page(c);
+}
+void beacon_response(int16_t, PageContext& c) {
+  show_beacon_command_response(c);
+}
+void factory_test_line(int16_t, PageContext& c) {
+  show_factory_test_line(c);
+}
+void satellite_offset_line(int16_t, PageContext& c) {
+  show_satellite_offset_line(c);
+}
+void cc_logic_1(int16_t, PageContext& c) {
+  if (mode_is(c, mode::cc_logic_1)) show_cc_logic_page_1(c);
+}
+void cc_logic_2(int16_t, PageContext& c) {
+  if (mode_is(c, mode::cc_logic_2)) show_cc_logic_page_2(c);
+}
+void waypoint_line(int16_t, PageContext& c) {
+  show_waypoint_line(c);
+}
+void leg_line(int16_t, PageContext& c) {
+  show_leg_line(c);
+}
+void deleted_waypoint_line(int16_t, PageContext& c) {
+  show_deleted_waypoint_line(c);
+}
+void all_waypoints_deleted_line(int16_t, PageContext& c) {
+  show_all_waypoints_deleted_line(c);
+}
+void add_waypoint_line(int16_t, PageContext& c) {
+  show_add_waypoint_line(c);
+}
+void insert_waypoint_line(int16_t, PageContext& c) {
+  show_insert_waypoint_line(c);
+}
+void remove_waypoint_line(int16_t, PageContext& c) {
+  show_remove_waypoint_line(c);
+}
+void route_line(int16_t, PageContext& c) {
+  show_route_line(c);
+}
+void deleted_route_line(int16_t, PageContext& c) {
+  show_deleted_route_line(c);
+}
+void all_routes_deleted_line(int16_t, PageContext& c) {
+  show_all_routes_deleted_line(c);
+}
+void library_status_line(int16_t, PageContext& c) {
+  show_library_status_line(c);
+}
+void navigation(int16_t, PageContext& c) {
+  if (mode_is(c, mode::navigation)) show_navigation_page(c);
+}
+
+// The link unit's pages and response lines (Pa..RI); its self-test has a board byte.
+void link_unit(int16_t index, PageContext& c) {
+  show_link_unit_message(index, c);
+}
+void link_unit_self_test(int16_t, PageContext& c) {
+  show_self_test_page(c, true);
+}
+
+}  // namespace page
+
+constexpr std::array<PageFunction, kMessageCount> kPages = {
+#define RX_MESSAGE(id, total_length, editions, decoder, page_name, ...) &page::page_name,
+#include "link/messages.def"
+#undef RX_MESSAGE
+};
+
 }  // namespace
 
 void show_message(int16_t index, PageContext& context) {
-  if (index >= msg::Aa && index <= msg::AJ) {
-    // Al and AC share the DOP threshold line, Ao and Ap the datum line.
-    show_parameter_response(index, context.model, context.screen);
-    return;
-  }
-  switch (index) {
-    case msg::Ba:
-      show_position_page(context, 6);
-      break;
-    case msg::Bb:
-      if (mode_is(context, mode::visible_satellites)) show_visible_satellites_page(context);
-      break;
-    case msg::Bc:
-      if (mode_is(context, mode::dop_table)) show_dop_table_page(context, 6);
-      break;
-    case msg::Bd:
-      if (mode_is(context, mode::almanac_status)) show_almanac_status_page(context);
-      break;
-    case msg::Be:
-    case msg::Bh:
-    case msg::Bi:
-    case msg::Bl:
-    case msg::Wb:
-    case msg::Wj:
-      // Nothing to show.
-      break;
-    case msg::Bf:
-      if (mode_is(context, mode::ephemeris)) show_ephemeris_page(context);
-      break;
-    case msg::Bg:
-      if (mode_is(context, mode::range_data)) show_range_page(context, 6);
-      break;
-    case msg::Bj:
-      show_leap_second_line(context.model.leap_second, context.screen);
-      break;
-    case msg::Bk:
-      if (mode_is(context, mode::extension)) show_extension_page(context, 6);
-      break;
-    case msg::Bz:
-      // Display data: only its log takes it.
-      break;
-    case msg::Ca:
-      show_self_test_page(context, false);
-      break;
-    case msg::Cb:
-      if (mode_is(context, mode::almanac_data)) show_almanac_data_page(context);
-      break;
-    case msg::Cc:
-      show_ephemeris_page(context);  // whatever the mode
-      break;
-    case msg::Cd:
-      if (mode_is(context, mode::selection)) show_alert_planning_page(context, 6);
-      break;
-    case msg::Ce:
-      if (mode_is(context, mode::corrections)) show_corrections_page(context);
-      break;
-    case msg::Cf:
-      show_defaults_line(context);
-      break;
-    case msg::Cg:
-      show_receiver_mode_line(context);
-      break;
-    case msg::Ch:
-      show_almanac_subframe_line(context);
-      break;
-    case msg::Ck:
-      show_dcr_activity(context, context.display.dcr_activity_index);
-      break;
-    case msg::Cj:
-      show_identification_page(context, index);
-      break;
-    case msg::Db:
-      if (mode_is(context, mode::beacon_status)) show_beacon_status_page(context);
-      break;
-    case msg::Dd:
-      show_beacon_command_response(context);
-      break;
-    case msg::Ea:
-      show_position_page(context, 8);
-      break;
-    case msg::Ec:
-      if (mode_is(context, mode::dop_table)) show_dop_table_page(context, 8);
-      break;
-    case msg::Eg:
-      if (mode_is(context, mode::range_data)) show_range_page(context, 8);
-      break;
-    case msg::Ek:
-      if (mode_is(context, mode::extension)) show_extension_page(context, 8);
-      break;
-    case msg::Fa:
-      show_self_test_page_8(context);
-      break;
-    case msg::Fd:
-      if (mode_is(context, mode::selection)) show_alert_planning_page(context, 8);
-      break;
-    case msg::Ta:
-      show_factory_test_line(context);
-      break;
-    case msg::Tb:
-      show_satellite_offset_line(context);
-      break;
-    case msg::Tc:
-      if (mode_is(context, mode::cc_logic_1)) show_cc_logic_page_1(context);
-      break;
-    case msg::Td:
-      if (mode_is(context, mode::cc_logic_2)) show_cc_logic_page_2(context);
-      break;
-    case msg::Wa:
-      show_waypoint_line(context);
-      break;
-    case msg::Wc:
-      show_leg_line(context);
-      break;
-    case msg::Wd:
-      show_deleted_waypoint_line(context);
-      break;
-    case msg::We:
-      show_all_waypoints_deleted_line(context);
-      break;
-    case msg::Wf:
-      show_add_waypoint_line(context);
-      break;
-    case msg::Wg:
-      show_insert_waypoint_line(context);
-      break;
-    case msg::Wh:
-      show_remove_waypoint_line(context);
-      break;
-    case msg::Wi:
-      show_route_line(context);
-      break;
-    case msg::Wk:
-      show_deleted_route_line(context);
-      break;
-    case msg::Wl:
-      show_all_routes_deleted_line(context);
-      break;
-    case msg::Wx:
-      show_library_status_line(context);
-      break;
-    case msg::Wy:
-    case msg::Wz:
-      if (mode_is(context, mode::navigation)) show_navigation_page(context);
-      break;
-    default:
-      if (index == msg::RA) {
-        show_self_test_page(context, true);
-      } else if (index >= msg::Pa && index <= msg::RI) {
-        show_link_unit_message(index, context);
-      }
-      break;
-  }
+  if (index < 0 || index >= kMessageCount) return;
+  kPages[static_cast<size_t>(index)](index, context);
 }
 
 void show_banner(PageContext& context) {

@@ -7,54 +7,6 @@
 
 namespace rx {
 
-namespace {
-
-struct WordRow {
-  const char* word;
-  bool recordable;
-};
-
-constexpr WordRow kWordRows[kRecordWordCount] = {
-    {"non", false}, {"pos", true}, {"vis", false}, {"dop", false}, {"als", false},
-    {"alm", true},  {"eph", true}, {"rng", true},  {"cor", true},  {"all", true},
-    {"alt", true},  {"evt", true}, {"dsp", true},  {"bin", true},  {"ext", true},
-    {"bcn", false}, {"ein", true}, {"ps8", true},  {"rg8", true},  {"et8", true},
-};
-
-}  // namespace
-
-RecordWords::RecordWords() {
-  for (int i = 0; i < kRecordWordCount; ++i) {
-    words_[i].code = static_cast<int16_t>(i);
-    words_[i].word = kWordRows[i].word;
-    words_[i].recordable = kWordRows[i].recordable;
-  }
-  present_.fill(true);
-}
-
-RecordWords RecordWords::without(std::initializer_list<const char*> words) const {
-  RecordWords result = *this;
-  for (const char* w : words) {
-    for (int i = 0; i < kRecordWordCount; ++i) {
-      if (std::string_view(result.words_[i].word) == w) result.present_[i] = false;
-    }
-  }
-  return result;
-}
-
-RecordWord* RecordWords::find(std::string_view word) {
-  for (int i = 0; i < kRecordWordCount; ++i) {
-    if (present_[i] && word == words_[i].word) return &words_[i];
-  }
-  return nullptr;
-}
-
-int RecordWords::size() const {
-  int n = 0;
-  for (bool p : present_) n += p ? 1 : 0;
-  return n;
-}
-
 Recorder::Recorder(RecordWords words, LogLayout layout, std::filesystem::path directory)
     : words_(std::move(words)), layout_(layout), directory_(std::move(directory)) {}
 
@@ -118,35 +70,12 @@ RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
 }
 
 void Recorder::write_header(int16_t code) {
-  LogFile& out = file(code);
-  switch (code) {
-    case rec::pos:
-      write_position_header(out, kSixChannels);
-      break;
-    case rec::ps8:
-      write_position_header(out, kEightChannels);
-      break;
-    case rec::rng:
-      write_range_header(out, kSixChannels);
-      break;
-    case rec::rg8:
-      write_range_header(out, kEightChannels);
-      break;
-    case rec::ext:
-      write_extended_header(out, kSixChannels);
-      break;
-    case rec::et8:
-      write_extended_header(out, kEightChannels);
-      break;
-    case rec::cor:
-      corrections_.row_open_in_file = false;
-      write_corrections_header(out, layout_.six_channel_build);
-      break;
-    case rec::ein:
-      write_unit_position_header(out, coordinate_system_);
-      break;
-    default:
-      break;  // hex lines, alert text, events and the raw capture have no header
+  const auto header = kRecordWordRows[static_cast<size_t>(code)].header;
+  // Hex lines, alert text, events and the raw capture have no header.
+  if (header != nullptr) {
+    header(file(code), {.six_channel_build = layout_.six_channel_build,
+                        .coordinate_system = coordinate_system_,
+                        .corrections = corrections_});
   }
   end_record(code);
 }
@@ -258,7 +187,7 @@ void Recorder::put(uint8_t byte) {
 }
 
 void Recorder::record_before_page(int16_t index, std::span<const uint8_t> frame) {
-  if (index == msg::Bz || !writing(rec::all) || binary_capture_on()) return;
+  if (!logs_message(rec::all, index) || !writing(rec::all) || binary_capture_on()) return;
   write_hex_record(file(rec::all), frame, MessageTable::total_length(index), false);
   end_record(rec::all);
 }
@@ -266,68 +195,23 @@ void Recorder::record_before_page(int16_t index, std::span<const uint8_t> frame)
 void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
                                  uint8_t channel_count) {
   coordinate_system_ = model.link_unit.coordinate_system;
-  const auto hex_line = [&](int16_t code, bool display_lead) {
-    if (writing(code)) {
-      write_hex_record(file(code), frame, MessageTable::total_length(index), display_lead);
-      end_record(code);
-    }
+  const uint32_t words = message_record_words(index);
+  if (words == 0) return;
+  const LogRowInput input{
+      .index = index,
+      .frame = frame,
+      .model = model,
+      .channel_count = channel_count,
+      .six_channel_build = layout_.six_channel_build,
+      .corrections = corrections_,
   };
   // Each row is written whole when it is complete.
-  const auto row = [&](int16_t code, auto&& write) {
-    if (writing(code)) {
-      write(file(code));
+  for (int16_t code = 0; code < kRecordWordCount; ++code) {
+    const auto row = kRecordWordRows[static_cast<size_t>(code)].row;
+    if ((words >> code & 1u) != 0 && row != nullptr && writing(code)) {
+      row(file(code), input);
       end_record(code);
     }
-  };
-  const int channels = layout_.six_channel_build ? kSixChannels : channel_count;
-  switch (index) {
-    case msg::Ba:
-      row(rec::pos, [&](LogFile& out) { write_position_row(out, model.position, kSixChannels); });
-      break;
-    case msg::Ea:
-      row(rec::ps8, [&](LogFile& out) { write_position_row(out, model.position, kEightChannels); });
-      break;
-    case msg::Bg:
-      row(rec::rng,
-          [&](LogFile& out) { write_range_row(out, model.range, model.position, kSixChannels); });
-      break;
-    case msg::Eg:
-      row(rec::rg8,
-          [&](LogFile& out) { write_range_row(out, model.range, model.position, kEightChannels); });
-      break;
-    case msg::Bk:
-      row(rec::ext, [&](LogFile& out) {
-        write_extended_row(out, model.extended, model.position, kSixChannels);
-      });
-      break;
-    case msg::Ek:
-      row(rec::et8, [&](LogFile& out) {
-        write_extended_row(out, model.extended, model.position, kEightChannels);
-      });
-      break;
-    case msg::Ce:
-      row(rec::cor, [&](LogFile& out) {
-        write_corrections_row(out, model.corrections, layout_.six_channel_build, corrections_);
-      });
-      break;
-    case msg::Cd:
-    case msg::Fd:
-      row(rec::alt, [&](LogFile& out) { write_alert_text(out, model.selection, channels); });
-      break;
-    case msg::Rn:
-      row(rec::ein, [&](LogFile& out) { write_unit_position_row(out, model.link_unit); });
-      break;
-    case msg::Cb:
-      hex_line(rec::alm, false);
-      break;
-    case msg::Bf:
-      hex_line(rec::eph, false);
-      break;
-    case msg::Bz:
-      hex_line(rec::dsp, true);
-      break;
-    default:
-      break;
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Record words, record files named YYMMDDNN.www, and the writers of every log.
+// Record files named YYMMDDNN.www for the record words, and the logs written into them.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -14,44 +14,9 @@
 #include "model/model.h"
 #include "record/log_file.h"
 #include "record/log_writers.h"
+#include "record/record_words.h"
 
 namespace rx {
-
-// Record word codes: the positions in the full table of twenty words.
-namespace rec {
-inline constexpr int16_t non = 0, pos = 1, vis = 2, dop = 3, als = 4, alm = 5, eph = 6, rng = 7,
-                         cor = 8, all = 9, alt = 10, evt = 11, dsp = 12, bin = 13, ext = 14,
-                         bcn = 15, ein = 16, ps8 = 17, rg8 = 18, et8 = 19;
-}
-inline constexpr int kRecordWordCount = 20;
-
-struct RecordWord {
-  int16_t code = 0;
-  const char* word = "";
-  bool recordable = false;
-  std::string last_rate = "00";  // rate byte of the last request, two hex digits
-  std::string file_name;         // open record file; empty when not recording
-};
-
-// The record words of one program.
-class RecordWords {
- public:
-  RecordWords();  // all twenty
-  RecordWords without(std::initializer_list<const char*> words) const;
-
-  // First present entry whose word equals `word`, or nullptr.
-  RecordWord* find(std::string_view word);
-  RecordWord& at(int16_t code) { return words_[static_cast<size_t>(code)]; }
-  const RecordWord& at(int16_t code) const { return words_[static_cast<size_t>(code)]; }
-  bool present(int16_t code) const {
-    return code >= 0 && code < kRecordWordCount && present_[static_cast<size_t>(code)];
-  }
-  int size() const;
-
- private:
-  std::array<RecordWord, kRecordWordCount> words_;
-  std::array<bool, kRecordWordCount> present_{};
-};
 
 // The layouts in which the older six-channel program differs.
 struct LogLayout {
