@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "conversions/conversions.h"
@@ -375,6 +379,39 @@ TEST_F(Logs, HexLinesOfTheAllAlmanacEphemerisAndDisplayLogs) {
   EXPECT_TRUE(all.starts_with("@@Cb0a")) << all;
   EXPECT_TRUE(all.ends_with("\r\r\n@@Bj0a\r\r\n")) << all;
   EXPECT_EQ(read_file(dir / "94111001.dsp").substr(0, 4), "5,0a");
+}
+
+// Every message of the table through a recorder with every log open: each data log
+// grows by the messages of its word only, and the all-frames log by every message but
+// the display data.
+TEST_F(Logs, EachLogTakesTheMessagesOfItsWordOnly) {
+  Recorder recorder(RecordWords(), LogLayout{}, dir.path());
+  const std::map<std::string, std::set<std::string>> takes = {
+      {"pos", {"Ba"}}, {"ps8", {"Ea"}}, {"rng", {"Bg"}},       {"rg8", {"Eg"}}, {"ext", {"Bk"}},
+      {"et8", {"Ek"}}, {"cor", {"Ce"}}, {"alt", {"Cd", "Fd"}}, {"ein", {"Rn"}}, {"alm", {"Cb"}},
+      {"eph", {"Bf"}}, {"dsp", {"Bz"}}, {"all", {}},
+  };
+  for (const auto& [word, ids] : takes) command(recorder, "record " + word);
+  const auto size_of = [&](const std::string& word) {
+    recorder.flush();
+    return std::filesystem::file_size(dir / ("94111001." + word));
+  };
+  for (int16_t index = 0; index < kMessageCount; ++index) {
+    const MessageTableEntry& entry = kFullMessageTable[static_cast<size_t>(index)];
+    const std::string id{entry.id[0], entry.id[1]};
+    std::map<std::string, uintmax_t> before;
+    for (const auto& [word, ids] : takes) before[word] = size_of(word);
+    std::vector<uint8_t> frame(static_cast<size_t>(MessageTable::total_length(index)));
+    FrameWriter w(frame);
+    w.begin_frame(entry.id[0], entry.id[1]);
+    for (size_t i = 7; i < frame.size(); ++i) w.put_byte(static_cast<uint8_t>(0x11 * i));
+    ASSERT_EQ(w.end_frame(), static_cast<int>(frame.size()));
+    receive(recorder, index, 8, frame);
+    for (const auto& [word, ids] : takes) {
+      const bool expected = word == "all" ? id != "Bz" : ids.contains(id);
+      EXPECT_EQ(size_of(word) > before[word], expected) << id << " in the " << word << " log";
+    }
+  }
 }
 
 }  // namespace
