@@ -33,13 +33,45 @@ MessageTable MessageTable::without(std::initializer_list<const char*> ids) const
   return result;
 }
 
-int16_t MessageTable::lookup(uint8_t first, uint8_t second) const {
+namespace {
+
+// The rows of each first identifier letter, which the table keeps together: a lookup
+// compares the second letter within that run only.
+struct LetterRun {
+  int16_t begin = 0;
+  int16_t end = 0;
+};
+
+constexpr std::array<LetterRun, 256> first_letter_runs() {
+  std::array<LetterRun, 256> runs{};
+  for (int i = kMessageCount - 1; i >= 0; --i) {
+    LetterRun& run = runs[static_cast<uint8_t>(kFullMessageTable[i].id[0])];
+    if (run.end == 0) run.end = static_cast<int16_t>(i + 1);
+    run.begin = static_cast<int16_t>(i);
+  }
+  return runs;
+}
+
+constexpr std::array<LetterRun, 256> kFirstLetterRuns = first_letter_runs();
+
+constexpr bool runs_are_whole() {
   for (int i = 0; i < kMessageCount; ++i) {
-    const MessageTableEntry& e = kFullMessageTable[i];
-    if (accepted_[i] && static_cast<uint8_t>(e.id[0]) == first &&
-        static_cast<uint8_t>(e.id[1]) == second) {
-      return static_cast<int16_t>(i);
+    const LetterRun& run = kFirstLetterRuns[static_cast<uint8_t>(kFullMessageTable[i].id[0])];
+    if (i < run.begin || i >= run.end) return false;
+    for (int j = run.begin; j < run.end; ++j) {
+      if (kFullMessageTable[j].id[0] != kFullMessageTable[i].id[0]) return false;
     }
+  }
+  return true;
+}
+static_assert(runs_are_whole(), "messages.def keeps the rows of one first letter together");
+
+}  // namespace
+
+int16_t MessageTable::lookup(uint8_t first, uint8_t second) const {
+  const LetterRun& run = kFirstLetterRuns[first];
+  for (int16_t i = run.begin; i < run.end; ++i) {
+    if (accepted_[i] && static_cast<uint8_t>(kFullMessageTable[i].id[1]) == second) return i;
   }
   return kNoMessage;
 }
