@@ -18,18 +18,10 @@ inline constexpr size_t kFrameOverhead = 7;  // "@@", identifier, checksum, CR L
 inline constexpr uint16_t kThreshold3DTo2D = 0;
 inline constexpr uint16_t kThreshold2DTo0D = 1;
 
-// What a decoder of the message table is handed.
-struct DecodeInput {
-  int16_t index;
-  std::span<const uint8_t> frame;  // the whole frame, "@@" first
-  Payload payload;
-  const DecodeOptions& options;
-};
+}  // namespace
 
-using Decoder = void (*)(const DecodeInput&, Model&);
-
-// The decoder column of messages.def: one function per name, each handing the payload
-// to its family's decoder with the model records it fills.
+// The decoders of messages.def that hand the payload to their family's decoder with the
+// model records it fills.
 namespace decoder {
 
 void none(const DecodeInput&, Model&) {}  // shown or recorded only
@@ -262,15 +254,16 @@ void navigation(const DecodeInput& in, Model& m) {
   decode_navigation(in.payload, m.navigation);
 }
 
-// The link unit's answers Pa..RI; its self-test carries a board byte.
-void link_unit(const DecodeInput& in, Model& m) {
-  decode_link_unit(in.index, in.payload, m);
-}
+// The link unit's self-test carries a board byte.
 void link_unit_self_test(const DecodeInput& in, Model& m) {
   decode_self_test(in.payload, true, m.self_test);
 }
 
 }  // namespace decoder
+
+namespace {
+
+using Decoder = void (*)(const DecodeInput&, Model&);
 
 constexpr std::array<Decoder, kMessageCount> kDecoders = {
 #define RX_MESSAGE(id, total_length, editions, decoder_name, ...) &decoder::decoder_name,
@@ -295,6 +288,17 @@ void decode_message(int16_t index, std::span<const uint8_t> frame, Model& model,
       .payload = frame.subspan(kPayloadOffset, static_cast<size_t>(total_length) - kFrameOverhead),
       .options = options,
   };
+  kDecoders[static_cast<size_t>(index)](input, model);
+}
+
+void decode_link_unit(int16_t index, Payload payload, Model& model) {
+  if (index < msg::Pa || index > msg::RI) return;
+  // A payload shorter than the answer's table length would be decoded from bytes
+  // that never arrived; such an answer is left alone.
+  const int16_t total_length = MessageTable::total_length(index);
+  if (payload.size() < static_cast<size_t>(total_length) - kFrameOverhead) return;
+  static constexpr DecodeOptions kOptions{};
+  const DecodeInput input{.index = index, .frame = {}, .payload = payload, .options = kOptions};
   kDecoders[static_cast<size_t>(index)](input, model);
 }
 

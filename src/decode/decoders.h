@@ -15,6 +15,24 @@ namespace rx {
 
 using Payload = std::span<const uint8_t>;
 
+// What the decoder of a message is handed.
+struct DecodeInput {
+  int16_t index;
+  std::span<const uint8_t> frame;  // the whole frame, "@@" first
+  Payload payload;
+  const DecodeOptions& options;
+};
+
+// The decoder column of link/messages.def: one function per name, storing the payload
+// in the model. The answers with a family decoder below are handed on in decode.cpp;
+// the link unit's are read in link_unit_messages.cpp.
+namespace decoder {
+#define RX_MESSAGE(id, total_length, editions, decoder_name, ...) \
+  void decoder_name(const DecodeInput& input, Model& model);
+#include "link/messages.def"
+#undef RX_MESSAGE
+}  // namespace decoder
+
 // Scales of the wire fields: the doubles nearest to the decimal steps.
 inline constexpr double kDeci = 0.1;
 inline constexpr double kCenti = 0.01;
@@ -88,8 +106,8 @@ void decode_range_data(Payload payload, size_t channel_count, Model& model);
 void decode_corrections(Payload payload, CorrectionTable& corrections);
 void decode_leap_second(Payload payload, LeapSecondStatus& leap_second);
 
-// link_unit_messages.cpp: the P and R families; stores nothing for an index without a
-// case of its own.
+// The P and R families (Pa..RI) through their rows' decoders; stores nothing for an
+// index outside them or a payload shorter than the answer's table length.
 void decode_link_unit(int16_t index, Payload payload, Model& model);
 
 }  // namespace rx

@@ -7,14 +7,10 @@
 
 #include "conversions/byte_reader.h"
 #include "decode/decoders.h"
-#include "decode/receiver_state.h"
-#include "link/message_table.h"
 
 namespace rx {
 
 namespace {
-
-inline constexpr size_t kFrameOverhead = 7;  // "@@", identifier, checksum, CR LF
 
 // Event-output modes (Ro) and control-output modes (Rp) that carry a time or a
 // position behind the mode byte.
@@ -189,148 +185,156 @@ void decode_full_solution(ByteReader& r, LinkUnitState& unit) {
   unit.lu_status_word = r.u16();
 }
 
-// Decodes one answer that has a layout; an index without one stores nothing.
-void decode_answer(int16_t index, ByteReader& r, LinkUnitState& unit) {
-  switch (index) {
-    case msg::Pa:
-      unit.destination_id = r.u16();
-      decode_position_answer(r, unit);
-      return;
-    case msg::Pb:
-      unit.destination_id = r.u16();
-      decode_extended_position_answer(r, unit);
-      return;
-    case msg::Pe:
-      decode_mail(r, unit);
-      return;
-    case msg::Ra:
-      unit.unit_id = r.u16();
-      return;
-    case msg::Rb:
-      unit.diff_correction = r.u8();  // 0 disabled
-      return;
-    case msg::Rc:
-      unit.link_alarm_mode = r.u8();
-      unit.link_alarm_time = r.u8();
-      return;
-    case msg::Rd:
-      decode_differential_input(r, unit);
-      return;
-    case msg::Rf:
-      unit.sw_version_major = r.u8();
-      unit.sw_version_minor = r.u8();
-      return;
-    case msg::Rg:
-      unit.control_port = r.u8();  // 0 port A, otherwise B
-      return;
-    case msg::Rh:
-      read_port_bytes(r, unit.port_config);  // baud code, data and stop bits, parity
-      return;
-    case msg::Ri:
-      unit.radio_delay = r.u16();  // ms
-      return;
-    case msg::Rj:
-      unit.transmit_channel_mode = r.u8();
-      unit.receive_transmit = r.u8();  // 0..3: channels 1/1, 1/2, 2/1, 2/2
-      return;
-    case msg::Rk:
-      unit.coordinate_system = r.u8();
-      return;
-    case msg::Rl:
-      decode_reference_point(r, unit);
-      return;
-    case msg::Rm:
-      unit.event_input = r.u8();
-      return;
-    case msg::Rn:
-      decode_event_report(r, unit);
-      return;
-    case msg::Ro:
-      decode_event_output(r, unit);
-      return;
-    case msg::Rp:
-      decode_control_output(r, unit);
-      return;
-    case msg::Rq:
-      read_port_pairs(r, unit.output_format, unit.output_rate);
-      return;
-    case msg::Rr:
-      unit.nmea_formats = r.u8();  // bit 7 GGA, 6 GLL, 5 RMC, 4 GSA
-      return;
-    case msg::Rs:
-      // Shares the per-port format with the differential input answer Rd.
-      read_port_pairs(r, unit.diff_format, unit.sdop_rate);
-      return;
-    case msg::Rt:
-      read_port_pairs(r, unit.srop_format, unit.srop_rate);
-      return;
-    case msg::Ru:
-      read_port_bytes(r, unit.seop_format);  // 0 polled, 1 continuous
-      return;
-    case msg::Rv:
-      read_port_bytes(r, unit.saop_format);  // 0 polled, 1 continuous
-      return;
-    case msg::Rw:
-      decode_full_solution(r, unit);
-      return;
-    case msg::Rx:
-      decode_position_answer(r, unit);
-      return;
-    case msg::Ry:
-      decode_extended_position_answer(r, unit);
-      return;
-    case msg::RC:
-      unit.height_reference = r.u8();  // 0 mean sea level, 1 ellipsoid
-      return;
-    case msg::RD:
-      unit.utm_zone = r.u8();
-      return;
-    case msg::RE:
-      unit.state_plane_zone = r.u8();
-      return;
-    case msg::RF:
-      unit.antenna_height = r.u8();  // m
-      return;
-    case msg::RG:
-      unit.magnetic_variance = r.s8();  // degrees
-      return;
-    case msg::RH:
-      read_text(r, unit.call_sign);
-      return;
-    case msg::RI:
-      unit.call_sign_transmittal = r.u8();  // 0 disabled
-      return;
-    default:
-      // Pc, Pd, Rz and RB, and every index outside the two families.
-      return;
-  }
-}
-
 }  // namespace
 
-void decode_link_unit(int16_t index, Payload payload, Model& model) {
-  if (index < msg::Pa || index > msg::RI) return;
-  // A payload shorter than the answer's table length would be decoded from bytes
-  // that never arrived; such an answer is left alone.
-  const int16_t total_length = MessageTable::total_length(index);
-  if (total_length < static_cast<int16_t>(kFrameOverhead) ||
-      payload.size() < static_cast<size_t>(total_length) - kFrameOverhead) {
-    return;
-  }
-  switch (index) {
-    case msg::Re:
-      // The unit relays corrections in the receiver's own layout and table.
-      decode_corrections(payload, model.corrections);
-      return;
-    case msg::RA:
-      decode_self_test(payload, true, model.self_test);  // with the board byte
-      return;
-    default: {
-      ByteReader r(payload);
-      decode_answer(index, r, model.link_unit);
-      return;
-    }
-  }
+// The decoders of the link unit's answers in messages.def. Pc, Pd, Rz and RB carry
+// nothing to keep; Re (corrections in the receiver's own layout) and RA (the self-test
+// with a board byte) use the receiver's decoders.
+namespace decoder {
+
+void requested_position(const DecodeInput& in, Model& m) {  // Pa
+  ByteReader r(in.payload);
+  m.link_unit.destination_id = r.u16();
+  decode_position_answer(r, m.link_unit);
 }
+void requested_extended_position(const DecodeInput& in, Model& m) {  // Pb
+  ByteReader r(in.payload);
+  m.link_unit.destination_id = r.u16();
+  decode_extended_position_answer(r, m.link_unit);
+}
+void mail(const DecodeInput& in, Model& m) {  // Pe
+  ByteReader r(in.payload);
+  decode_mail(r, m.link_unit);
+}
+void unit_id(const DecodeInput& in, Model& m) {  // Ra
+  ByteReader r(in.payload);
+  m.link_unit.unit_id = r.u16();
+}
+void diff_correction(const DecodeInput& in, Model& m) {  // Rb
+  ByteReader r(in.payload);
+  m.link_unit.diff_correction = r.u8();  // 0 disabled
+}
+void link_alarm(const DecodeInput& in, Model& m) {  // Rc
+  ByteReader r(in.payload);
+  m.link_unit.link_alarm_mode = r.u8();
+  m.link_unit.link_alarm_time = r.u8();
+}
+void differential_input(const DecodeInput& in, Model& m) {  // Rd
+  ByteReader r(in.payload);
+  decode_differential_input(r, m.link_unit);
+}
+void software_version(const DecodeInput& in, Model& m) {  // Rf
+  ByteReader r(in.payload);
+  m.link_unit.sw_version_major = r.u8();
+  m.link_unit.sw_version_minor = r.u8();
+}
+void control_port(const DecodeInput& in, Model& m) {  // Rg
+  ByteReader r(in.payload);
+  m.link_unit.control_port = r.u8();  // 0 port A, otherwise B
+}
+void port_config(const DecodeInput& in, Model& m) {  // Rh
+  ByteReader r(in.payload);
+  read_port_bytes(r, m.link_unit.port_config);  // baud code, data and stop bits, parity
+}
+void radio_delay(const DecodeInput& in, Model& m) {  // Ri
+  ByteReader r(in.payload);
+  m.link_unit.radio_delay = r.u16();  // ms
+}
+void transmit_channel(const DecodeInput& in, Model& m) {  // Rj
+  ByteReader r(in.payload);
+  m.link_unit.transmit_channel_mode = r.u8();
+  m.link_unit.receive_transmit = r.u8();  // 0..3: channels 1/1, 1/2, 2/1, 2/2
+}
+void coordinate_system(const DecodeInput& in, Model& m) {  // Rk
+  ByteReader r(in.payload);
+  m.link_unit.coordinate_system = r.u8();
+}
+void reference_point(const DecodeInput& in, Model& m) {  // Rl
+  ByteReader r(in.payload);
+  decode_reference_point(r, m.link_unit);
+}
+void event_input(const DecodeInput& in, Model& m) {  // Rm
+  ByteReader r(in.payload);
+  m.link_unit.event_input = r.u8();
+}
+void event_report(const DecodeInput& in, Model& m) {  // Rn
+  ByteReader r(in.payload);
+  decode_event_report(r, m.link_unit);
+}
+void event_output(const DecodeInput& in, Model& m) {  // Ro
+  ByteReader r(in.payload);
+  decode_event_output(r, m.link_unit);
+}
+void control_output(const DecodeInput& in, Model& m) {  // Rp
+  ByteReader r(in.payload);
+  decode_control_output(r, m.link_unit);
+}
+void output_format(const DecodeInput& in, Model& m) {  // Rq
+  ByteReader r(in.payload);
+  read_port_pairs(r, m.link_unit.output_format, m.link_unit.output_rate);
+}
+void nmea_formats(const DecodeInput& in, Model& m) {  // Rr
+  ByteReader r(in.payload);
+  m.link_unit.nmea_formats = r.u8();  // bit 7 GGA, 6 GLL, 5 RMC, 4 GSA
+}
+void diff_output(const DecodeInput& in, Model& m) {  // Rs
+  ByteReader r(in.payload);
+  // Shares the per-port format with the differential input answer Rd.
+  read_port_pairs(r, m.link_unit.diff_format, m.link_unit.sdop_rate);
+}
+void range_output(const DecodeInput& in, Model& m) {  // Rt
+  ByteReader r(in.payload);
+  read_port_pairs(r, m.link_unit.srop_format, m.link_unit.srop_rate);
+}
+void seop_format(const DecodeInput& in, Model& m) {  // Ru
+  ByteReader r(in.payload);
+  read_port_bytes(r, m.link_unit.seop_format);  // 0 polled, 1 continuous
+}
+void saop_format(const DecodeInput& in, Model& m) {  // Rv
+  ByteReader r(in.payload);
+  read_port_bytes(r, m.link_unit.saop_format);  // 0 polled, 1 continuous
+}
+void full_solution(const DecodeInput& in, Model& m) {  // Rw
+  ByteReader r(in.payload);
+  decode_full_solution(r, m.link_unit);
+}
+void position_answer(const DecodeInput& in, Model& m) {  // Rx
+  ByteReader r(in.payload);
+  decode_position_answer(r, m.link_unit);
+}
+void extended_position_answer(const DecodeInput& in, Model& m) {  // Ry
+  ByteReader r(in.payload);
+  decode_extended_position_answer(r, m.link_unit);
+}
+void height_reference(const DecodeInput& in, Model& m) {  // RC
+  ByteReader r(in.payload);
+  m.link_unit.height_reference = r.u8();  // 0 mean sea level, 1 ellipsoid
+}
+void utm_zone(const DecodeInput& in, Model& m) {  // RD
+  ByteReader r(in.payload);
+  m.link_unit.utm_zone = r.u8();
+}
+void state_plane_zone(const DecodeInput& in, Model& m) {  // RE
+  ByteReader r(in.payload);
+  m.link_unit.state_plane_zone = r.u8();
+}
+void antenna_height(const DecodeInput& in, Model& m) {  // RF
+  ByteReader r(in.payload);
+  m.link_unit.antenna_height = r.u8();  // m
+}
+void magnetic_variance(const DecodeInput& in, Model& m) {  // RG
+  ByteReader r(in.payload);
+  m.link_unit.magnetic_variance = r.s8();  // degrees
+}
+void call_sign(const DecodeInput& in, Model& m) {  // RH
+  ByteReader r(in.payload);
+  read_text(r, m.link_unit.call_sign);
+}
+void call_sign_transmittal(const DecodeInput& in, Model& m) {  // RI
+  ByteReader r(in.payload);
+  m.link_unit.call_sign_transmittal = r.u8();  // 0 disabled
+}
+
+}  // namespace decoder
 
 }  // namespace rx
