@@ -69,10 +69,8 @@ bool mode_is(const PageContext& context, int16_t wanted) {
   return context.display.display_mode == wanted;
 }
 
-using PageFunction = void (*)(int16_t index, PageContext& context);
+}  // namespace
 
-// The page column of messages.def: one function per name, drawing the page or response
-// line of a decoded message as the display mode allows.
 namespace page {
 
 void none(int16_t, PageContext&) {}
@@ -209,15 +207,16 @@ void navigation(int16_t, PageContext& c) {
   if (mode_is(c, mode::navigation)) show_navigation_page(c);
 }
 
-// The link unit's pages and response lines (Pa..RI); its self-test has a board byte.
-void link_unit(int16_t index, PageContext& c) {
-  show_link_unit_message(index, c);
-}
+// The link unit's self-test has a board byte.
 void link_unit_self_test(int16_t, PageContext& c) {
   show_self_test_page(c, true);
 }
 
 }  // namespace page
+
+namespace {
+
+using PageFunction = void (*)(int16_t index, PageContext& context);
 
 constexpr std::array<PageFunction, kMessageCount> kPages = {
 #define RX_MESSAGE(id, total_length, editions, decoder, page_name, ...) &page::page_name,
@@ -229,6 +228,11 @@ constexpr std::array<PageFunction, kMessageCount> kPages = {
 
 void show_message(int16_t index, PageContext& context) {
   if (index < 0 || index >= kMessageCount) return;
+  kPages[static_cast<size_t>(index)](index, context);
+}
+
+void show_link_unit_message(int16_t index, PageContext& context) {
+  if (index < msg::Pa || index > msg::RI || index == msg::RA) return;
   kPages[static_cast<size_t>(index)](index, context);
 }
 

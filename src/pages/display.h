@@ -34,6 +34,19 @@ struct PageContext {
 
 // Draws the page or response line of message `index` as the display mode allows.
 void show_message(int16_t index, PageContext& context);
+// The same for a link-unit message (Pa .. RI) only. The self-test answer RA is drawn
+// by show_message alone, as the self-test page.
+void show_link_unit_message(int16_t index, PageContext& context);
+
+// The page column of link/messages.def: one function per name, drawing the page or
+// response line of a decoded message. The link unit's are in link_unit_pages.cpp, the
+// others in display.cpp.
+namespace page {
+#define RX_MESSAGE(id, total_length, editions, decoder, page_name, ...) \
+  void page_name(int16_t index, PageContext& context);
+#include "link/messages.def"
+#undef RX_MESSAGE
+}  // namespace page
 // The start-up banner in the left pane; sets left_page to 0.
 void show_banner(PageContext& context);
 // "reference point = ..." in the response line.

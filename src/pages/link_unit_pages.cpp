@@ -4,7 +4,6 @@
 #include <span>
 
 #include "conversions/angles.h"
-#include "link/message_table.h"
 #include "model/link_unit_records.h"
 #include "platform/baud_rates.h"
 #include "screen/regions.h"
@@ -255,119 +254,144 @@ void call_sign_line(const LinkUnitState& u, Screen& s) {
 
 using LineFunction = void (*)(const LinkUnitState&, Screen&);
 
-LineFunction line_of(int16_t index) {
-  switch (index) {
-    case msg::Pe:
-      return mail_line;
-    case msg::Ra:
-      return unit_id_line;
-    case msg::Rb:
-      return diff_correction_line;
-    case msg::Rc:
-      return link_alarm_line;
-    case msg::Rd:
-      return diff_input_line;
-    case msg::Rf:
-      return software_version_line;
-    case msg::Rg:
-      return control_port_line;
-    case msg::Rh:
-      return port_config_line;
-    case msg::Ri:
-      return radio_delay_line;
-    case msg::Rj:
-      return transmit_channel_line;
-    case msg::Rk:
-      return coordinate_system_line;
-    case msg::Rl:
-      return reference_point_line;
-    case msg::Rm:
-      return event_input_line;
-    case msg::Ro:
-      return event_output_line;
-    case msg::Rp:
-      return control_output_line;
-    case msg::Rq:
-      return output_format_line;
-    case msg::Rr:
-      return nmea_formats_line;
-    case msg::Rs:
-      return diff_output_line;
-    case msg::Rt:
-      return range_output_line;
-    case msg::Ru:
-      return [](const LinkUnitState& u, Screen& s) {
-        polled_line(s, "SEOP        Port A        Port B        Port C        Port D\r\n",
-                    u.seop_format);
-      };
-    case msg::Rv:
-      return [](const LinkUnitState& u, Screen& s) {
-        polled_line(s, "SAOP        Port A        Port B        Port C        Port D\r\n",
-                    u.saop_format);
-      };
-    case msg::Rz:
-      return
-          [](const LinkUnitState&, Screen& s) { s.write("Powerdown response message received."); };
-    case msg::RB:
-      return [](const LinkUnitState&, Screen& s) { s.write("Mail response message received."); };
-    case msg::RC:
-      return height_reference_line;
-    case msg::RD:
-      return [](const LinkUnitState& u, Screen& s) {
-        s.printf(" UTM Zone = %u", unsigned{u.utm_zone});
-      };
-    case msg::RE:
-      return state_plane_zone_line;
-    case msg::RF:
-      return [](const LinkUnitState& u, Screen& s) {
-        s.printf(" Antenna Height = %u meters", unsigned{u.antenna_height});
-      };
-    case msg::RG:
-      return [](const LinkUnitState& u, Screen& s) {
-        s.printf(" Magnetic Variance = %02d degrees", int{u.magnetic_variance});
-      };
-    case msg::RH:
-      return call_sign_line;
-    case msg::RI:
-      return [](const LinkUnitState& u, Screen& s) {
-        s.write(u.call_sign_transmittal != 0 ? "Radio Call Sign Transmittal = ENABLED\n"
-                                             : "Radio Call Sign Transmittal = DISABLED\n");
-      };
-    default:
-      return nullptr;
-  }
+// Every answer without a page of its own is one text in the response line.
+void show_line(PageContext& context, LineFunction line) {
+  clear_response_line(context.screen);
+  line(context.model.link_unit, context.screen);
 }
 
 }  // namespace
 
-void show_link_unit_message(int16_t index, PageContext& context) {
-  switch (index) {
-    case msg::Pa:
-      show_short_position_page(context, true);
-      return;
-    case msg::Pb:
-      show_extended_position_page(context, true);
-      return;
-    case msg::Rn:
-      show_event_line(context);
-      return;
-    case msg::Rw:
-      show_unit_position_page(context);
-      return;
-    case msg::Rx:
-      show_short_position_page(context, false);
-      return;
-    case msg::Ry:
-      show_extended_position_page(context, false);
-      return;
-    default:
-      break;
-  }
-  // Pc, Pd and Re have no display; RA is the self-test page, drawn by the caller.
-  const LineFunction line = line_of(index);
-  if (line == nullptr) return;
-  clear_response_line(context.screen);
-  line(context.model.link_unit, context.screen);
+// The pages of the link unit's answers in messages.def. Pc, Pd and Re have no display;
+// RA is the self-test page.
+namespace page {
+
+void requested_position(int16_t, PageContext& c) {  // Pa
+  show_short_position_page(c, true);
 }
+void requested_extended_position(int16_t, PageContext& c) {  // Pb
+  show_extended_position_page(c, true);
+}
+void event_report(int16_t, PageContext& c) {  // Rn
+  show_event_line(c);
+}
+void full_solution(int16_t, PageContext& c) {  // Rw
+  show_unit_position_page(c);
+}
+void position_answer(int16_t, PageContext& c) {  // Rx
+  show_short_position_page(c, false);
+}
+void extended_position_answer(int16_t, PageContext& c) {  // Ry
+  show_extended_position_page(c, false);
+}
+
+void mail(int16_t, PageContext& c) {  // Pe
+  show_line(c, mail_line);
+}
+void unit_id(int16_t, PageContext& c) {  // Ra
+  show_line(c, unit_id_line);
+}
+void diff_correction(int16_t, PageContext& c) {  // Rb
+  show_line(c, diff_correction_line);
+}
+void link_alarm(int16_t, PageContext& c) {  // Rc
+  show_line(c, link_alarm_line);
+}
+void differential_input(int16_t, PageContext& c) {  // Rd
+  show_line(c, diff_input_line);
+}
+void software_version(int16_t, PageContext& c) {  // Rf
+  show_line(c, software_version_line);
+}
+void control_port(int16_t, PageContext& c) {  // Rg
+  show_line(c, control_port_line);
+}
+void port_config(int16_t, PageContext& c) {  // Rh
+  show_line(c, port_config_line);
+}
+void radio_delay(int16_t, PageContext& c) {  // Ri
+  show_line(c, radio_delay_line);
+}
+void transmit_channel(int16_t, PageContext& c) {  // Rj
+  show_line(c, transmit_channel_line);
+}
+void coordinate_system(int16_t, PageContext& c) {  // Rk
+  show_line(c, coordinate_system_line);
+}
+void reference_point(int16_t, PageContext& c) {  // Rl
+  show_line(c, reference_point_line);
+}
+void event_input(int16_t, PageContext& c) {  // Rm
+  show_line(c, event_input_line);
+}
+void event_output(int16_t, PageContext& c) {  // Ro
+  show_line(c, event_output_line);
+}
+void control_output(int16_t, PageContext& c) {  // Rp
+  show_line(c, control_output_line);
+}
+void output_format(int16_t, PageContext& c) {  // Rq
+  show_line(c, output_format_line);
+}
+void nmea_formats(int16_t, PageContext& c) {  // Rr
+  show_line(c, nmea_formats_line);
+}
+void diff_output(int16_t, PageContext& c) {  // Rs
+  show_line(c, diff_output_line);
+}
+void range_output(int16_t, PageContext& c) {  // Rt
+  show_line(c, range_output_line);
+}
+void seop_format(int16_t, PageContext& c) {  // Ru
+  show_line(c, [](const LinkUnitState& u, Screen& s) {
+    polled_line(s, "SEOP        Port A        Port B        Port C        Port D\r\n",
+                u.seop_format);
+  });
+}
+void saop_format(int16_t, PageContext& c) {  // Rv
+  show_line(c, [](const LinkUnitState& u, Screen& s) {
+    polled_line(s, "SAOP        Port A        Port B        Port C        Port D\r\n",
+                u.saop_format);
+  });
+}
+void powerdown_response(int16_t, PageContext& c) {  // Rz
+  show_line(
+      c, [](const LinkUnitState&, Screen& s) { s.write("Powerdown response message received."); });
+}
+void mail_response(int16_t, PageContext& c) {  // RB
+  show_line(c, [](const LinkUnitState&, Screen& s) { s.write("Mail response message received."); });
+}
+void height_reference(int16_t, PageContext& c) {  // RC
+  show_line(c, height_reference_line);
+}
+void utm_zone(int16_t, PageContext& c) {  // RD
+  show_line(c, [](const LinkUnitState& u, Screen& s) {
+    s.printf(" UTM Zone = %u", unsigned{u.utm_zone});
+  });
+}
+void state_plane_zone(int16_t, PageContext& c) {  // RE
+  show_line(c, state_plane_zone_line);
+}
+void antenna_height(int16_t, PageContext& c) {  // RF
+  show_line(c, [](const LinkUnitState& u, Screen& s) {
+    s.printf(" Antenna Height = %u meters", unsigned{u.antenna_height});
+  });
+}
+void magnetic_variance(int16_t, PageContext& c) {  // RG
+  show_line(c, [](const LinkUnitState& u, Screen& s) {
+    s.printf(" Magnetic Variance = %02d degrees", int{u.magnetic_variance});
+  });
+}
+void call_sign(int16_t, PageContext& c) {  // RH
+  show_line(c, call_sign_line);
+}
+void call_sign_transmittal(int16_t, PageContext& c) {  // RI
+  show_line(c, [](const LinkUnitState& u, Screen& s) {
+    s.write(u.call_sign_transmittal != 0 ? "Radio Call Sign Transmittal = ENABLED\n"
+                                         : "Radio Call Sign Transmittal = DISABLED\n");
+  });
+}
+
+}  // namespace page
 
 }  // namespace rx

@@ -8,10 +8,6 @@
 
 namespace rx {
 
-// Draws the page or response line of link-unit message `index` (Pa .. RI). The
-// self-test answer RA and the event log row of Rn are drawn and written elsewhere.
-void show_link_unit_message(int16_t index, PageContext& context);
-
 // A zone name in its 23-character field, blank-filled, with a terminating NUL.
 struct ZoneName {
   std::array<char, 24> text{};
