@@ -75,11 +75,6 @@ namespace page {
 
 void none(int16_t, PageContext&) {}
 
-// Al and AC share the DOP threshold line, Ao and Ap the datum line.
-void parameter_line(int16_t index, PageContext& c) {
-  show_parameter_response(index, c.model, c.screen);
-}
-
 void position_6(int16_t, PageContext& c) {
   show_position_page(c, 6);
 }

@@ -5,7 +5,6 @@
 
 #include "conversions/angles.h"
 #include "conversions/conversions.h"
-#include "link/message_table.h"
 #include "pages/display.h"
 #include "screen/regions.h"
 
@@ -246,54 +245,121 @@ void differential_timeout_line(const Model& m, Screen& s) {
 
 using ResponseLine = void (*)(const Model&, Screen&);
 
-// One line per parameter message, in message index order Aa..AJ.
-constexpr ResponseLine kParameterLines[] = {
-    time_line,                    // Aa
-    gmt_line,                     // Ab
-    date_line,                    // Ac
-    latitude_line,                // Ad
-    longitude_line,               // Ae
-    height_line,                  // Af
-    mask_angle_line,              // Ag
-    select_mode_line,             // Ah
-    manual_select_line,           // Ai
-    dop_type_line,                // Aj
-    dop_hysteresis_line,          // Ak
-    dop_threshold_line,           // Al
-    ignore_line,                  // Am
-    almanac_update_line,          // An
-    datum_line,                   // Ao
-    datum_line,                   // Ap
-    ionospheric_line,             // Aq
-    fix_type_line,                // Ar
-    position_hold_position_line,  // As
-    position_hold_line,           // At
-    altitude_hold_height_line,    // Au
-    altitude_hold_line,           // Av
-    utc_correction_line,          // Aw
-    epoch_offset_line,            // Ax
-    pps_offset_line,              // Ay
-    pps_delay_line,               // Az
-    ephemeris_hold_line,          // AA
-    application_type_line,        // AB
-    dop_threshold_line,           // AC
-    delay_threshold_line,         // AD
-    output_alignment_line,        // AE
-    high_res_mask_line,           // AF
-    raim_isolation_line,          // AG
-    flight_phase_line,            // AH
-    raim_alarm_limit_line,        // AI
-    differential_timeout_line,    // AJ
-};
-static_assert(std::size(kParameterLines) == msg::AJ + 1);
+void show_line(PageContext& context, ResponseLine line) {
+  clear_response_line(context.screen);
+  line(context.model, context.screen);
+}
 
 }  // namespace
 
-void show_parameter_response(int16_t index, const Model& model, Screen& screen) {
-  if (index < msg::Aa || index > msg::AJ) return;
-  clear_response_line(screen);
-  kParameterLines[index](model, screen);
+// The pages of the parameter answers in messages.def: each a response line. Al and AC
+// share the DOP threshold line, Ao and Ap the datum line.
+namespace page {
+
+void time_answer(int16_t, PageContext& c) {  // Aa
+  show_line(c, time_line);
 }
+void gmt_correction(int16_t, PageContext& c) {  // Ab
+  show_line(c, gmt_line);
+}
+void date_answer(int16_t, PageContext& c) {  // Ac
+  show_line(c, date_line);
+}
+void latitude_answer(int16_t, PageContext& c) {  // Ad
+  show_line(c, latitude_line);
+}
+void longitude_answer(int16_t, PageContext& c) {  // Ae
+  show_line(c, longitude_line);
+}
+void height_answer(int16_t, PageContext& c) {  // Af
+  show_line(c, height_line);
+}
+void mask_angle(int16_t, PageContext& c) {  // Ag
+  show_line(c, mask_angle_line);
+}
+void select_mode(int16_t, PageContext& c) {  // Ah
+  show_line(c, select_mode_line);
+}
+void manual_select(int16_t, PageContext& c) {  // Ai
+  show_line(c, manual_select_line);
+}
+void dop_type(int16_t, PageContext& c) {  // Aj
+  show_line(c, dop_type_line);
+}
+void dop_hysteresis(int16_t, PageContext& c) {  // Ak
+  show_line(c, dop_hysteresis_line);
+}
+void dop_threshold(int16_t, PageContext& c) {  // Al, AC
+  show_line(c, dop_threshold_line);
+}
+void ignore_list(int16_t, PageContext& c) {  // Am
+  show_line(c, ignore_line);
+}
+void almanac_update(int16_t, PageContext& c) {  // An
+  show_line(c, almanac_update_line);
+}
+void datum(int16_t, PageContext& c) {  // Ao, Ap
+  show_line(c, datum_line);
+}
+void ionospheric_correction(int16_t, PageContext& c) {  // Aq
+  show_line(c, ionospheric_line);
+}
+void fix_type(int16_t, PageContext& c) {  // Ar
+  show_line(c, fix_type_line);
+}
+void position_hold_position(int16_t, PageContext& c) {  // As
+  show_line(c, position_hold_position_line);
+}
+void position_hold(int16_t, PageContext& c) {  // At
+  show_line(c, position_hold_line);
+}
+void altitude_hold_height(int16_t, PageContext& c) {  // Au
+  show_line(c, altitude_hold_height_line);
+}
+void altitude_hold(int16_t, PageContext& c) {  // Av
+  show_line(c, altitude_hold_line);
+}
+void utc_correction(int16_t, PageContext& c) {  // Aw
+  show_line(c, utc_correction_line);
+}
+void epoch_offset(int16_t, PageContext& c) {  // Ax
+  show_line(c, epoch_offset_line);
+}
+void pps_offset(int16_t, PageContext& c) {  // Ay
+  show_line(c, pps_offset_line);
+}
+void pps_delay(int16_t, PageContext& c) {  // Az
+  show_line(c, pps_delay_line);
+}
+void ephemeris_hold(int16_t, PageContext& c) {  // AA
+  show_line(c, ephemeris_hold_line);
+}
+void application_type(int16_t, PageContext& c) {  // AB
+  show_line(c, application_type_line);
+}
+void delay_thresholds(int16_t, PageContext& c) {  // AD
+  show_line(c, delay_threshold_line);
+}
+void output_alignment(int16_t, PageContext& c) {  // AE
+  show_line(c, output_alignment_line);
+}
+void high_res_mask(int16_t, PageContext& c) {  // AF
+  show_line(c, high_res_mask_line);
+}
+void raim_isolation(int16_t, PageContext& c) {  // AG
+  show_line(c, raim_isolation_line);
+}
+void flight_phase(int16_t, PageContext& c) {  // AH
+  show_line(c, flight_phase_line);
+}
+void raim_alarm_limit(int16_t, PageContext& c) {  // AI
+  show_line(c, raim_alarm_limit_line);
+}
+void differential_timeout(int16_t, PageContext& c) {  // AJ
+  show_line(c, differential_timeout_line);
+}
+
+}  // namespace page
 
 void show_leap_second_line(const LeapSecondStatus& status, Screen& screen) {
   clear_response_line(screen);
