@@ -11,7 +11,7 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
   if (!command_line.run) return command_line.status;
   install_quit_signals();
   const bool available = serial_service_available();
-  std::unique_ptr<SerialPort> port = make_termios_serial_port();
+  std::unique_ptr<SerialPort> port = make_serial_port();
   std::unique_ptr<Clock> clock = make_system_clock();
   std::unique_ptr<Shell> shell = make_system_shell();
   std::unique_ptr<Terminal> terminal = make_ncurses_terminal();

@@ -1,5 +1,6 @@
 #include "platform/serial_notices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -58,6 +59,47 @@ std::string line_setting_notice(int port, std::string_view path, int baud,
   std::string text = port_and_device(port, path) + "cannot set " + std::to_string(baud) + " baud: ";
   text += reason;
   return text;
+}
+
+std::string network_notice(int port, std::string_view name, std::string_view text) {
+  const std::string head = "COM" + std::to_string(port + 1) + " (";
+  constexpr std::string_view kEllipsis = "...";
+  constexpr size_t kKeptTail = 6;  // ":" and the port number, mostly
+  const size_t fixed = head.size() + 3 + text.size();  // "): " between name and text
+  std::string shown(name);
+  if (fixed + name.size() > kNoticeWidth && kNoticeWidth > fixed + kKeptTail + kEllipsis.size()) {
+    const size_t keep = kNoticeWidth - fixed - kEllipsis.size();
+    const size_t tail = std::min(kKeptTail, keep);
+    shown = std::string(name.substr(0, keep - tail)) + std::string(kEllipsis) +
+            std::string(name.substr(name.size() - tail));
+  }
+  std::string notice = head + shown + "): ";
+  notice += text;
+  if (notice.size() > kNoticeWidth) notice.resize(kNoticeWidth);
+  return notice;
+}
+
+std::string connecting_notice(int port, std::string_view name) {
+  return network_notice(port, name, "connecting...");
+}
+
+std::string connected_notice(int port, std::string_view name, bool again) {
+  return network_notice(port, name, again ? "connected again" : "connected");
+}
+
+std::string connect_failure_notice(int port, std::string_view name, std::string_view reason,
+                                   int retry_seconds) {
+  std::string text(reason);
+  text += "; retry in " + std::to_string(retry_seconds) + " s";
+  return network_notice(port, name, text);
+}
+
+std::string connection_lost_notice(int port, std::string_view name, std::string_view reason,
+                                   int retry_seconds) {
+  std::string text = "lost, ";
+  text += reason;
+  text += "; retry in " + std::to_string(retry_seconds) + " s";
+  return network_notice(port, name, text);
 }
 
 }  // namespace rx

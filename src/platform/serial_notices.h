@@ -20,4 +20,16 @@ std::string device_lost_notice(int port, std::string_view path, std::string_view
 std::string device_back_notice(int port, std::string_view path, int baud);
 std::string line_setting_notice(int port, std::string_view path, int baud, std::string_view reason);
 
+// Notices of a port on the network (`name` is its tcp:// or rfc2217:// address). They are
+// cut to kNoticeWidth by shortening the middle of the name, so that the reason and the
+// end of the name (the port number) stay readable.
+std::string network_notice(int port, std::string_view name, std::string_view text);
+std::string connecting_notice(int port, std::string_view name);
+std::string connected_notice(int port, std::string_view name, bool again);
+// A connection that could not be made, or that was lost, and the wait before the next try.
+std::string connect_failure_notice(int port, std::string_view name, std::string_view reason,
+                                   int retry_seconds);
+std::string connection_lost_notice(int port, std::string_view name, std::string_view reason,
+                                   int retry_seconds);
+
 }  // namespace rx

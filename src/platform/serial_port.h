@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rx {
 
@@ -38,16 +39,36 @@ class SerialPort {
   virtual void maintain() {}
 };
 
-// Device path of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2,
-// defaulting to /dev/ttyS0 and /dev/ttyS1.
+// Name of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2, defaulting to
+// /dev/ttyS0 and /dev/ttyS1. Besides a device path it may be tcp://HOST:PORT (the line's
+// bytes over a plain TCP connection) or rfc2217://HOST:PORT (Telnet with the COM port
+// option, through which the line settings reach the far serial line).
 std::string com_device_path(int port);
-// The serial service is available when at least one of the two device paths exists.
+// The serial service is available when at least one of the two names is a network
+// address or a device path that exists.
 bool serial_service_available();
 struct SerialPortOptions {
   // How long send_byte waits for room in the device's output queue before it reports a
   // time-out.
   int send_timeout_ms = 1000;
+  // Network ports: how long a connection may take, and the wait before the next try
+  // after a failure, doubling up to the longest.
+  int connect_timeout_ms = 5000;
+  int retry_first_ms = 1000;
+  int retry_longest_ms = 30000;
 };
+
+enum class SerialPortKind { device, tcp, rfc2217 };
+// The kind of port a COM port's name stands for (tcp://..., rfc2217://..., else a device).
+SerialPortKind serial_port_kind(std::string_view name);
+
+// The console's serial port: on each open it takes the implementation the name of that
+// COM port calls for (termios device, raw TCP or RFC 2217).
+std::unique_ptr<SerialPort> make_serial_port();
+std::unique_ptr<SerialPort> make_serial_port(const SerialPortOptions& options);
+// The implementation of one kind.
+std::unique_ptr<SerialPort> make_serial_port_of_kind(SerialPortKind kind,
+                                                     const SerialPortOptions& options);
 
 // The serial port on a termios device: exclusive use (flock and TIOCEXCL), raw 8-N-1,
 // received bytes read ahead in chunks.

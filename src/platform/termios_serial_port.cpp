@@ -286,7 +286,9 @@ std::string com_device_path(int port) {
 
 bool serial_service_available() {
   for (int port = 0; port < 2; ++port) {
-    if (access(com_device_path(port).c_str(), F_OK) == 0) return true;
+    const std::string name = com_device_path(port);
+    if (serial_port_kind(name) != SerialPortKind::device) return true;
+    if (access(name.c_str(), F_OK) == 0) return true;
   }
   return false;
 }

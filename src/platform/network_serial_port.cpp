@@ -1,0 +1,549 @@
+// Serial ports on the network: raw TCP, and Telnet with the COM port option. The
+// connection is made without blocking (the name lookup in the background, a
+// non-blocking connect with a time-out), and one that fails or drops is tried again with
+// a growing wait, while the console goes on.
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/network_address.h"
+#include "platform/network_serial_port.h"
+#include "platform/serial_notices.h"
+#include "platform/serial_port.h"
+#include "platform/telnet_codec.h"
+
+namespace rx {
+
+bool parse_network_address(std::string_view name, NetworkAddress& address, std::string& error) {
+  const size_t scheme_end = name.find("://");
+  std::string_view rest = scheme_end == std::string_view::npos ? name : name.substr(scheme_end + 3);
+  std::string_view host;
+  std::string_view port;
+  if (!rest.empty() && rest.front() == '[') {
+    const size_t close = rest.find(']');
+    if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':') {
+      error = "address is not [IPv6]:PORT";
+      return false;
+    }
+    host = rest.substr(1, close - 1);
+    port = rest.substr(close + 2);
+  } else {
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos) {
+      error = "address has no :PORT";
+      return false;
+    }
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+    if (host.find(':') != std::string_view::npos) {
+      error = "IPv6 address needs brackets";
+      return false;
+    }
+  }
+  if (host.empty()) {
+    error = "address has no host";
+    return false;
+  }
+  if (host.find_first_of("/ \t") != std::string_view::npos) {
+    error = "bad host name";
+    return false;
+  }
+  long number = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9' || number > 65535) {
+      number = -1;
+      break;
+    }
+    number = number * 10 + (c - '0');
+  }
+  if (port.empty() || number < 1 || number > 65535) {
+    error = "port is not 1..65535";
+    return false;
+  }
+  address.host = std::string(host);
+  address.service = std::to_string(number);
+  return true;
+}
+
+namespace {
+
+constexpr size_t kChunkSize = 512;
+constexpr size_t kNoticesKept = 4;
+
+int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+std::string error_text(int error) {
+  char buffer[128];
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
+// A name lookup running in the background (getaddrinfo_a). The request must stay in
+// place until the lookup has finished, so one that is abandoned is kept until then.
+struct Lookup {
+  std::string host;
+  std::string service;
+  addrinfo hints{};
+  gaicb request{};
+
+  bool start() {
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+    request.ar_name = host.c_str();
+    request.ar_service = service.c_str();
+    request.ar_request = &hints;
+    gaicb* list[] = {&request};
+    return getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) == 0;
+  }
+  bool done() { return gai_error(&request) != EAI_INPROGRESS; }
+  ~Lookup() {
+    if (request.ar_result != nullptr) freeaddrinfo(request.ar_result);
+  }
+};
+
+class NetworkSerialPort : public SerialPort {
+ public:
+  explicit NetworkSerialPort(const SerialPortOptions& options) : options_(options) {
+    incoming_.reserve(kChunkSize * 2);
+    outgoing_.reserve(64);
+  }
+  ~NetworkSerialPort() override {
+    disconnect();
+    for (auto& lookup : abandoned_) {
+      const gaicb* list[] = {&lookup->request};
+      while (!lookup->done()) gai_suspend(list, 1, nullptr);
+    }
+  }
+  NetworkSerialPort(const NetworkSerialPort&) = delete;
+  NetworkSerialPort& operator=(const NetworkSerialPort&) = delete;
+
+  void open(int port) override {
+    if (port == port_ && state_ != State::closed) return;  // already open or being opened
+    disconnect();
+    port_ = port;
+    name_ = com_device_path(port);
+    retry_ms_ = options_.retry_first_ms;
+    ever_connected_ = false;
+    std::string error;
+    if (!parse_network_address(name_, address_, error)) {
+      notice(network_notice(port_, name_, error));
+      return;
+    }
+    notice(connecting_notice(port_, name_));
+    begin_connect();
+  }
+
+  void close() override {
+    disconnect();
+    state_ = State::closed;
+  }
+
+  void set_line(int baud) override {
+    const bool changed = baud != baud_;
+    baud_ = baud;
+    line_changed(changed);
+  }
+
+  void flush_input() override {
+    service();
+    // What the server has already sent is read and dropped, so that commands of the
+    // protocol among it are still answered.
+    while (state_ == State::connected && fill()) incoming_.clear();
+    incoming_.clear();
+    incoming_begin_ = 0;
+    purge();
+  }
+
+  size_t bytes_waiting() override {
+    service();
+    if (incoming_begin_ == incoming_.size() && !fill()) return 0;
+    return incoming_.size() - incoming_begin_;
+  }
+
+  int read_byte() override {
+    if (incoming_begin_ == incoming_.size() && !fill()) return -1;
+    return incoming_[incoming_begin_++];
+  }
+
+  SendResult send_byte(uint8_t byte) override {
+    service();
+    if (state_ != State::connected) return SendResult::port_closed;
+    outgoing_.clear();
+    encode(byte, outgoing_);
+    return send_outgoing();
+  }
+
+  int poll_fd() const override {
+    return state_ == State::connected || state_ == State::connecting ? fd_ : -1;
+  }
+
+  std::string take_notice() override {
+    if (notices_.empty()) return {};
+    std::string next = std::move(notices_.front());
+    notices_.pop_front();
+    return next;
+  }
+
+  void maintain() override { service(); }
+
+ protected:
+  // What the kinds of network port do differently.
+  virtual void connected() {}
+  virtual void decode(std::span<const uint8_t> in, std::vector<uint8_t>& data) {
+    data.insert(data.end(), in.begin(), in.end());
+  }
+  virtual void encode(uint8_t byte, std::vector<uint8_t>& out) { out.push_back(byte); }
+  virtual void line_changed(bool /*changed*/) {}
+  virtual void purge() {}
+
+  bool is_connected() const { return state_ == State::connected; }
+  int baud() const { return baud_; }
+  int port() const { return port_; }
+  const std::string& name() const { return name_; }
+  void notice(std::string text) {
+    if (notices_.size() == kNoticesKept) notices_.pop_front();
+    notices_.push_back(std::move(text));
+  }
+
+  // Sends protocol bytes (not data) as they are.
+  void send_raw(const std::vector<uint8_t>& bytes) {
+    if (state_ != State::connected || bytes.empty()) return;
+    send_bytes(bytes);
+  }
+
+ private:
+  enum class State { closed, resolving, connecting, connected, waiting };
+
+  SendResult send_outgoing() { return send_bytes(outgoing_); }
+
+  SendResult send_bytes(const std::vector<uint8_t>& bytes) {
+    size_t sent = 0;
+    const int64_t deadline = monotonic_ms() + options_.send_timeout_ms;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        lose(error_text(errno));
+        return SendResult::port_closed;
+      }
+      // The socket's send buffer is full: wait for room until the deadline.
+      const int64_t remaining = deadline - monotonic_ms();
+      pollfd entry{fd_, POLLOUT, 0};
+      if (remaining <= 0 || poll(&entry, 1, static_cast<int>(remaining)) == 0) {
+        return SendResult::timed_out;
+      }
+    }
+    return SendResult::sent;
+  }
+
+  // Moves the connection on: lookup finished, connect finished or timed out, time for
+  // the next try.
+  void service() {
+    abandoned_.erase(std::remove_if(abandoned_.begin(), abandoned_.end(),
+                                    [](const std::unique_ptr<Lookup>& l) { return l->done(); }),
+                     abandoned_.end());
+    switch (state_) {
+      case State::resolving:
+        if (!lookup_->done()) {
+          if (monotonic_ms() >= deadline_ms_) fail("name lookup timed out");
+          return;
+        }
+        if (const int result = gai_error(&lookup_->request); result != 0) {
+          fail(result == EAI_SYSTEM ? error_text(errno) : gai_strerror(result));
+          return;
+        }
+        next_address_ = lookup_->request.ar_result;
+        try_next_address();
+        return;
+      case State::connecting:
+        check_connect();
+        return;
+      case State::waiting:
+        if (monotonic_ms() >= retry_at_ms_) begin_connect();
+        return;
+      case State::closed:
+      case State::connected:
+        return;
+    }
+  }
+
+  void begin_connect() {
+    deadline_ms_ = monotonic_ms() + options_.connect_timeout_ms;
+    last_error_.clear();
+    lookup_ = std::make_unique<Lookup>();
+    lookup_->host = address_.host;
+    lookup_->service = address_.service;
+    // A numeric address needs no lookup, and one that gets it answers at once.
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* numeric = nullptr;
+    if (getaddrinfo(address_.host.c_str(), address_.service.c_str(), &hints, &numeric) == 0) {
+      lookup_->request.ar_result = numeric;
+      next_address_ = numeric;
+      try_next_address();
+      return;
+    }
+    if (!lookup_->start()) {
+      fail("cannot start the name lookup");
+      return;
+    }
+    state_ = State::resolving;
+  }
+
+  // Connects to the next address of the lookup; fails when none is left.
+  void try_next_address() {
+    while (next_address_ != nullptr) {
+      const addrinfo* a = next_address_;
+      next_address_ = next_address_->ai_next;
+      fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd_ < 0) {
+        last_error_ = error_text(errno);
+        continue;
+      }
+      if (::connect(fd_, a->ai_addr, a->ai_addrlen) == 0) {
+        established();
+        return;
+      }
+      if (errno == EINPROGRESS) {
+        state_ = State::connecting;
+        return;
+      }
+      last_error_ = error_text(errno);
+      close_socket();
+    }
+    fail(last_error_.empty() ? "no address" : last_error_);
+  }
+
+  void check_connect() {
+    pollfd entry{fd_, POLLOUT, 0};
+    if (poll(&entry, 1, 0) == 1) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+      if (error == 0) {
+        established();
+        return;
+      }
+      last_error_ = error_text(error);
+      close_socket();
+      try_next_address();
+      return;
+    }
+    if (monotonic_ms() >= deadline_ms_) {
+      close_socket();
+      fail("no answer in " + std::to_string(options_.connect_timeout_ms / 1000) + " s");
+    }
+  }
+
+  void established() {
+    state_ = State::connected;
+    lookup_.reset();
+    next_address_ = nullptr;
+    retry_ms_ = options_.retry_first_ms;
+    incoming_.clear();
+    incoming_begin_ = 0;
+    notice(connected_notice(port_, name_, ever_connected_));
+    ever_connected_ = true;
+    connected();
+  }
+
+  // The connection could not be made: say so and try again later, waiting longer each time.
+  void fail(const std::string& reason) {
+    close_socket();
+    drop_lookup();
+    notice(connect_failure_notice(port_, name_, reason, (retry_ms_ + 999) / 1000));
+    schedule_retry();
+  }
+
+  // The connection was lost: say so and try again after the shortest wait.
+  void lose(const std::string& reason) {
+    close_socket();
+    retry_ms_ = options_.retry_first_ms;
+    notice(connection_lost_notice(port_, name_, reason, (retry_ms_ + 999) / 1000));
+    schedule_retry();
+  }
+
+  void schedule_retry() {
+    state_ = State::waiting;
+    retry_at_ms_ = monotonic_ms() + retry_ms_;
+    retry_ms_ = std::min(retry_ms_ * 2, options_.retry_longest_ms);
+    incoming_.clear();
+    incoming_begin_ = 0;
+  }
+
+  void disconnect() {
+    close_socket();
+    drop_lookup();
+    incoming_.clear();
+    incoming_begin_ = 0;
+    state_ = State::closed;
+  }
+
+  void drop_lookup() {
+    next_address_ = nullptr;
+    if (lookup_ == nullptr) return;
+    if (state_ == State::resolving && !lookup_->done() &&
+        gai_cancel(&lookup_->request) != EAI_CANCELED) {
+      abandoned_.push_back(std::move(lookup_));
+    }
+    lookup_.reset();
+  }
+
+  void close_socket() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  // Reads what has arrived into the incoming buffer (after the protocol has taken its
+  // part); false when no data byte came.
+  bool fill() {
+    if (state_ != State::connected) return false;
+    incoming_.clear();
+    incoming_begin_ = 0;
+    for (;;) {
+      const ssize_t n = ::recv(fd_, chunk_.data(), chunk_.size(), 0);
+      if (n > 0) {
+        decode(std::span<const uint8_t>(chunk_.data(), static_cast<size_t>(n)), incoming_);
+        if (state_ != State::connected) return false;
+        if (!incoming_.empty()) return true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {
+        lose("closed by the server");
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        lose(error_text(errno));
+      }
+      return false;
+    }
+  }
+
+  SerialPortOptions options_;
+  State state_ = State::closed;
+  int port_ = -1;
+  std::string name_;
+  NetworkAddress address_;
+  int fd_ = -1;
+  int baud_ = 9600;
+  std::unique_ptr<Lookup> lookup_;
+  std::vector<std::unique_ptr<Lookup>> abandoned_;
+  const addrinfo* next_address_ = nullptr;
+  std::string last_error_;
+  int64_t deadline_ms_ = 0;
+  int64_t retry_at_ms_ = 0;
+  int retry_ms_ = 1000;
+  bool ever_connected_ = false;
+  std::deque<std::string> notices_;
+  std::array<uint8_t, kChunkSize> chunk_{};
+  std::vector<uint8_t> incoming_;
+  size_t incoming_begin_ = 0;
+  std::vector<uint8_t> outgoing_;
+};
+
+// The line's bytes as they are. The far line keeps the speed the server gives it.
+class TcpSerialPort final : public NetworkSerialPort {
+ public:
+  using NetworkSerialPort::NetworkSerialPort;
+
+ protected:
+  void line_changed(bool changed) override {
+    if (!changed || told_fixed_speed_) return;
+    // The probes of the baud-rate scan still go out: the receiver may answer one.
+    told_fixed_speed_ = true;
+    notice(network_notice(port(), name(), "raw TCP cannot set the far baud rate"));
+  }
+
+ private:
+  bool told_fixed_speed_ = false;
+};
+
+// Telnet with the COM port option: every line setting goes to the far serial line.
+class Rfc2217SerialPort final : public NetworkSerialPort {
+ public:
+  explicit Rfc2217SerialPort(const SerialPortOptions& options) : NetworkSerialPort(options) {
+    control_.reserve(128);
+    replies_.reserve(64);
+  }
+
+ protected:
+  void connected() override {
+    control_.clear();
+    codec_.start(control_);
+    // The settings go out with the offer: servers take them as soon as they agree.
+    telnet::put_line_settings(static_cast<uint32_t>(baud()), control_);
+    told_refused_ = false;
+    send_raw(control_);
+  }
+
+  void decode(std::span<const uint8_t> in, std::vector<uint8_t>& data) override {
+    replies_.clear();
+    codec_.receive(in, data, replies_);
+    if (codec_.take_com_port_agreed()) {
+      // Sent again in case the server dropped them before it agreed.
+      telnet::put_line_settings(static_cast<uint32_t>(baud()), replies_);
+    }
+    if (codec_.com_port_refused() && !told_refused_) {
+      told_refused_ = true;
+      notice(network_notice(port(), name(), "server refuses line settings"));
+    }
+    send_raw(replies_);
+  }
+
+  void encode(uint8_t byte, std::vector<uint8_t>& out) override { telnet::put_data(byte, out); }
+
+  void line_changed(bool /*changed*/) override {
+    if (!is_connected()) return;  // sent when the connection is made
+    control_.clear();
+    telnet::put_line_settings(static_cast<uint32_t>(baud()), control_);
+    send_raw(control_);
+  }
+
+  void purge() override {
+    if (!is_connected()) return;
+    control_.clear();
+    telnet::put_purge_received(control_);
+    send_raw(control_);
+  }
+
+ private:
+  telnet::ClientCodec codec_;
+  std::vector<uint8_t> control_;
+  std::vector<uint8_t> replies_;
+  bool told_refused_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> make_tcp_serial_port(const SerialPortOptions& options) {
+  return std::make_unique<TcpSerialPort>(options);
+}
+
+std::unique_ptr<SerialPort> make_rfc2217_serial_port(const SerialPortOptions& options) {
+  return std::make_unique<Rfc2217SerialPort>(options);
+}
+
+}  // namespace rx
