@@ -62,21 +62,23 @@ std::string line_setting_notice(int port, std::string_view path, int baud,
 }
 
 std::string network_notice(int port, std::string_view name, std::string_view text) {
-  const std::string head = "COM" + std::to_string(port + 1) + " (";
+  std::string head = "COM" + std::to_string(port + 1) + " (";
+  // A name too long for a line of its own keeps its end (the port number).
   constexpr std::string_view kEllipsis = "...";
-  constexpr size_t kKeptTail = 6;  // ":" and the port number, mostly
-  const size_t fixed = head.size() + 3 + text.size();  // "): " between name and text
-  std::string shown(name);
-  if (fixed + name.size() > kNoticeWidth && kNoticeWidth > fixed + kKeptTail + kEllipsis.size()) {
-    const size_t keep = kNoticeWidth - fixed - kEllipsis.size();
-    const size_t tail = std::min(kKeptTail, keep);
-    shown = std::string(name.substr(0, keep - tail)) + std::string(kEllipsis) +
-            std::string(name.substr(name.size() - tail));
+  const size_t room = kNoticeWidth - head.size() - 2;
+  if (name.size() > room) {
+    const size_t tail = 8;
+    head += name.substr(0, room - tail - kEllipsis.size());
+    head += kEllipsis;
+    head += name.substr(name.size() - tail);
+  } else {
+    head += name;
   }
-  std::string notice = head + shown + "): ";
-  notice += text;
-  if (notice.size() > kNoticeWidth) notice.resize(kNoticeWidth);
-  return notice;
+  head += "):";
+  // What does not fit behind the name goes on the next line of the response area.
+  head += head.size() + 1 + text.size() <= kNoticeWidth ? " " : "\r\n";
+  head += text.substr(0, std::min(text.size(), kNoticeWidth));
+  return head;
 }
 
 std::string connecting_notice(int port, std::string_view name) {
@@ -96,7 +98,7 @@ std::string connect_failure_notice(int port, std::string_view name, std::string_
 
 std::string connection_lost_notice(int port, std::string_view name, std::string_view reason,
                                    int retry_seconds) {
-  std::string text = "lost, ";
+  std::string text = "connection lost, ";
   text += reason;
   text += "; retry in " + std::to_string(retry_seconds) + " s";
   return network_notice(port, name, text);

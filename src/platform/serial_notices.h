@@ -20,9 +20,9 @@ std::string device_lost_notice(int port, std::string_view path, std::string_view
 std::string device_back_notice(int port, std::string_view path, int baud);
 std::string line_setting_notice(int port, std::string_view path, int baud, std::string_view reason);
 
-// Notices of a port on the network (`name` is its tcp:// or rfc2217:// address). They are
-// cut to kNoticeWidth by shortening the middle of the name, so that the reason and the
-// end of the name (the port number) stay readable.
+// Notices of a port on the network (`name` is its tcp:// or rfc2217:// address, which
+// names host and port). One that is wider than kNoticeWidth takes two lines, the name on
+// the first, the text on the second.
 std::string network_notice(int port, std::string_view name, std::string_view text);
 std::string connecting_notice(int port, std::string_view name);
 std::string connected_notice(int port, std::string_view name, bool again);

@@ -32,8 +32,9 @@ class SerialPort {
   virtual SendResult send_byte(uint8_t byte) = 0;
   // Descriptor to wait on for received bytes, or -1.
   virtual int poll_fd() const = 0;
-  // A one-line notice for the response line (open failure, device lost, device back),
-  // or an empty string. Each notice is returned once.
+  // A notice for the response area (open failure, device lost, device back, connection
+  // made, failed or lost), or an empty string: one line, or two for a network port whose
+  // name is long. Each notice is returned once, oldest first.
   virtual std::string take_notice() = 0;
   // Called while the console is idle: reopens a device that disappeared and came back.
   virtual void maintain() {}

@@ -71,7 +71,9 @@ std::unique_ptr<SerialPort> make_serial_port_of_kind(SerialPortKind kind,
   return make_termios_serial_port(options);
 }
 
-std::unique_ptr<SerialPort> make_serial_port() { return make_serial_port(SerialPortOptions{}); }
+std::unique_ptr<SerialPort> make_serial_port() {
+  return make_serial_port(SerialPortOptions{});
+}
 
 std::unique_ptr<SerialPort> make_serial_port(const SerialPortOptions& options) {
   return std::make_unique<SwitchingSerialPort>(options);

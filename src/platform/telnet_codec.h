@@ -78,8 +78,8 @@ class ClientCodec {
   void end_subnegotiation();
 
   State state_ = State::data;
-  bool local_[256]{};   // options we perform (the server said DO)
-  bool remote_[256]{};  // options the server performs (it said WILL)
+  bool local_[256]{};           // options we perform (the server said DO)
+  bool remote_[256]{};          // options the server performs (it said WILL)
   bool offered_local_[256]{};   // we said WILL and await the answer
   bool offered_remote_[256]{};  // we said DO and await the answer
   bool com_port_refused_ = false;
