@@ -143,7 +143,8 @@ ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveI
     gather_waiting_bytes(link, table, io, g);
     if (g.done() || !g.byte_taken) break;
     g.byte_taken = false;
-    io.clock.wait_readable({io.port.poll_fd()}, kQuietGapMs);
+    // A network may deliver a frame in pieces with longer pauses than the line's own.
+    io.clock.wait_readable({io.port.poll_fd()}, kQuietGapMs + io.port.arrival_gap_ms());
   }
 
   if (g.frame_ok) {

@@ -15,7 +15,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,7 +82,9 @@ bool parse_network_address(std::string_view name, NetworkAddress& address, std::
 namespace {
 
 constexpr size_t kChunkSize = 512;
-constexpr size_t kNoticesKept = 4;
+// A frame sent in one piece may arrive in segments this far apart (the server's own
+// reading of its line, delayed acknowledgements, a slow route).
+constexpr int kArrivalGapMs = 200;
 
 int64_t monotonic_ms() {
   timespec now{};
@@ -196,14 +197,11 @@ class NetworkSerialPort : public SerialPort {
     return state_ == State::connected || state_ == State::connecting ? fd_ : -1;
   }
 
-  std::string take_notice() override {
-    if (notices_.empty()) return {};
-    std::string next = std::move(notices_.front());
-    notices_.pop_front();
-    return next;
-  }
+  std::string take_notice() override { return std::exchange(notice_, std::string()); }
 
   void maintain() override { service(); }
+
+  int arrival_gap_ms() const override { return kArrivalGapMs; }
 
  protected:
   // What the kinds of network port do differently.
@@ -219,10 +217,8 @@ class NetworkSerialPort : public SerialPort {
   int baud() const { return baud_; }
   int port() const { return port_; }
   const std::string& name() const { return name_; }
-  void notice(std::string text) {
-    if (notices_.size() == kNoticesKept) notices_.pop_front();
-    notices_.push_back(std::move(text));
-  }
+  // The latest state of the connection replaces a notice not yet shown.
+  void notice(std::string text) { notice_ = std::move(text); }
 
   // Sends protocol bytes (not data) as they are.
   void send_raw(const std::vector<uint8_t>& bytes) {
@@ -457,7 +453,7 @@ class NetworkSerialPort : public SerialPort {
   int64_t retry_at_ms_ = 0;
   int retry_ms_ = 1000;
   bool ever_connected_ = false;
-  std::deque<std::string> notices_;
+  std::string notice_;
   std::array<uint8_t, kChunkSize> chunk_{};
   std::vector<uint8_t> incoming_;
   size_t incoming_begin_ = 0;

@@ -34,10 +34,14 @@ class SerialPort {
   virtual int poll_fd() const = 0;
   // A notice for the response area (open failure, device lost, device back, connection
   // made, failed or lost), or an empty string: one line, or two for a network port whose
-  // name is long. Each notice is returned once, oldest first.
+  // name is long. Each notice is returned once; a newer one replaces one not yet taken.
   virtual std::string take_notice() = 0;
-  // Called while the console is idle: reopens a device that disappeared and came back.
+  // Called while the console is idle: reopens a device that disappeared and came back,
+  // or moves a network connection on (made, timed out, tried again).
   virtual void maintain() {}
+  // The longest pause the connection itself may put between bytes that the far end sent
+  // back to back: 0 for a local line, the delivery in segments for a network.
+  virtual int arrival_gap_ms() const { return 0; }
 };
 
 // Name of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2, defaulting to

@@ -43,6 +43,7 @@ class SwitchingSerialPort final : public SerialPort {
   void maintain() override {
     if (current_) current_->maintain();
   }
+  int arrival_gap_ms() const override { return current_ ? current_->arrival_gap_ms() : 0; }
 
  private:
   SerialPortOptions options_;

@@ -274,6 +274,7 @@ void ConsoleSession::start(const SessionOptions& options) {
   set_nonblocking_cloexec(receiver_slave_fd_);
 
   std::string receiver_path = slave_name;
+  receiver_device_ = receiver_path;
   std::string com1 = (root_ / "no-such-com1").string();
   std::string com2 = (root_ / "no-such-com2").string();
   if (!options.com1_device.empty()) {

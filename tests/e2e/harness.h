@@ -122,6 +122,9 @@ class ConsoleSession {
   // Everything the console sent that has not been read yet, after waiting `quiet` for more.
   Bytes receiver_drain(Millis quiet);
   void receiver_send(const Bytes& bytes);
+  // The device of the scripted receiver's line (the slave side of its pseudo-terminal),
+  // for serving it through another program when COM1 names something else.
+  const std::string& receiver_device() const { return receiver_device_; }
 
   // ---- The program.
   // Waits for the program to end: its exit status, 128 + signal when a signal killed it,
@@ -159,6 +162,7 @@ class ConsoleSession {
   int terminal_fd_ = -1;        // master of the console's terminal
   int receiver_fd_ = -1;        // master of the scripted receiver's line
   int receiver_slave_fd_ = -1;  // held open so the line stays up while the console reopens it
+  std::string receiver_device_;
   int saved_terminal_fd_ = -1;  // the terminal after the program ended
   std::string program_;
   std::unique_ptr<Vt> vt_;

@@ -1,0 +1,186 @@
+#include "e2e/ser2net.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace rx::e2e {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const kSer2netPaths[] = {"/usr/sbin/ser2net", "/usr/bin/ser2net"};
+
+std::string ser2net_program() {
+  for (const char* path : kSer2netPaths) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+int free_local_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool listening_on(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (local == wanted && state == "0A") return true;  // 0A: LISTEN
+  }
+  return false;
+}
+
+int line_baud_of(const std::string& device) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  termios line{};
+  const bool ok = tcgetattr(fd, &line) == 0;
+  ::close(fd);
+  if (!ok) return 0;
+  switch (cfgetospeed(&line)) {
+    case B300:
+      return 300;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    default:
+      return -1;
+  }
+}
+
+Ser2net::Ser2net(Protocol protocol, const std::string& device, const std::string& line, int port)
+    : protocol_(protocol) {
+  char dir_name[] = "/tmp/rxe2e-ser2net.XXXXXX";
+  if (mkdtemp(dir_name) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return;
+  }
+  dir_ = dir_name;
+  port_ = port != 0 ? port : free_local_port();
+  // The configuration as its manual describes it (YAML, one connection).
+  std::ofstream config(dir_ / "ser2net.yaml");
+  config << "%YAML 1.1\n---\n"
+         << "connection: &receiver\n"
+         << "  accepter: " << (protocol == Protocol::rfc2217 ? "telnet(rfc2217)," : "")
+         << "tcp,127.0.0.1," << port_ << "\n"
+         << "  connector: serialdev," << device << "," << line << ",local\n"
+         << "  options:\n"
+         << "    kickolduser: true\n";
+  config.close();
+  if (ser2net_program().empty()) {
+    ADD_FAILURE() << "ser2net is not installed (scripts/setup.sh installs it)";
+    return;
+  }
+  if (!start()) ADD_FAILURE() << "ser2net did not start listening:\n" << output();
+}
+
+Ser2net::~Ser2net() {
+  stop();
+  std::error_code ignored;
+  if (!dir_.empty()) fs::remove_all(dir_, ignored);
+}
+
+std::string Ser2net::url() const {
+  return (protocol_ == Protocol::rfc2217 ? "rfc2217://127.0.0.1:" : "tcp://127.0.0.1:") +
+         std::to_string(port_);
+}
+
+bool Ser2net::start() {
+  if (pid_ > 0) return true;
+  const std::string program = ser2net_program();
+  const std::string config = (dir_ / "ser2net.yaml").string();
+  const std::string pid_file = (dir_ / "ser2net.pid").string();
+  const std::string log = (dir_ / "ser2net.log").string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int null = ::open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    // -n: stay in the foreground; -u: no UUCP lock files.
+    execl(program.c_str(), program.c_str(), "-n", "-u", "-c", config.c_str(), "-P",
+          pid_file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    if (listening_on(port_)) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    ::poll(nullptr, 0, 20);
+  }
+  return false;
+}
+
+void Ser2net::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < deadline) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    ::poll(nullptr, 0, 20);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+std::string Ser2net::output() const {
+  std::ifstream in(dir_ / "ser2net.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace rx::e2e
