@@ -146,10 +146,10 @@ class NetworkSerialPort : public SerialPort {
     ever_connected_ = false;
     std::string error;
     if (!parse_network_address(name_, address_, error)) {
-      notice(network_notice(port_, name_, error));
+      notice(network_notice(port_, name_, error), Weight::failure);
       return;
     }
-    notice(connecting_notice(port_, name_));
+    notice(connecting_notice(port_, name_), Weight::routine);
     begin_connect();
   }
 
@@ -217,8 +217,14 @@ class NetworkSerialPort : public SerialPort {
   int baud() const { return baud_; }
   int port() const { return port_; }
   const std::string& name() const { return name_; }
-  // The latest state of the connection replaces a notice not yet shown.
-  void notice(std::string text) { notice_ = std::move(text); }
+  // The latest state of the connection replaces a notice not yet shown, except that the
+  // routine ones (connecting, connected) leave a report about the line in place.
+  enum class Weight { routine, failure, report };
+  void notice(std::string text, Weight weight) {
+    if (weight == Weight::routine && !notice_.empty() && notice_weight_ == Weight::report) return;
+    notice_ = std::move(text);
+    notice_weight_ = weight;
+  }
 
   // Sends protocol bytes (not data) as they are.
   void send_raw(const std::vector<uint8_t>& bytes) {
@@ -362,7 +368,7 @@ class NetworkSerialPort : public SerialPort {
     retry_ms_ = options_.retry_first_ms;
     incoming_.clear();
     incoming_begin_ = 0;
-    notice(connected_notice(port_, name_, ever_connected_));
+    notice(connected_notice(port_, name_, ever_connected_), Weight::routine);
     ever_connected_ = true;
     connected();
   }
@@ -371,7 +377,7 @@ class NetworkSerialPort : public SerialPort {
   void fail(const std::string& reason) {
     close_socket();
     drop_lookup();
-    notice(connect_failure_notice(port_, name_, reason, (retry_ms_ + 999) / 1000));
+    notice(connect_failure_notice(port_, name_, reason, (retry_ms_ + 999) / 1000), Weight::failure);
     schedule_retry();
   }
 
@@ -379,7 +385,7 @@ class NetworkSerialPort : public SerialPort {
   void lose(const std::string& reason) {
     close_socket();
     retry_ms_ = options_.retry_first_ms;
-    notice(connection_lost_notice(port_, name_, reason, (retry_ms_ + 999) / 1000));
+    notice(connection_lost_notice(port_, name_, reason, (retry_ms_ + 999) / 1000), Weight::failure);
     schedule_retry();
   }
 
@@ -454,6 +460,7 @@ class NetworkSerialPort : public SerialPort {
   int retry_ms_ = 1000;
   bool ever_connected_ = false;
   std::string notice_;
+  Weight notice_weight_ = Weight::routine;
   std::array<uint8_t, kChunkSize> chunk_{};
   std::vector<uint8_t> incoming_;
   size_t incoming_begin_ = 0;
@@ -470,7 +477,7 @@ class TcpSerialPort final : public NetworkSerialPort {
     if (!changed || told_fixed_speed_) return;
     // The probes of the baud-rate scan still go out: the receiver may answer one.
     told_fixed_speed_ = true;
-    notice(network_notice(port(), name(), "raw TCP cannot set the far baud rate"));
+    notice(network_notice(port(), name(), "raw TCP cannot set the far baud rate"), Weight::report);
   }
 
  private:
@@ -504,7 +511,7 @@ class Rfc2217SerialPort final : public NetworkSerialPort {
     }
     if (codec_.com_port_refused() && !told_refused_) {
       told_refused_ = true;
-      notice(network_notice(port(), name(), "server refuses line settings"));
+      notice(network_notice(port(), name(), "server refuses line settings"), Weight::report);
     }
     send_raw(replies_);
   }

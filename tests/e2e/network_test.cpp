@@ -113,11 +113,12 @@ TEST(E2eSlowNetwork, NothingListeningIsReportedAndTheConsoleKeepsRunning) {
   options.com1_device = url;
   ConsoleSession s(options);
   ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
-  // The scan runs (the receiver does not answer) and the console comes back to the
-  // operator, saying why nothing is heard.
-  ASSERT_TRUE(s.wait_for_text(kCommandRow, kCommandPrompt, 60s)) << s.dump();
+  // The start-up and its scan run (the receiver does not answer), each try refused; then
+  // the console waits for the operator and tries again in the background, waiting longer
+  // each time, and says why nothing is heard.
   const std::string refused = "Response: COM1 (" + url + "): Connection refused; retry in ";
-  EXPECT_TRUE(s.wait_for_screen([&] { return s.row(kResponseRow).starts_with(refused); }, 10s))
+  ASSERT_TRUE(
+      s.wait_for_screen([&] { return s.row(kResponseRow).starts_with(refused + "8 s"); }, 90s))
       << s.dump();
   s.type("com\r");
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 3s)) << s.dump();
