@@ -97,6 +97,21 @@ std::string error_text(int error) {
   return strerror_r(error, buffer, sizeof buffer);
 }
 
+// A connection whose far end vanished without closing it (a server switched off, a cable
+// pulled) is noticed within about half a minute, not after the system's two hours.
+void keep_alive(int fd) {
+  const int on = 1;
+  const int idle_s = 10;
+  const int interval_s = 5;
+  const int probes = 3;
+  const unsigned unacknowledged_ms = 30000;
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged_ms, sizeof unacknowledged_ms);
+}
+
 // A name lookup running in the background (getaddrinfo_a). The request must stay in
 // place until the lookup has finished, so one that is abandoned is kept until then.
 struct Lookup {
@@ -168,7 +183,9 @@ class NetworkSerialPort : public SerialPort {
     service();
     // What the server has already sent is read and dropped, so that commands of the
     // protocol among it are still answered.
-    while (state_ == State::connected && fill()) incoming_.clear();
+    // Bounded, so that a server that never stops sending cannot hold the console here.
+    for (int chunk = 0; chunk < 64 && state_ == State::connected && fill(); ++chunk) {
+    }
     incoming_.clear();
     incoming_begin_ = 0;
     purge();
@@ -362,6 +379,7 @@ class NetworkSerialPort : public SerialPort {
   }
 
   void established() {
+    keep_alive(fd_);
     state_ = State::connected;
     lookup_.reset();
     next_address_ = nullptr;
