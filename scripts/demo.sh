@@ -4,6 +4,8 @@
 # when the console ends. Answer the two start-up prompts with Enter, Enter.
 #   DEMO_ARGS   options for the simulator, e.g. DEMO_ARGS="--channels 8 --noise"
 #   BUILD_DIR   where the programs are (default: build)
+#   DEMO_VIA    "rfc2217" or "tcp": serve the simulator's line with ser2net on
+#               127.0.0.1:$DEMO_PORT (default 2001) and point the console at it
 # The console runs in $BUILD_DIR/demo, where its files (GPS_DFLT.DTA, record files) stay;
 # the simulator lists the frames it receives in $BUILD_DIR/demo/rxsim.log.
 set -euo pipefail
@@ -28,9 +30,15 @@ if [[ ! -e "$workdir/GPS_DFLT.DTA" ]]; then
 fi
 device_file=$(mktemp)
 sim_pid=""
+server_pid=""
 
 # shellcheck disable=SC2317  # called by the trap
 stop_simulator() {
+  if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  server_pid=""
   if [[ -n $sim_pid ]] && kill -0 "$sim_pid" 2>/dev/null; then
     kill -TERM "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
@@ -62,7 +70,39 @@ if [[ -z $device ]]; then
   exit 1
 fi
 
+com1="$device"
+via=${DEMO_VIA:-}
+if [[ -n $via ]]; then
+  port=${DEMO_PORT:-2001}
+  case $via in
+    rfc2217) accepter="telnet(rfc2217),tcp,127.0.0.1,$port" ;;
+    tcp) accepter="tcp,127.0.0.1,$port" ;;
+    *)
+      echo "demo: DEMO_VIA is rfc2217 or tcp, not $via" >&2
+      exit 1
+      ;;
+  esac
+  if ! command -v ser2net >/dev/null; then
+    echo "demo: ser2net is missing (make installs it as root)" >&2
+    exit 1
+  fi
+  printf '%s\n' '%YAML 1.1' '---' 'connection: &demo' "  accepter: $accepter" \
+    "  connector: serialdev,$device,9600n81,local" '  options:' '    kickolduser: true' \
+    >"$workdir/ser2net.yaml"
+  # -n: in the foreground, -u: no UUCP lock files.
+  ser2net -n -u -c "$workdir/ser2net.yaml" -P "$workdir/ser2net.pid" \
+    >"$workdir/ser2net.log" 2>&1 </dev/null &
+  server_pid=$!
+  sleep 0.5
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "demo: ser2net did not start:" >&2
+    cat "$workdir/ser2net.log" >&2
+    exit 1
+  fi
+  com1="$via://127.0.0.1:$port"
+fi
+
 cd "$workdir"
 status=0
-RXCONSOLE_COM1="$device" "$build/rxconsole" || status=$?
+RXCONSOLE_COM1="$com1" "$build/rxconsole" || status=$?
 exit "$status"
