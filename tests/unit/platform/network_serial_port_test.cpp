@@ -212,6 +212,18 @@ TEST(NetworkSerialPort, DropIsReportedAndTheConnectionComesBackByItself) {
   EXPECT_EQ(hex(back.received()), "41");
 }
 
+// A name is looked up in the background; of its addresses the one that answers is used
+// (localhost may give ::1 first, where nothing listens).
+TEST(NetworkSerialPort, NameIsLookedUpAndEachAddressTried) {
+  Server server;
+  ScopedEnv com1("RXCONSOLE_COM1", "tcp://localhost:" + std::to_string(server.port()));
+  std::unique_ptr<SerialPort> port = make_serial_port();
+  port->open(0);
+  ASSERT_TRUE(server.accept_from(*port)) << port->take_notice();
+  EXPECT_EQ(port->send_byte(0x42), SendResult::sent);
+  EXPECT_EQ(hex(server.received()), "42");
+}
+
 TEST(NetworkSerialPort, MalformedAddressIsReportedWithoutATry) {
   ScopedEnv com1("RXCONSOLE_COM1", "rfc2217://127.0.0.1");
   std::unique_ptr<SerialPort> port = make_serial_port();
