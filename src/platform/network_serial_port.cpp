@@ -182,8 +182,8 @@ class NetworkSerialPort : public SerialPort {
   void flush_input() override {
     service();
     // What the server has already sent is read and dropped, so that commands of the
-    // protocol among it are still answered.
-    // Bounded, so that a server that never stops sending cannot hold the console here.
+    // protocol among it are still answered; bounded, so that a server that never stops
+    // sending cannot hold the console here.
     for (int chunk = 0; chunk < 64 && state_ == State::connected && fill(); ++chunk) {
     }
     incoming_.clear();
@@ -272,7 +272,11 @@ class NetworkSerialPort : public SerialPort {
       const int64_t remaining = deadline - monotonic_ms();
       pollfd entry{fd_, POLLOUT, 0};
       if (remaining <= 0 || poll(&entry, 1, static_cast<int>(remaining)) == 0) {
-        return SendResult::timed_out;
+        if (sent == 0) return SendResult::timed_out;
+        // Half a sequence on the wire (an escaped IAC, a setting) would garble what
+        // follows: a fresh connection starts the stream clean.
+        lose("send timed out");
+        return SendResult::port_closed;
       }
     }
     return SendResult::sent;
