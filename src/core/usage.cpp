@@ -25,6 +25,8 @@ void print_usage(const Edition& edition, std::FILE* out) {
       "Environment:\n"
       "  RXCONSOLE_COM1   device of COM1 (default /dev/ttyS0)\n"
       "  RXCONSOLE_COM2   device of COM2 (default /dev/ttyS1)\n"
+      "                   or a serial port on the network: tcp://HOST:PORT (raw),\n"
+      "                   rfc2217://HOST:PORT (with line settings, e.g. ser2net)\n"
       "  COMSPEC, SHELL   command processor of the dos command (default /bin/sh)\n"
       "\n"
       "Keys:\n"

@@ -4,6 +4,7 @@
 // back, and a port where nothing listens.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "e2e/harness.h"
@@ -160,6 +161,7 @@ struct ScanCase {
   const char* name;
   Ser2net::Protocol protocol;
   bool speeds_follow;  // the far line takes each rate of the scan
+  friend void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // The scan against a receiver that says nothing, served by ser2net: every probe reaches
