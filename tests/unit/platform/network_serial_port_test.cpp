@@ -59,10 +59,6 @@ class Server {
     }
     port_ = ntohs(address.sin_port);
   }
-  void stop_listening() {
-    ::close(listener_);
-    listener_ = -1;
-  }
   // Accepts the port's connection, servicing the port while it is being made.
   bool accept_from(SerialPort& port, int timeout_ms = 3000) {
     const int64_t deadline = now_ms() + timeout_ms;
@@ -222,6 +218,35 @@ TEST(NetworkSerialPort, NameIsLookedUpAndEachAddressTried) {
   ASSERT_TRUE(server.accept_from(*port)) << port->take_notice();
   EXPECT_EQ(port->send_byte(0x42), SendResult::sent);
   EXPECT_EQ(hex(server.received()), "42");
+}
+
+// A server whose queue of connections is full does not answer: the try times out.
+TEST(NetworkSerialPort, ConnectionThatIsNotAnsweredTimesOut) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  SerialPortOptions options;
+  options.connect_timeout_ms = 1000;
+  const std::string name = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  ScopedEnv com1("RXCONSOLE_COM1", name);
+  std::unique_ptr<SerialPort> port = make_serial_port(options);
+  const int64_t start = now_ms();
+  port->open(0);
+  EXPECT_GE(port->poll_fd(), 0) << "the connection being made is waited on";
+  EXPECT_EQ(await_notice(*port, "no answer", 5000),
+            "COM1 (" + name + "): no answer in 1 s; retry in 1 s");
+  EXPECT_GE(now_ms() - start, 1000);
+  EXPECT_EQ(port->poll_fd(), -1);
+  ::close(filler);
+  ::close(listener);
 }
 
 TEST(NetworkSerialPort, MalformedAddressIsReportedWithoutATry) {
