@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -247,6 +248,29 @@ TEST(NetworkSerialPort, ConnectionThatIsNotAnsweredTimesOut) {
   EXPECT_EQ(port->poll_fd(), -1);
   ::close(filler);
   ::close(listener);
+}
+
+// COM1 on the network, COM2 a device: each open takes the implementation its name asks for.
+TEST(NetworkSerialPort, EachComPortGetsTheKindItsNameAsksFor) {
+  Server server;
+  rx::testing::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  ScopedEnv com1("RXCONSOLE_COM1", "rfc2217://127.0.0.1:" + std::to_string(server.port()));
+  ScopedEnv com2("RXCONSOLE_COM2", pty.slave_path());
+  std::unique_ptr<SerialPort> port = make_serial_port();
+  port->open(0);
+  ASSERT_TRUE(server.accept_from(*port));
+  EXPECT_GT(port->arrival_gap_ms(), 0);
+  EXPECT_FALSE(server.received().empty()) << "the offers and the line settings";
+
+  port->open(1);
+  port->set_line(4800);
+  ASSERT_GE(port->poll_fd(), 0) << port->take_notice();
+  termios line{};
+  ASSERT_EQ(tcgetattr(port->poll_fd(), &line), 0) << "COM2 is the termios device";
+  EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B4800));
+  EXPECT_EQ(port->arrival_gap_ms(), 0);
+  EXPECT_EQ(hex(server.received()), "") << "nothing more for COM1's server";
 }
 
 TEST(NetworkSerialPort, MalformedAddressIsReportedWithoutATry) {
