@@ -305,7 +305,9 @@ class NetworkSerialPort : public SerialPort {
         check_connect();
         return;
       case State::waiting:
-        if (monotonic_ms() >= retry_at_ms_) begin_connect();
+        if (monotonic_ms() < retry_at_ms_) return;
+        notice(connecting_notice(port_, name_), Weight::routine);
+        begin_connect();
         return;
       case State::closed:
       case State::connected:
