@@ -5,7 +5,7 @@
 #   DEMO_ARGS   options for the simulator, e.g. DEMO_ARGS="--channels 8 --noise"
 #   BUILD_DIR   where the programs are (default: build)
 #   DEMO_VIA    "rfc2217" or "tcp": serve the simulator's line with ser2net on
-#               127.0.0.1:$DEMO_PORT (default 2001) and point the console at it
+#               127.0.0.1:$DEMO_PORT (default 20017) and point the console at it
 # The console runs in $BUILD_DIR/demo, where its files (GPS_DFLT.DTA, record files) stay;
 # the simulator lists the frames it receives in $BUILD_DIR/demo/rxsim.log.
 set -euo pipefail
@@ -73,7 +73,7 @@ fi
 com1="$device"
 via=${DEMO_VIA:-}
 if [[ -n $via ]]; then
-  port=${DEMO_PORT:-2001}
+  port=${DEMO_PORT:-20017}
   case $via in
     rfc2217) accepter="telnet(rfc2217),tcp,127.0.0.1,$port" ;;
     tcp) accepter="tcp,127.0.0.1,$port" ;;
