@@ -59,27 +59,6 @@ std::string right_trim(std::string text) {
   return text;
 }
 
-int baud_of(speed_t speed) {
-  switch (speed) {
-    case B300:
-      return 300;
-    case B1200:
-      return 1200;
-    case B2400:
-      return 2400;
-    case B4800:
-      return 4800;
-    case B9600:
-      return 9600;
-    case B19200:
-      return 19200;
-    case B38400:
-      return 38400;
-    default:
-      return 0;
-  }
-}
-
 void set_nonblocking_cloexec(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -156,6 +135,41 @@ Bytes position_frame(const PositionFields& f) {
   }
   put_be(p, f.rcvr_status, 1);
   return frame("Ba", p);
+}
+
+int baud_of(speed_t speed) {
+  switch (speed) {
+    case B300:
+      return 300;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    default:
+      return 0;
+  }
+}
+
+std::vector<ScanPiece> scan_pieces() {
+  Bytes probe = frame("Ts");
+  probe.push_back(0x00);
+  return {
+      {"switch sentence", text_bytes("$PDVXG,FOR,0\r\n"), 4800},
+      {"binary probe", probe, 4800},
+      {"binary probe", probe, 1200},
+      {"text probe", text_bytes("BIN\r\n"), 1200},
+      {"binary probe", probe, 300},
+      {"binary probe", probe, 2400},
+      {"binary probe", probe, 19200},
+  };
 }
 
 fs::path bin_dir() {

@@ -4,6 +4,7 @@
 // receiver on the master side of a second pseudo-terminal that the console opens as COM1.
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -216,6 +217,17 @@ std::filesystem::path bin_dir();
 // from the test's clock, keeps a run across midnight right.
 std::string wait_for_opened_record_file(ConsoleSession& session, std::string_view word,
                                         Millis timeout);
+
+// The line rate of a termios speed, or 0 for one the console does not use.
+int baud_of(speed_t speed);
+
+// What the baud-rate scan sends, piece by piece, with the line speed of each piece.
+struct ScanPiece {
+  const char* what;
+  Bytes bytes;
+  int baud;
+};
+std::vector<ScanPiece> scan_pieces();
 
 // Names a parameterised test after the `name` of its case.
 struct CaseName {

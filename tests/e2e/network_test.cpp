@@ -151,12 +151,6 @@ TEST(E2eSlowNetwork, ScanOverRfc2217SetsTheFarLineAndFindsAnNmeaReceiver) {
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = ", 5s)) << s.dump();
 }
 
-Bytes ts_probe() {
-  Bytes probe = frame("Ts");
-  probe.push_back(0x00);
-  return probe;
-}
-
 struct ScanCase {
   const char* name;
   Ser2net::Protocol protocol;
@@ -182,20 +176,7 @@ TEST_P(E2eSlowNetworkScan, ProbesReachTheFarLine) {
   ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
   ASSERT_EQ(s.receiver_read(kStartupFramesLength, 15s).size(), kStartupFramesLength);
 
-  struct Piece {
-    const char* what;
-    Bytes bytes;
-    int baud;
-  } pieces[] = {
-      {"switch sentence", text_bytes("$PDVXG,FOR,0\r\n"), 4800},
-      {"binary probe", ts_probe(), 4800},
-      {"binary probe", ts_probe(), 1200},
-      {"text probe", text_bytes("BIN\r\n"), 1200},
-      {"binary probe", ts_probe(), 300},
-      {"binary probe", ts_probe(), 2400},
-      {"binary probe", ts_probe(), 19200},
-  };
-  for (const Piece& p : pieces) {
+  for (const ScanPiece& p : scan_pieces()) {
     std::vector<ReceivedByte> got = s.receiver_read_detailed(p.bytes.size(), 12s);
     Bytes values;
     for (const ReceivedByte& b : got) values.push_back(b.value);

@@ -10,12 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Bytes ts_probe() {
-  Bytes probe = frame("Ts");
-  probe.push_back(0x00);
-  return probe;
-}
-
 TEST(E2eSlowScan, SilentReceiverIsScannedOnce) {
   ConsoleSession s;
   ASSERT_TRUE(s.wait_for_text(kCommandRow, kPortPrompt, 10s));
@@ -24,21 +18,7 @@ TEST(E2eSlowScan, SilentReceiverIsScannedOnce) {
   s.type("\r");
   ASSERT_EQ(s.receiver_read(kStartupFramesLength, 12s).size(), kStartupFramesLength);
 
-  // What the scan sends, piece by piece, with the line speed of each piece.
-  struct Piece {
-    const char* what;
-    Bytes bytes;
-    int baud;
-  } pieces[] = {
-      {"switch sentence", text_bytes("$PDVXG,FOR,0\r\n"), 4800},
-      {"binary probe", ts_probe(), 4800},
-      {"binary probe", ts_probe(), 1200},
-      {"text probe", text_bytes("BIN\r\n"), 1200},
-      {"binary probe", ts_probe(), 300},
-      {"binary probe", ts_probe(), 2400},
-      {"binary probe", ts_probe(), 19200},
-  };
-  for (const Piece& p : pieces) {
+  for (const ScanPiece& p : scan_pieces()) {
     std::vector<ReceivedByte> got = s.receiver_read_detailed(p.bytes.size(), 12s);
     Bytes values;
     for (const ReceivedByte& b : got) values.push_back(b.value);

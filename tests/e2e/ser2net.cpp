@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/harness.h"
+
 namespace rx::e2e {
 
 namespace fs = std::filesystem;
@@ -73,22 +75,7 @@ int line_baud_of(const std::string& device) {
   const bool ok = tcgetattr(fd, &line) == 0;
   ::close(fd);
   if (!ok) return 0;
-  switch (cfgetospeed(&line)) {
-    case B300:
-      return 300;
-    case B1200:
-      return 1200;
-    case B2400:
-      return 2400;
-    case B4800:
-      return 4800;
-    case B9600:
-      return 9600;
-    case B19200:
-      return 19200;
-    default:
-      return -1;
-  }
+  return baud_of(cfgetospeed(&line));
 }
 
 Ser2net::Ser2net(Protocol protocol, const std::string& device, const std::string& line, int port)
