@@ -12,6 +12,8 @@ namespace rx {
 namespace {
 
 constexpr int kIdleWaitMs = 1000;
+// Text rows of the command and response areas end here; column 80 stays blank.
+constexpr size_t kLastTextColumn = 79;
 constexpr int64_t kRenderIntervalUs = 40'000;
 
 }  // namespace
@@ -59,21 +61,8 @@ void Console::wait_seconds(int n) {
 }
 
 bool Console::start() {
-  if (!platform_.serial_service_available) {
-    screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
-    screen_.clrscr();
-    screen_.write("\r\n\r\nCommunications TSR not running!\r\n\r\n");
-    screen_.write("File serlink.exe may not be located in current directory\r\n");
-    screen_.write("   or high memory may not be available.");
-    wait_seconds(2);
-    platform_.terminal.shutdown();
-    std::fprintf(stderr, "%s: no serial port: neither %s nor %s exists.\n", edition_.program_name,
-                 com_device_path(0).c_str(), com_device_path(1).c_str());
-    finished_ = true;
-    exit_status_ = 0;
-    return false;
-  }
-
+  // Without a serial device the console still runs (captures, command files, pages):
+  // the receiver start-up says which device is missing and why.
   screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
   screen_.clrscr();
   state_.cursor_column = kCommandColumn;
@@ -87,8 +76,10 @@ bool Console::start() {
   read_default_data();
 
   char answer = 0;
+  // What COM1 and COM2 are on this machine, where the operator sees a wrong device.
+  const std::string ports = "COM1 = " + com_device_path(0) + ", COM2 = " + com_device_path(1);
   if (!prompt("Enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ",
-              "Re-enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ", "12\r", answer)) {
+              "Re-enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ", "12\r", answer, ports)) {
     return false;
   }
   state_.serial_port = answer == '2' ? 1 : 0;
@@ -105,6 +96,7 @@ bool Console::start() {
   start_receiver();
   if (finished_) return false;
   clear_response_line(screen_);
+  show_port_failure();
   show_command_prompt(screen_);
   state_.cursor_column = kCommandColumn;
   state_.cursor_row = 1;
@@ -112,10 +104,16 @@ bool Console::start() {
   return !finished_;
 }
 
-bool Console::prompt(const char* text, const char* again, std::string_view accepted, char& answer) {
+bool Console::prompt(const char* text, const char* again, std::string_view accepted, char& answer,
+                     std::string_view below) {
   const char* shown = text;
   for (;;) {
     select_region(screen_, ScreenRegion::command_area);
+    if (!below.empty()) {
+      screen_.gotoxy(1, 2);
+      screen_.write(below.substr(0, kLastTextColumn));
+      screen_.gotoxy(1, 1);
+    }
     screen_.write(shown);
     state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
     state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
@@ -183,7 +181,15 @@ void Console::show_notices() {
   state_.response_to_clear = true;
 }
 
-void Console::send_frame(uint16_t length) {
+void Console::show_port_failure() {
+  if (port_failure_.empty()) return;
+  clear_response_line(screen_);
+  screen_.write(port_failure_);
+  port_failure_.clear();
+  state_.response_to_clear = true;
+}
+
+bool Console::send_frame(uint16_t length, bool report_closed) {
   auto bytes = std::span<const uint8_t>(link_.transmit_buffer.data(), length);
   bool sent = transmit_frame(platform_.port, bytes, [this] {
     clear_response_line(screen_);
@@ -191,8 +197,11 @@ void Console::send_frame(uint16_t length) {
     screen_.write("May be invalid communications port");
     wait_seconds(2);
   });
-  if (!sent) {
+  if (!sent && report_closed) {
+    // A notice that just arose (the device was lost in this send) says more than the
+    // port's standing reason.
     std::string notice = platform_.port.take_notice();
+    if (notice.empty()) notice = platform_.port.not_open_notice();
     clear_response_line(screen_);
     if (notice.empty()) {
       screen_.printf("COM%d (%s) is not open: nothing was sent.", state_.serial_port + 1,
@@ -202,11 +211,12 @@ void Console::send_frame(uint16_t length) {
     }
     state_.response_to_clear = true;
   }
+  return sent;
 }
 
 bool Console::input_step() {
   const bool from_file = state_.command_file_active && !link_.byte_playback;
-  if (!from_file && !platform_.terminal.key_waiting()) return false;
+  if (!from_file && !key_waiting()) return false;
   if (read_command_input()) {
     uint16_t n = dispatch_command();
     if (finished_) return true;
@@ -244,6 +254,7 @@ void Console::receive_step() {
     start_receiver();
     if (finished_) return;
     clear_response_line(screen_);
+    show_port_failure();
     show_command_prompt(screen_);
     redraw_typed_line();
   }
@@ -322,7 +333,7 @@ void Console::iterate() {
   if (finished_) return;
   receive_step();
   if (finished_) return;
-  if (idle_ && !worked && !link_.byte_playback && !platform_.terminal.key_waiting()) {
+  if (idle_ && !worked && !link_.byte_playback && !key_waiting()) {
     wait_for_input();
   } else if (platform_.clock.monotonic_microseconds() - last_render_us_ > kRenderIntervalUs) {
     render();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,7 +30,8 @@ struct Platform {
   Terminal& terminal;
   Clock& clock;
   Shell& shell;
-  // Whether the serial service (at least one COM device) is there at start-up.
+  // Whether the serial service (at least one COM device) is there at start-up. The
+  // console runs without it: the start-up names the missing device and the reason.
   bool serial_service_available = true;
 };
 
@@ -55,10 +57,20 @@ struct ConsoleState {
 // Keyboard and command-file input.
 struct InputState {
   static constexpr size_t kTypedLimit = 349;  // a typed line takes at most this many
+  // Keys typed while a command file runs wait here until it has ended.
+  static constexpr size_t kHeldKeyLimit = 400;
+  // How many command files in a row may start one another with `run`.
+  static constexpr int kRunDepthLimit = 16;
   std::string command_line;
+  // The completed line before lower-casing (file names keep their case).
+  std::string line_as_given;
   bool line_complete = false;
+  bool line_from_file = false;
   std::FILE* run_file = nullptr;
   std::string run_file_name;
+  // Command files started from command files since the last `run` at the keyboard.
+  int run_depth = 0;
+  std::deque<uint8_t> held_keys;
   CommandWords words;
 };
 
@@ -103,8 +115,9 @@ class Console {
  private:
   // Start-up.
   // Asks until the first character of an answer is accepted or "q" (which ends the
-  // program: false is returned).
-  bool prompt(const char* text, const char* again, std::string_view accepted, char& answer);
+  // program: false is returned). `below` goes on the line under the question.
+  bool prompt(const char* text, const char* again, std::string_view accepted, char& answer,
+              std::string_view below = {});
   void start_receiver();
   void read_default_data();
   void write_default_data();
@@ -112,10 +125,24 @@ class Console {
   // Main loop pieces.
   bool input_step();
   void receive_step();
-  void send_frame(uint16_t length);
+  // Sends the frame in transmit_buffer; false when the port is not open, which is shown
+  // in the response line unless `report_closed` is false.
+  bool send_frame(uint16_t length, bool report_closed = true);
+  // Shows what went wrong with the port during the receiver start-up, if anything.
+  void show_port_failure();
+  // True (with the reason kept for show_port_failure) when the port is not open.
+  bool port_failed_in_startup();
+  // Shows (below the progress line) and keeps a notice that the port gave meanwhile.
+  void note_port_notice();
   void wait_for_input();
   void show_notices();
   void redraw_typed_line();
+  // Keys: those held back while a command file ran come first.
+  bool key_waiting();
+  int next_key();
+  // Reads the keys typed while a command file runs: Esc ends the file, the others wait.
+  void read_keys_during_file();
+  void stop_run_file_by_escape();
   void end_program(bool write_defaults, int status);
   // Waits n seconds of the calendar clock with the screen shown; returns early when a
   // quit signal arrives.
@@ -159,6 +186,9 @@ class Console {
   LinkState link_;
   Recorder recorder_;
   InputState input_;
+
+  // What went wrong with the port during the receiver start-up; shown when it ends.
+  std::string port_failure_;
 
   bool finished_ = false;
   bool prompts_answered_ = false;  // a quit signal from here on saves the default data

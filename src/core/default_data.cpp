@@ -1,5 +1,9 @@
 #include "core/default_data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,8 +25,17 @@ bool plausible(const ReferencePoint& p) {
 
 bool read_default_data_file(const std::filesystem::path& path, ReferencePoint& point) {
   point = ReferencePoint{};
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) return false;
+  // Only a regular file is data: a directory or a FIFO of that name is no file at all
+  // (and a FIFO must not hold the start-up in open()).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  std::FILE* file = nullptr;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(fd, "r");
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
   double values[3] = {0.0, 0.0, 0.0};
   // A number that cannot be read leaves it and the ones after it at zero.
   (void)std::fscanf(file, "%lf, %lf, %lf", &values[0], &values[1], &values[2]);

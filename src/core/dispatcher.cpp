@@ -1,4 +1,8 @@
 // The dispatcher: prompts waiting for a line, function keys, typed frames, keywords.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -81,8 +85,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ends_with_ignoring_case(a, b);
 }
 
-// Names typed after `run` arrive lower-cased; when the name as given does not exist,
-// take the one file of its directory whose name matches without regard to case.
+// File names are matched without regard to case, as they were typed on a system without
+// case: when the name as given does not exist, take the one file of its directory whose
+// last component matches without regard to case.
 std::filesystem::path resolve_run_file(const std::filesystem::path& directory,
                                        std::string_view name) {
   std::filesystem::path path(name);
@@ -103,6 +108,22 @@ std::filesystem::path resolve_run_file(const std::filesystem::path& directory,
 
 bool is_eight_channel_word(int16_t code) {
   return code == rec::ps8 || code == rec::rg8 || code == rec::et8;
+}
+
+// The file name typed after `run`: the rest of the line as given, so that "/" and the
+// case of directories stay as typed. Empty when there is none, or more than one word.
+std::string_view run_argument(std::string_view line) {
+  constexpr std::string_view kKeyword = "run";
+  if (line.size() < kKeyword.size()) return {};
+  line.remove_prefix(kKeyword.size());
+  const size_t start = line.find_first_not_of(" :,");
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  const size_t end = line.find_last_not_of(' ');
+  line = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+  if (line.find(' ') != std::string_view::npos) return {};
+  return line;
 }
 
 }  // namespace
@@ -388,28 +409,50 @@ uint16_t Console::command_dsp6() {
 }
 
 void Console::command_run() {
-  const CommandWords& words = input_.words;
-  if (words.argument_count() != 1) return;
-  std::string name(words.word(1));
+  std::string name(run_argument(input_.line_as_given));
+  if (name.empty()) return;
+  if (input_.line_from_file) {
+    if (input_.run_depth >= InputState::kRunDepthLimit) {
+      end_command_file();
+      clear_response_line(screen_);
+      screen_.printf("%s not run: command files nested deeper than %d", name.c_str(),
+                     InputState::kRunDepthLimit);
+      state_.response_to_clear = true;
+      return;
+    }
+    ++input_.run_depth;
+  } else {
+    input_.run_depth = 0;
+  }
   if (input_.run_file) end_command_file();
-  std::filesystem::path path = resolve_run_file(directory_, name);
-  const bool binary = name.size() >= 4 && ends_with_ignoring_case(name, ".bin");
-  input_.run_file = std::fopen(path.c_str(), binary ? "rb" : "r");
+  const std::filesystem::path path = resolve_run_file(directory_, name);
+  // The last component's extension chooses the kind of file.
+  const std::string last = std::filesystem::path(name).filename().string();
+  const bool binary = last.size() >= 4 && ends_with_ignoring_case(last, ".bin");
+  const bool frames = last.size() >= 4 && ends_with_ignoring_case(last, ".all");
+  // Non-blocking, so that a FIFO cannot hold the console in open().
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  const bool regular = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular) input_.run_file = fdopen(fd, binary ? "rb" : "r");
   if (!input_.run_file) {
+    if (fd >= 0) ::close(fd);
     clear_response_line(screen_);
-    screen_.printf("Could not open %s for reading.\r\n", name.c_str());
+    if (fd >= 0 && !regular) {
+      screen_.printf("%s is not a regular file", name.c_str());
+    } else {
+      screen_.printf("Could not open %s for reading.\r\n", name.c_str());
+    }
     input_.run_file_name.clear();
     state_.response_to_clear = true;
     return;
   }
   input_.run_file_name = name;
-  std::error_code error;
-  uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) size = 0;
+  const auto size = static_cast<uintmax_t>(status.st_size);
   link_.byte_playback = binary;
   link_.playback_remaining = static_cast<int32_t>(std::min<uintmax_t>(size, INT32_MAX));
   state_.command_file_active = true;
-  if (name.size() >= 4 && ends_with_ignoring_case(name, ".all")) link_.loopback_mode = true;
+  if (frames) link_.loopback_mode = true;
 }
 
 void Console::end_command_file() {

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "core/console.h"
+#include "platform/key_map.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -14,13 +15,56 @@ bool is_function_scan(int code) {
 
 }  // namespace
 
+bool Console::key_waiting() {
+  // Keys held back stay back while the command file runs.
+  const bool file_input = state_.command_file_active && !link_.byte_playback;
+  return (!file_input && !input_.held_keys.empty()) || platform_.terminal.key_waiting();
+}
+
+int Console::next_key() {
+  if (input_.held_keys.empty()) return platform_.terminal.read_key();
+  const int key = input_.held_keys.front();
+  input_.held_keys.pop_front();
+  return key;
+}
+
+void Console::read_keys_during_file() {
+  std::deque<uint8_t>& held = input_.held_keys;
+  while (platform_.terminal.key_waiting()) {
+    const int key = platform_.terminal.read_key();
+    if (key < 0) break;
+    if (key == kKeyEscape) {
+      stop_run_file_by_escape();
+      return;
+    }
+    // An extended key is its 0 and its scan code: both are kept, or neither.
+    const int scan = key == 0 ? platform_.terminal.read_key() : -1;
+    const size_t room = InputState::kHeldKeyLimit - held.size();
+    if (key == 0 && scan < 0) continue;
+    if (room < (key == 0 ? 2u : 1u)) continue;  // too much typed ahead: dropped
+    held.push_back(static_cast<uint8_t>(key));
+    if (key == 0) held.push_back(static_cast<uint8_t>(scan));
+  }
+}
+
+void Console::stop_run_file_by_escape() {
+  const std::string name = input_.run_file_name;
+  end_command_file();
+  state_.pause_until = 0;
+  clear_response_line(screen_);
+  screen_.printf("%s stopped by Esc.", name.c_str());
+  state_.response_to_clear = true;
+}
+
 bool Console::read_command_input() {
   InputState& in = input_;
   if (in.line_complete) {
     in.command_line.clear();
     in.line_complete = false;
   }
+  in.line_from_file = false;
 
+  if (state_.command_file_active && !link_.byte_playback) read_keys_during_file();
   if (state_.command_file_active && !link_.byte_playback) {
     if (state_.pause_until != 0) {
       if (platform_.clock.calendar_seconds() >= state_.pause_until) state_.pause_until = 0;
@@ -38,11 +82,18 @@ bool Console::read_command_input() {
     if (in.command_line.empty()) {
       end_command_file();
       in.command_line.assign(1, '\r');
+    } else {
+      in.line_from_file = true;
     }
     in.line_complete = true;
   } else {
-    int key = platform_.terminal.read_key();
+    int key = next_key();
     if (key < 0) return false;
+    if (key == kKeyEscape) {
+      // Esc ends the playback of a capture; at the command line it does nothing.
+      if (state_.command_file_active) stop_run_file_by_escape();
+      return false;
+    }
     select_region(screen_, ScreenRegion::command_area);
     screen_.gotoxy(state_.cursor_column, state_.cursor_row);
     if (state_.cursor_column >= 80) {
@@ -51,6 +102,11 @@ bool Console::read_command_input() {
       screen_.gotoxy(state_.cursor_column, state_.cursor_row);
     }
     const bool follows_zero = !in.command_line.empty() && in.command_line.back() == '\0';
+    if (follows_zero && !is_function_scan(key)) {
+      // Cursor and editing keys, and every other extended key, are not used.
+      in.command_line.pop_back();
+      return false;
+    }
     if (key == 8) {
       if (!in.command_line.empty()) {
         in.command_line.pop_back();
@@ -89,6 +145,7 @@ bool Console::read_command_input() {
 
   if (!in.line_complete) return false;
 
+  in.line_as_given = in.command_line;
   const std::string& line = in.command_line;
   // A function key's line is its 0 and scan code; scan codes 0x41..0x44 and 0x54..0x5A
   // are the codes of capital letters, which lower-casing would turn into other keys.

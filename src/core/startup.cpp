@@ -52,12 +52,47 @@ void Console::progress(const char* percent) {
   render();
 }
 
+bool Console::port_failed_in_startup() {
+  const std::string why = platform_.port.not_open_notice();
+  if (why.empty()) return false;
+  // The open failure's own notice may hold a hint (the group that gives access).
+  const std::string notice = platform_.port.take_notice();
+  port_failure_ = notice.empty() ? why : notice;
+  // No waits, no scan and no frames on a port that is not open.
+  link_.receiver_needs_scan = false;
+  return true;
+}
+
+void Console::note_port_notice() {
+  std::string notice = platform_.port.take_notice();
+  if (notice.empty()) return;
+  // Below the progress line, where no later figure overwrites it.
+  port_failure_ = std::move(notice);
+  screen_.gotoxy(1, 2);
+  screen_.write(port_failure_);
+  render();
+}
+
 void Console::start_receiver() {
   SerialPort& port = platform_.port;
   const int com = state_.serial_port;
-  auto send_text = [this](const void* bytes, size_t n) {
+  port_failure_.clear();
+  // Each step is false when the port is not open (the start-up then ends at once).
+  auto open_at = [&](int baud) {
+    port.open(com);
+    if (port_failed_in_startup()) return false;
+    port.set_line(baud);
+    if (port_failed_in_startup()) return false;
+    note_port_notice();
+    return true;
+  };
+  auto send = [this](uint16_t n) {
+    send_frame(n, false);
+    return !port_failed_in_startup();
+  };
+  auto send_text = [&](const void* bytes, size_t n) {
     std::memcpy(link_.transmit_buffer.data(), bytes, n);
-    send_frame(static_cast<uint16_t>(n));
+    return send(static_cast<uint16_t>(n));
   };
 
   screen_.hide_cursor();
@@ -69,25 +104,24 @@ void Console::start_receiver() {
   } else {
     link_.receiver_needs_scan = false;
     for (const ScanStage& stage : kScanStages) {
-      port.open(com);
-      port.set_line(stage.baud);
+      if (!open_at(stage.baud)) return;
       wait_seconds(2);
       if (finished_) return;
       progress(stage.after_line);
       port.flush_input();
       if (stage.switch_sentence) {
-        send_text(kSwitchSentence, sizeof kSwitchSentence - 1);
+        if (!send_text(kSwitchSentence, sizeof kSwitchSentence - 1)) return;
         wait_seconds(2);
         progress(stage.after_first);
-        send_text(kBinaryProbe, sizeof kBinaryProbe);
+        if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
         wait_seconds(2);
         progress(stage.after_second);
       } else {
-        send_text(kBinaryProbe, sizeof kBinaryProbe);
+        if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
         wait_seconds(2);
         progress(stage.after_first);
         if (stage.text_probe) {
-          send_text(kTextProbe, sizeof kTextProbe - 1);
+          if (!send_text(kTextProbe, sizeof kTextProbe - 1)) return;
           wait_seconds(2);
           progress(stage.after_second);
         }
@@ -97,8 +131,7 @@ void Console::start_receiver() {
     }
   }
 
-  port.open(com);
-  port.set_line(kReceiverBaud);
+  if (!open_at(kReceiverBaud)) return;
   wait_seconds(5);
   if (finished_) return;
   progress("100%");
@@ -109,15 +142,15 @@ void Console::start_receiver() {
   settings_.command_time.hour = static_cast<uint8_t>(now.hour);
   settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
   settings_.command_time.seconds = now.second;
-  send_frame(encode_time(settings_, writer));
+  if (!send(encode_time(settings_, writer))) return;
   settings_.command_time.month = static_cast<uint8_t>(now.month);
   settings_.command_time.day = static_cast<uint8_t>(now.day);
   settings_.command_time.year = static_cast<uint16_t>(now.year);
-  send_frame(encode_date(settings_, writer));
+  if (!send(encode_date(settings_, writer))) return;
   settings_.query_only = true;
-  send_frame(encode_datum(settings_, writer));
+  if (!send(encode_datum(settings_, writer))) return;
   settings_.query_only = true;
-  send_frame(encode_scs(settings_, writer));
+  send(encode_scs(settings_, writer));
 }
 
 }  // namespace rx

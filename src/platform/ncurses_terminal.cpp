@@ -241,7 +241,10 @@ class NcursesTerminal final : public Terminal {
     while (keys_.empty()) {
       wint_t value = 0;
       const int kind = get_wch(&value);
-      if (kind == ERR) return;
+      if (kind == ERR) {
+        keys_.input_paused();
+        return;
+      }
       if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
         drawn_valid_ = false;
         const CellGrid last = drawn_;

@@ -23,13 +23,24 @@ std::string system_reason(int error) {
 
 }  // namespace
 
+std::string open_failure_reason(int error) {
+  if (error == EWOULDBLOCK || error == EBUSY) return "in use by another program";
+  // What the terminal ioctls say of a plain file or a device without a line.
+  if (error == ENOTTY) return "not a serial device";
+  return system_reason(error);
+}
+
+std::string not_open_notice(int port, std::string_view path, std::string_view reason) {
+  std::string text = "COM" + std::to_string(port + 1) + " (";
+  text += path;
+  text += ") is not open: ";
+  text += reason;
+  return text;
+}
+
 std::string open_failure_notice(int port, std::string_view path, int error,
                                 std::string_view access_group) {
-  const std::string head = port_and_device(port, path);
-  if (error == EWOULDBLOCK || error == EBUSY) return head + "in use by another program";
-  // What the terminal ioctls say of a plain file or a device without a line.
-  if (error == ENOTTY) return head + "not a serial device";
-  const std::string reason = head + system_reason(error);
+  const std::string reason = port_and_device(port, path) + open_failure_reason(error);
   if ((error != EACCES && error != EPERM) || access_group.empty()) return reason;
   // The longest hint that still fits the response line.
   const std::string group(access_group);

@@ -16,6 +16,10 @@ inline constexpr size_t kNoticeWidth = 68;
 // names `access_group`, the group that gives access to the device, when there is one.
 std::string open_failure_notice(int port, std::string_view path, int error,
                                 std::string_view access_group);
+// The reason of a failed open as open_failure_notice words it, without port and device.
+std::string open_failure_reason(int error);
+// What a command that needs the port is told: "COM1 (/dev/ttyUSB0) is not open: <reason>".
+std::string not_open_notice(int port, std::string_view path, std::string_view reason);
 std::string device_lost_notice(int port, std::string_view path, std::string_view reason);
 std::string device_back_notice(int port, std::string_view path, int baud);
 std::string line_setting_notice(int port, std::string_view path, int baud, std::string_view reason);

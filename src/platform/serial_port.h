@@ -42,6 +42,10 @@ class SerialPort {
   // The longest pause the connection itself may put between bytes that the far end sent
   // back to back: 0 for a local line, the delivery in segments for a network.
   virtual int arrival_gap_ms() const { return 0; }
+  // While the port is not open: what a command that needs it is told, naming the port,
+  // its device and the reason ("COM1 (/dev/ttyUSB0) is not open: No such file or
+  // directory"). Empty while the port is open.
+  virtual std::string not_open_notice() const { return {}; }
 };
 
 // Name of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2, defaulting to

@@ -21,8 +21,8 @@ class Terminal {
   virtual void render(const ScreenImage& image) = 0;
   // True when read_key() has a code ready.
   virtual bool key_waiting() = 0;
-  // The next PC key code: an ASCII code, or 0 followed (on the next call) by the scan
-  // code of a function key. -1 when no key is waiting.
+  // The next PC key code: an ASCII code (27 for Esc), or 0 followed (on the next call)
+  // by the scan code of a function, cursor or editing key. -1 when no key is waiting.
   virtual int read_key() = 0;
   // Descriptor to wait on for keys, or -1.
   virtual int input_fd() const = 0;

@@ -103,6 +103,7 @@ class TermiosSerialPort final : public SerialPort {
     int error = 0;
     fd_ = open_device(error);
     if (fd_ >= 0) return;
+    closed_reason_ = open_failure_reason(error);
     notice_ = open_failure_notice(port_, path_, error,
                                   error == EACCES || error == EPERM ? access_group_of(path_) : "");
     // A device that was lost stays wanted: maintain() reopens it when it returns.
@@ -112,6 +113,7 @@ class TermiosSerialPort final : public SerialPort {
   void close() override {
     release();
     lost_ = false;
+    closed_reason_ = "closed";
   }
 
   void set_line(int baud) override {
@@ -178,6 +180,12 @@ class TermiosSerialPort final : public SerialPort {
 
   std::string take_notice() override { return std::exchange(notice_, std::string()); }
 
+  std::string not_open_notice() const override {
+    if (fd_ >= 0) return {};
+    if (port_ < 0) return "no serial port has been opened";
+    return rx::not_open_notice(port_, path_, closed_reason_);
+  }
+
   void maintain() override {
     if (!lost_) return;
     struct stat status {};
@@ -230,6 +238,7 @@ class TermiosSerialPort final : public SerialPort {
   void lose(const std::string& reason) {
     release();
     lost_ = true;
+    closed_reason_ = "device lost: " + reason;
     notice_ = device_lost_notice(port_, path_, reason);
   }
 
@@ -268,6 +277,7 @@ class TermiosSerialPort final : public SerialPort {
   std::string path_;
   int baud_ = 9600;
   bool lost_ = false;
+  std::string closed_reason_;  // why fd_ is not open
   std::string notice_;
   std::array<uint8_t, kReadAheadSize> ahead_{};
   size_t ahead_begin_ = 0;

@@ -1,6 +1,7 @@
 #include "record/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,9 +31,17 @@ std::string WriteErrors::take() {
 
 int LogFile::open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind) {
   close();
-  // O_CLOEXEC: the shell started by the console does not inherit the descriptor.
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // Never through a symbolic link (O_NOFOLLOW fails with ELOOP), and non-blocking so
+  // that a FIFO of that name cannot hold the console in open(); only a regular file is
+  // taken. O_CLOEXEC: the shell started by the console does not inherit the descriptor.
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno != 0 ? errno : EIO;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return EINVAL;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   kind_ = kind;
   name_ = name;
@@ -46,7 +55,8 @@ int LogFile::open(const std::filesystem::path& path, std::string_view name, int 
 }
 
 int LogFile::create(const std::filesystem::path& path, std::string_view name, Kind kind) {
-  // O_EXCL: fail instead of truncating a file that appeared since the name was chosen.
+  // O_EXCL: fail instead of truncating a file (or following a link) that appeared since
+  // the name was chosen.
   return open(path, name, O_WRONLY | O_CREAT | O_EXCL, kind);
 }
 

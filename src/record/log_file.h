@@ -38,12 +38,13 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // Creates a file that does not exist yet; an existing name is never truncated
-  // (the open then fails with EEXIST). Returns 0 or the errno of the failure.
+  // Creates a file that does not exist yet; an existing name (a symbolic link too) is
+  // never truncated (the open then fails with EEXIST). Returns 0 or the errno of the
+  // failure; EINVAL for a name that is no regular file.
   int create(const std::filesystem::path& path, std::string_view name, Kind kind);
   // Opens a text file for appending, creating it when missing. What is appended starts
   // on a line of its own, also when the file's last line has no line end. Returns 0 or
-  // errno.
+  // errno: ELOOP for a symbolic link, which is never followed.
   int open_append(const std::filesystem::path& path, std::string_view name);
 
   bool is_open() const { return fd_ >= 0; }

@@ -49,9 +49,11 @@ RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
   LogFile& out = file(word.code);
   if (mode == OpenMode::append) {
     const std::string name = record_file_name(pc_date, 1, word.word);
-    if (out.open_append(dir / name, name) != 0) {
-      return show("Couldn't open " + name + " for appending.\r\n");
+    const int error = out.open_append(dir / name, name);
+    if (error == ELOOP) {
+      return show("Couldn't open " + name + " for appending: it is a symbolic link.\r\n");
     }
+    if (error != 0) return show("Couldn't open " + name + " for appending.\r\n");
     word.file_name = name;
     write_header(word.code);
     return show(name + " open for appending.\r\n", true);

@@ -120,13 +120,11 @@ void show_command_prompt(Screen& screen) {
 
 void clear_response_line(Screen& screen) {
   select_region(screen, ScreenRegion::response_area);
-  screen.write("Response: ");
   screen.hide_cursor();
-  screen.repeat(' ', 69);
-  screen.write("\r\n");
-  screen.repeat(' ', 79);
-  screen.write("\r\n");
-  screen.repeat(' ', 79);
+  // The whole window, column 80 too: a text longer than a row reaches it, and blanks
+  // written up to the window's last cell would scroll it.
+  screen.clrscr();
+  screen.write("Response: ");
   screen.show_cursor();
   screen.gotoxy(11, 1);
 }

@@ -317,6 +317,13 @@ void ConsoleSession::start(const SessionOptions& options) {
   env.push_back("RXCONSOLE_COM2=" + com2);
   env.push_back("ASAN_OPTIONS=detect_leaks=0:log_path=" + (log_dir_ / "asan").string());
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (log_dir_ / "ubsan").string());
+  for (const std::string& given : options.environment) {
+    const std::string name = given.substr(0, given.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(given);
+  }
+  com1_ = com1;
+  com2_ = com2;
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -82,6 +82,8 @@ struct SessionOptions {
   // When not 0: the program's files cannot grow past this many bytes, as on a disk that
   // fills up (a write past it falls short, then fails with "File too large").
   size_t file_size_limit = 0;
+  // Variables that replace the harness's own ("TERM=dumb").
+  std::vector<std::string> environment{};
 };
 
 struct ReceivedByte {
@@ -137,6 +139,9 @@ class ConsoleSession {
   bool has_channel_prompt() const { return program_ != "rxconsole6"; }
   pid_t pid() const { return pid_; }
   const std::filesystem::path& work_dir() const { return work_dir_; }
+  // The devices that the program was given as COM1 and COM2.
+  const std::string& com1_device() const { return com1_; }
+  const std::string& com2_device() const { return com2_; }
   std::optional<std::string> read_work_file(const std::string& name) const;
   // What is wrong with the terminal after the program ended (empty when it was restored).
   std::string terminal_restore_problems() const;
@@ -166,6 +171,8 @@ class ConsoleSession {
   std::string receiver_device_;
   int saved_terminal_fd_ = -1;  // the terminal after the program ended
   std::string program_;
+  std::string com1_;
+  std::string com2_;
   std::unique_ptr<Vt> vt_;
   bool cursor_visible_ = true;
   bool alternate_screen_ = false;

@@ -125,7 +125,8 @@ TEST(E2eStartup, FirstScreenShowsTheRegions) {
   std::string row21;
   for (int i = 0; i < 79; ++i) row21 += horizontal;
   EXPECT_EQ(s.row_trimmed(21), row21);
-  EXPECT_EQ(s.row_trimmed(20), "");
+  // Below the port prompt: what COM1 and COM2 are.
+  EXPECT_EQ(s.row_trimmed(20), "COM1 = " + s.com1_device() + ", COM2 = " + s.com2_device());
   EXPECT_EQ(s.row_trimmed(kResponseRow), "Response: No default data file available.");
   EXPECT_EQ(s.row_trimmed(23), "");
   EXPECT_EQ(s.row_trimmed(25), "");

@@ -51,6 +51,8 @@ class ScriptedSerialPort : public SerialPort {
   std::vector<std::string> calls;  // open, close, set_line 9600, flush
   bool is_open = false;
   bool time_out_sends = false;
+  // When set, open() fails with this reason (and sends find the port closed).
+  std::string open_failure;
   std::string notice;
   // Called before every byte sent, e.g. to look at the screen at that moment.
   std::function<void()> on_send;
@@ -63,8 +65,9 @@ class ScriptedSerialPort : public SerialPort {
   }
 
   void open(int port) override {
-    is_open = true;
+    is_open = open_failure.empty();
     calls.push_back("open " + std::to_string(port));
+    if (!is_open) notice = "COM" + std::to_string(port + 1) + " (/dev/test): " + open_failure;
   }
   void close() override {
     is_open = false;
@@ -81,12 +84,17 @@ class ScriptedSerialPort : public SerialPort {
   }
   SendResult send_byte(uint8_t byte) override {
     if (on_send) on_send();
+    if (!open_failure.empty() && !is_open) return SendResult::port_closed;
     if (time_out_sends) return SendResult::timed_out;
     sent.push_back(byte);
     return SendResult::sent;
   }
   int poll_fd() const override { return -1; }
   std::string take_notice() override { return std::exchange(notice, std::string()); }
+  std::string not_open_notice() const override {
+    if (is_open || open_failure.empty()) return {};
+    return "COM1 (/dev/test) is not open: " + open_failure;
+  }
 };
 
 // A terminal whose keys come from the test and which renders nothing.

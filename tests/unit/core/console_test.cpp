@@ -426,18 +426,36 @@ TEST(Console, AModeAnswerWithoutANameShowsTheLabelAlone) {
   EXPECT_EQ(rig.console.model().receiver_mode.operating_mode, 1) << "the mode in force stays";
 }
 
-TEST(Console, MissingSerialServiceEndsWithTheMessage) {
+// Without a serial device the console keeps running: the response line names the device
+// and the reason at once (no start-up waits, no scan), and so does every command that
+// needs the port.
+TEST(Console, WithoutASerialDeviceItKeepsRunningAndSaysWhy) {
   TempDir dir;
   ScriptedSerialPort port;
   FakeTerminal terminal;
   FakeClock clock;
   FakeShell shell;
   Console console(full_edition(), Platform{port, terminal, clock, shell, false}, dir.path());
-  EXPECT_FALSE(console.start());
-  EXPECT_EQ(console.exit_status(), 0);
-  EXPECT_NE(console.screen().row_text(3).find("Communications TSR not running!"),
-            std::string::npos);
-  EXPECT_GE(clock.waited_ms, 1000);
+  port.open_failure = "No such file or directory";
+  terminal.type("\r\r");
+  ASSERT_TRUE(console.start());
+  EXPECT_LT(clock.waited_ms, 1000) << "no start-up waits on a port that is not open";
+  EXPECT_NE(console.screen().row_text(22).find("Response: COM1 (/dev/test): No such file or "
+                                               "directory"),
+            std::string::npos)
+      << console.screen().text();
+  for (int i = 0; i < 20; ++i) console.iterate();
+  EXPECT_EQ(port.calls, std::vector<std::string>{"open 0"}) << "no scan of a port that is not open";
+  EXPECT_FALSE(console.link().receiver_needs_scan);
+
+  terminal.type("vis 5\r");
+  for (int i = 0; i < 20 && !terminal.keys.empty(); ++i) console.iterate();
+  EXPECT_NE(console.screen().row_text(22).find(
+                "Response: COM1 (/dev/test) is not open: No such file or directory"),
+            std::string::npos)
+      << console.screen().text();
+  EXPECT_TRUE(port.sent.empty());
+  EXPECT_FALSE(console.finished());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The screens of the start-up, as 80 x 25 text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "core/console.h"
@@ -49,6 +51,9 @@ std::vector<std::string> screens_at_prompts(Rig& rig, std::vector<std::string> a
 }
 
 TEST(Layout, PromptsAndTheEmptyLayout) {
+  // The port prompt shows what COM1 and COM2 are on this machine.
+  setenv("RXCONSOLE_COM1", "/dev/ttyUSB0", 1);
+  setenv("RXCONSOLE_COM2", "/dev/ttyS1", 1);
   Rig rig(full_edition());
   std::vector<std::string> screens = screens_at_prompts(rig, {"\r", "\r"});
   ASSERT_EQ(screens.size(), 2u);

@@ -152,14 +152,14 @@ TEST(Receiving, APositionLogHasItsHeaderAndOneRowPerFrame) {
 
 TEST(Receiving, AWriteErrorOfARecordFileIsShownWithItsName) {
   Rig rig;
-  // The day's first position log is a full device.
-  std::filesystem::create_symlink("/dev/full", rig.dir.path() / "94111001.pos");
+  // The disk fills up while the day's first position log is written.
+  rx::testing::FileSizeLimit full_disk(64);
   rig.line("record pos a");
   for (int s = 0; s < 3; ++s) {
     rig.port.feed(position_frame(s));
     rig.settle();
   }
-  EXPECT_NE(rig.console.screen().row_text(22).find("94111001.pos: No space left on device"),
+  EXPECT_NE(rig.console.screen().row_text(22).find("94111001.pos: File too large"),
             std::string::npos)
       << rig.console.screen().text();
 }

@@ -243,8 +243,9 @@ TEST(NcursesTerminal, FunctionKeysWorkWhateverTermSays) {
   terminal.type("\033");  // Esc, then 1: F1 for terminals that keep F1 for themselves
   usleep(100'000);
   terminal.type("1\177");
-  const std::vector<int> expected = {'a', 13,   0, 0x54, 0, 0x62, 0, 0x69,
-                                     0,   0x44, 0, 0x3B, 0, 0x3B, 8};
+  // The Esc alone is also given as Esc (which the command line ignores).
+  const std::vector<int> expected = {'a', 13,   0, 0x54, 0,  0x62, 0,    0x69,
+                                     0,   0x44, 0, 0x3B, 27, 0,    0x3B, 8};
   EXPECT_EQ(terminal.keys(expected.size()), expected);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cell_style.h"
@@ -21,12 +22,24 @@ struct Key {
 Key code(int value) {
   return Key{value, true};
 }
+// The terminal has nothing more for the moment.
+constexpr Key kPause{-1};
+
+std::vector<Key> chars(std::string_view text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(Key{static_cast<unsigned char>(c)});
+  return keys;
+}
 
 std::vector<int> decode(const std::vector<Key>& keys) {
   PcKeyDecoder decoder;
   std::vector<int> codes;
   for (const Key& key : keys) {
-    decoder.feed(key.value, key.is_key_code);
+    if (key.value < 0) {
+      decoder.input_paused();
+    } else {
+      decoder.feed(key.value, key.is_key_code);
+    }
     for (int c; (c = decoder.next()) >= 0;) codes.push_back(c);
   }
   EXPECT_TRUE(decoder.empty());
@@ -50,16 +63,55 @@ TEST(PcKeyDecoder, GivesAsciiEnterBackspaceAndFunctionKeysAsZeroThenScanCode) {
       {"Esc digit as F1..F10",
        {{27}, {'1'}, {27}, {'9'}, {27}, {'0'}},
        {0, 0x3B, 0, 0x43, 0, 0x44}},
-      {"Esc then a letter: the letter", {{27}, {'x'}}, {'x'}},
-      {"Esc Esc 2: F2", {{27}, {27}, {'2'}}, {0, 0x3C}},
-      {"Esc then a special key cancels the Esc", {{27}, code(KEY_LEFT), {'1'}}, {'1'}},
+      {"Esc then a letter: Esc and the letter", {{27}, {'x'}}, {27, 'x'}},
+      {"Esc Esc 2: Esc and F2", {{27}, {27}, {'2'}}, {27, 0, 0x3C}},
+      {"Esc, a pause, 1: Esc and F1", {{27}, kPause, {'1'}}, {27, 0, 0x3B}},
+      {"Esc then a special key cancels the Esc", {{27}, code(KEY_LEFT), {'1'}}, {0, 0x4B, '1'}},
       {"a digit alone is a digit", {{'1'}, {'0'}}, {'1', '0'}},
-      {"ignored: arrows, F11, F12, Ctrl+Shift+F1, resize",
-       {code(KEY_UP), code(KEY_F(11)), code(KEY_F(12)), code(KEY_F(37)), code(KEY_RESIZE)},
+      {"Esc that nothing follows is the Esc key", {{27}, kPause, {'a'}}, {27, 'a'}},
+      {"a pause alone gives nothing", {kPause, {'a'}, kPause}, {'a'}},
+      {"ignored: F11, F12, Ctrl+Shift+F1, resize",
+       {code(KEY_F(11)), code(KEY_F(12)), code(KEY_F(37)), code(KEY_RESIZE)},
        {}},
       {"ignored: Tab, Ctrl letters, non-ASCII characters",
        {{9}, {1}, {26}, {0xE9}, {0x2550}, {'k'}},
        {'k'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.keys), c.expected) << c.name;
+}
+
+// Cursor and editing keys give distinct PC scan codes, whether ncurses knows them or they
+// arrive as a sequence it does not know; no other sequence leaves text behind.
+TEST(PcKeyDecoder, CursorKeysGiveTheirScanCodesAndUnknownSequencesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"ncurses arrow keys",
+       {code(KEY_UP), code(KEY_DOWN), code(KEY_LEFT), code(KEY_RIGHT)},
+       {0, 0x48, 0, 0x50, 0, 0x4B, 0, 0x4D}},
+      {"ncurses Home, End, Insert, Delete, Page Up, Page Down",
+       {code(KEY_HOME), code(KEY_END), code(KEY_IC), code(KEY_DC), code(KEY_PPAGE),
+        code(KEY_NPAGE)},
+       {0, 0x47, 0, 0x4F, 0, 0x52, 0, 0x53, 0, 0x49, 0, 0x51}},
+      {"arrows in normal cursor mode",
+       chars("\033[D\033[C\033[A\033[B"),
+       {0, 0x4B, 0, 0x4D, 0, 0x48, 0, 0x50}},
+      {"arrows in application mode", chars("\033OD\033OA"), {0, 0x4B, 0, 0x48}},
+      {"modified arrows", chars("\033[1;5D\033[1;2C\033O5A"), {0, 0x4B, 0, 0x4D, 0, 0x48}},
+      {"Home and End in their forms",
+       chars("\033[H\033OF\033[1~\033[4~\033[7~\033[8~"),
+       {0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F, 0, 0x47, 0, 0x4F}},
+      {"Insert, Delete, Page Up, Page Down",
+       chars("\033[2~\033[3~\033[5~\033[6;5~"),
+       {0, 0x52, 0, 0x53, 0, 0x49, 0, 0x51}},
+      {"unknown sequences vanish whole",
+       chars("\033[200~x\033[?1;2cy\033[Mz\033[99~"),
+       {'x', 'y', 'z'}},
+      {"a sequence cut short is dropped", {{27}, {'['}, kPause, {'D'}}, {'D'}},
+      {"a control character ends a sequence", chars("\033[1\tD"), {'D'}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.keys), c.expected) << c.name;
 }

@@ -12,6 +12,7 @@
 #include "link/message_table.h"
 #include "record/recorder.h"
 #include "record_test_support.h"
+#include "support/file_size_limit.h"
 
 namespace rx {
 namespace {
@@ -350,11 +351,12 @@ TEST_F(RecordFiles, FlushPushesBufferedRowsToDisk) {
 }
 
 TEST_F(RecordFiles, WriteErrorIsReportedOncePerFileWithItsName) {
-  ASSERT_EQ(::symlink("/dev/full", (dir / "94111001.pos").c_str()), 0);
-  ASSERT_EQ(::symlink("/dev/full", (dir / "94111001.bin").c_str()), 0);
+  // The disk is full from the start (record files are never reached through a link,
+  // so no /dev/full stands in for it).
+  rx::testing::FileSizeLimit full_disk(0);
   ASSERT_EQ(command(recorder, "record pos a").message, "94111001.pos open for appending.\r\n");
   // The header's write fails: the word stops at once.
-  EXPECT_EQ(recorder.take_write_error(), "Stopped recording 94111001.pos: No space left on device");
+  EXPECT_EQ(recorder.take_write_error(), "Stopped recording 94111001.pos: File too large");
   EXPECT_EQ(recorder.take_write_error(), "");
   EXPECT_FALSE(recorder.is_recording(rec::pos));
   for (int i = 0; i < 200; ++i) position_message();
@@ -365,7 +367,7 @@ TEST_F(RecordFiles, WriteErrorIsReportedOncePerFileWithItsName) {
   // A later file gets its own report.
   command(recorder, "record bin a");
   for (int i = 0; i < 5000; ++i) recorder.put(0x55);  // more than one chunk of the capture
-  EXPECT_EQ(recorder.take_write_error(), "Stopped recording 94111001.bin: No space left on device");
+  EXPECT_EQ(recorder.take_write_error(), "Stopped recording 94111001.bin: File too large");
   EXPECT_EQ(recorder.take_write_error(), "");
   EXPECT_FALSE(recorder.binary_capture_on());
 }
