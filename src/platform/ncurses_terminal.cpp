@@ -61,6 +61,20 @@ class NcursesTerminal final : public Terminal {
       std::exit(1);
     }
     set_term(screen_);
+    // The screen is drawn cell by cell at fixed places: a terminal that cannot move its
+    // cursor (TERM=dumb, say) would show nothing at all.
+    const char* cursor_address = tigetstr(const_cast<char*>("cup"));
+    if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(screen_);
+      const char* term = std::getenv("TERM");
+      std::fprintf(stderr,
+                   "%s: this terminal (TERM=%s) cannot move its cursor; %s needs a terminal "
+                   "of at least %d x %d that can, such as xterm\n",
+                   program_invocation_short_name, term != nullptr ? term : "",
+                   program_invocation_short_name, kScreenWidth, kScreenHeight);
+      std::exit(1);
+    }
     cbreak();
     noecho();
     nonl();

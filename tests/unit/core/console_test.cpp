@@ -2,6 +2,7 @@
 #include "core/console.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -398,6 +399,119 @@ TEST(Dispatcher, RunOfAMissingFileSaysSo) {
   rig.start();
   rig.type_line("run nothing.txt");
   EXPECT_NE(rig.row(22).find("Could not open nothing.txt for reading."), std::string::npos);
+}
+
+// Only a regular file is run: a directory is refused by name, and a FIFO neither holds
+// the console in open() nor runs.
+TEST(Dispatcher, RunRefusesWhatIsNoRegularFile) {
+  Rig rig;
+  rig.start();
+  std::filesystem::create_directory(rig.dir.path() / "adir");
+  ASSERT_EQ(mkfifo((rig.dir.path() / "pipe").c_str(), 0600), 0);
+  for (const char* name : {"adir", "pipe"}) {
+    rig.type_line(std::string("run ") + name);
+    EXPECT_NE(rig.row(22).find(std::string("Response: ") + name + " is not a regular file"),
+              std::string::npos)
+        << rig.console.screen().text();
+    EXPECT_FALSE(rig.console.state().command_file_active) << name;
+  }
+  rig.type_line("@@Ba01");
+  EXPECT_EQ(rig.port.sent.size(), 8u) << "the console goes on";
+}
+
+// `run` takes relative and absolute paths; the case-insensitive match and the extension
+// rule apply to the last component, the directories are taken as typed.
+TEST(Dispatcher, RunTakesRelativeAndAbsolutePaths) {
+  Rig rig;
+  rig.start();
+  std::filesystem::create_directories(rig.dir.path() / "Scripts");
+  std::filesystem::create_directories(rig.dir.path() / "caps.txt");
+  std::ofstream(rig.dir.path() / "Scripts" / "M1.txt") << "@@Ba01\n";
+  // Three mask-angle answers: a capture that plays for three receive steps.
+  std::ofstream(rig.dir.path() / "caps.txt" / "Day.BIN")
+      << "@@Ag\x0A\x2C\r\n@@Ag\x0A\x2C\r\n@@Ag\x0A\x2C\r\n";
+  struct Case {
+    std::string line;
+    bool playback;
+  };
+  const Case cases[] = {
+      {"run Scripts/m1.txt", false},
+      {"RUN " + (rig.dir.path() / "Scripts" / "M1.TXT").string(), false},
+      {"run caps.txt/day.bin", true},
+  };
+  for (const Case& c : cases) {
+    rig.port.sent.clear();
+    rig.type_line(c.line);
+    EXPECT_TRUE(rig.console.state().command_file_active || !rig.port.sent.empty()) << c.line;
+    EXPECT_EQ(rig.console.link().byte_playback, c.playback) << c.line;
+    for (int i = 0; i < 10; ++i) rig.console.iterate();
+    EXPECT_FALSE(rig.console.state().command_file_active) << c.line;
+    EXPECT_EQ(rig.port.sent.size(), c.playback ? 0u : 8u) << c.line << "\n" << rig.row(22);
+  }
+  rig.type_line("run scripts/m1.txt");
+  EXPECT_NE(rig.row(22).find("Could not open scripts/m1.txt for reading."), std::string::npos)
+      << "directories keep their case";
+}
+
+// A command file that runs itself, directly or through another, ends when the files
+// have started one another 16 times, with a message; the keyboard is the input again.
+TEST(Dispatcher, CommandFilesThatRunEachOtherStopAtTheNestingLimit) {
+  for (const char* first : {"loop.txt", "ping.txt"}) {
+    Rig rig;
+    rig.start();
+    std::ofstream(rig.dir.path() / "loop.txt") << "run loop.txt\n";
+    std::ofstream(rig.dir.path() / "ping.txt") << "@@Ba01\nrun pong.txt\n";
+    std::ofstream(rig.dir.path() / "pong.txt") << "run ping.txt\n";
+    rig.type_line(std::string("run ") + first);
+    for (int i = 0; i < 500 && rig.console.state().command_file_active; ++i) {
+      rig.console.iterate();
+    }
+    EXPECT_FALSE(rig.console.state().command_file_active) << first;
+    EXPECT_NE(rig.row(22).find("not run: command files nested deeper than 16"), std::string::npos)
+        << rig.console.screen().text();
+    rig.port.sent.clear();
+    rig.type_line("@@Bb05");
+    EXPECT_EQ(rig.port.sent.size(), 8u) << first;
+  }
+}
+
+// Esc ends a running command file, also in a pause; other keys typed meanwhile wait for
+// its end, and the loop keeps sleeping while they wait.
+TEST(Input, EscEndsARunningCommandFileAndTypedKeysWaitForItsEnd) {
+  Rig rig;
+  rig.start();
+  std::ofstream(rig.dir.path() / "slow.txt") << "pause 30\n@@Bb05\n";
+  rig.type_line("run slow.txt");
+  for (int i = 0; i < 3; ++i) rig.console.iterate();
+  rig.terminal.type("@@Bb07\r");
+  const int64_t waited = rig.clock.waited_ms;
+  for (int i = 0; i < 5; ++i) rig.console.iterate();
+  EXPECT_TRUE(rig.terminal.keys.empty()) << "the keys are read";
+  EXPECT_GE(rig.clock.waited_ms - waited, 50) << "the loop sleeps in the pause";
+  EXPECT_TRUE(rig.port.sent.empty()) << "typed keys wait for the end of the file";
+  rig.terminal.keys.push_back(27);
+  rig.console.iterate();
+  EXPECT_FALSE(rig.console.state().command_file_active);
+  EXPECT_NE(rig.row(22).find("Response: slow.txt stopped by Esc."), std::string::npos)
+      << rig.console.screen().text();
+  for (int i = 0; i < 20; ++i) rig.console.iterate();
+  const std::vector<uint8_t> bb07 = {0x40, 0x40, 0x42, 0x62, 0x07, 0x27, 0x0D, 0x0A};
+  EXPECT_EQ(rig.port.sent, bb07) << "the line typed meanwhile, and nothing of the file";
+}
+
+// Cursor and editing keys (0 and their scan code) and Esc are not typed into the line.
+TEST(Input, CursorKeysAndEscAreNotTyped) {
+  Rig rig;
+  rig.start();
+  rig.terminal.type("@@Bb");
+  for (int scan : {0x4B, 0x4D, 0x48, 0x50, 0x47, 0x4F, 0x53, 0x52}) {
+    rig.terminal.press_function_key(scan);
+  }
+  rig.terminal.keys.push_back(27);
+  rig.terminal.type("05\r");
+  rig.run_until_keys_taken();
+  const std::vector<uint8_t> bb05 = {0x40, 0x40, 0x42, 0x62, 0x05, 0x25, 0x0D, 0x0A};
+  EXPECT_EQ(rig.port.sent, bb05);
 }
 
 TEST(Dispatcher, DosRedrawsTheScreenOrReportsTheError) {
