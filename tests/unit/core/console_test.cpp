@@ -359,6 +359,29 @@ TEST(Dispatcher, ThePositionIsMeasuredFromTheReferencePointSet) {
   EXPECT_NEAR(rig.console.model().position.north, 0.0, 0.01);
 }
 
+// A GPS_DFLT.DTA that is a directory (or a FIFO, which must not hold the start-up)
+// is no data file: the same message as a missing one.
+TEST(Console, ADefaultDataFileThatIsNoRegularFileIsMissing) {
+  for (bool directory : {true, false}) {
+    Rig rig;
+    if (directory) {
+      std::filesystem::create_directory(rig.dir.path() / "GPS_DFLT.DTA");
+    } else {
+      ASSERT_EQ(mkfifo((rig.dir.path() / "GPS_DFLT.DTA").c_str(), 0600), 0);
+    }
+    // The response line as the port prompt waits for its answer.
+    std::string response;
+    rig.clock.on_wait = [&](int) {
+      if (!response.empty()) return;
+      response = rig.row(22);
+      rig.terminal.type("q\r");
+    };
+    EXPECT_FALSE(rig.console.start());
+    EXPECT_NE(response.find("Response: No default data file available."), std::string::npos)
+        << (directory ? "directory: " : "FIFO: ") << response;
+  }
+}
+
 TEST(Dispatcher, QAtAPromptEndsWithoutWritingTheFile) {
   Rig rig;
   rig.terminal.type("x\rq\r");

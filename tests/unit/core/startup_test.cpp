@@ -98,6 +98,30 @@ TEST(Startup, ASilentReceiverGetsTheScanOnceAndNeverAgain) {
   EXPECT_EQ(rig.console.screen().row_text(22).find("Initializing"), std::string::npos);
 }
 
+// A port that fails during the scan ends it at once (no more waits or stages), and its
+// reason stays on the response line after the start-up instead of being overwritten.
+TEST(Startup, APortLostDuringTheScanKeepsItsReasonInView) {
+  Rig rig;
+  rig.terminal.type("\r\r");
+  ASSERT_TRUE(rig.console.start());
+  rig.port.calls.clear();
+  rig.clock.on_wait = [&](int) {
+    if (!rig.port.calls.empty() && rig.port.calls.back() == "set_line 1200") {
+      rig.port.open_failure = "Input/output error";
+      rig.port.is_open = false;
+    }
+  };
+  for (int i = 0; i < 30; ++i) rig.console.iterate();
+  const std::vector<std::string> calls = {"open 0", "set_line 4800", "flush", "close",
+                                          "open 0", "set_line 1200", "flush"};
+  EXPECT_EQ(rig.port.calls, calls);
+  EXPECT_FALSE(rig.console.link().receiver_needs_scan);
+  EXPECT_EQ(rig.console.screen().row_text(22).rfind(
+                "Response: COM1 (/dev/test) is not open: Input/output error", 0),
+            0u)
+      << rig.console.screen().text();
+}
+
 TEST(Startup, TheProgressLineGoesFromZeroToOneHundredPercent) {
   Rig rig;
   std::vector<std::string> seen;

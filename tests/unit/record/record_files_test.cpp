@@ -171,6 +171,25 @@ TEST_F(RecordFiles, AppendCreatesAMissingFile) {
   EXPECT_TRUE(std::filesystem::exists(dir / "94111001.alt"));
 }
 
+// A record file is never written through a symbolic link: appending refuses one by name
+// and the file it points to stays as it was; a new file takes the next free name.
+TEST_F(RecordFiles, SymbolicLinksAreNeverFollowed) {
+  write_file(dir / "elsewhere.txt", "keep me");
+  ASSERT_EQ(::symlink("elsewhere.txt", (dir / "94111001.pos").c_str()), 0);
+  RecordResponse r = command(recorder, "record pos a");
+  EXPECT_EQ(r.message, "Couldn't open 94111001.pos for appending: it is a symbolic link.\r\n");
+  EXPECT_FALSE(recorder.is_recording(rec::pos));
+  EXPECT_EQ(command(recorder, "record pos").message, "94111002.pos open for writing.\r\n");
+  // A link that points nowhere is a taken name too, and nothing is created through it.
+  ASSERT_EQ(::symlink("missing.txt", (dir / "94111001.rng").c_str()), 0);
+  EXPECT_EQ(command(recorder, "record rng a").message,
+            "Couldn't open 94111001.rng for appending: it is a symbolic link.\r\n");
+  EXPECT_EQ(command(recorder, "record rng").message, "94111002.rng open for writing.\r\n");
+  recorder.close_all();
+  EXPECT_EQ(read_file(dir / "elsewhere.txt"), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
+}
+
 TEST_F(RecordFiles, IllegalLinesChangeNothing) {
   ASSERT_EQ(command(recorder, "record pos").message, "94111001.pos open for writing.\r\n");
   const char* lines[] = {
