@@ -132,8 +132,6 @@ class Console {
   void show_port_failure();
   // True (with the reason kept for show_port_failure) when the port is not open.
   bool port_failed_in_startup();
-  // Shows (below the progress line) and keeps a notice that the port gave meanwhile.
-  void note_port_notice();
   void wait_for_input();
   void show_notices();
   void redraw_typed_line();

@@ -63,28 +63,18 @@ bool Console::port_failed_in_startup() {
   return true;
 }
 
-void Console::note_port_notice() {
-  std::string notice = platform_.port.take_notice();
-  if (notice.empty()) return;
-  // Below the progress line, where no later figure overwrites it.
-  port_failure_ = std::move(notice);
-  screen_.gotoxy(1, 2);
-  screen_.write(port_failure_);
-  render();
-}
-
 void Console::start_receiver() {
   SerialPort& port = platform_.port;
   const int com = state_.serial_port;
   port_failure_.clear();
-  // Each step is false when the port is not open (the start-up then ends at once).
+  // Each step is false when the port is not open (the start-up then ends at once). Other
+  // notices (a rate the line cannot take) stay with the port until the console shows
+  // them as it waits.
   auto open_at = [&](int baud) {
     port.open(com);
     if (port_failed_in_startup()) return false;
     port.set_line(baud);
-    if (port_failed_in_startup()) return false;
-    note_port_notice();
-    return true;
+    return !port_failed_in_startup();
   };
   auto send = [this](uint16_t n) {
     send_frame(n, false);

@@ -44,6 +44,9 @@ class SwitchingSerialPort final : public SerialPort {
     if (current_) current_->maintain();
   }
   int arrival_gap_ms() const override { return current_ ? current_->arrival_gap_ms() : 0; }
+  std::string not_open_notice() const override {
+    return current_ ? current_->not_open_notice() : std::string("no serial port has been opened");
+  }
 
  private:
   SerialPortOptions options_;
