@@ -1,7 +1,11 @@
 #include "sim/answers.h"
 
+#include <algorithm>
+
+#include "conversions/byte_reader.h"
 #include "conversions/conversions.h"
 #include "link/frame.h"
+#include "sim/messages.h"
 
 namespace rx::sim {
 namespace {
@@ -38,6 +42,37 @@ void put_identification(FrameWriter& w, int channel_count) {
   while (written < kIdentificationLength) put(' ');
 }
 
+// Cd, Fd: the request's local date and time, GMT offset, place and mask.
+uint16_t alert_planning_answer(const SettingsInForce& settings, const RequestRow& r,
+                               std::span<const uint8_t> payload, int channel_count,
+                               std::span<uint8_t> out) {
+  ByteReader in(payload);
+  CivilTime shown;
+  shown.month = in.u8();
+  shown.day = in.u8();
+  shown.year = in.u16();
+  shown.hour = in.u8();
+  shown.minute = in.u8();
+  const bool west = in.u8() != 0;  // GMT sign: FF for a negative offset
+  const int gmt_hours = in.u8();
+  const int gmt_minutes = in.u8();
+  Geodetic place;
+  place.latitude_rad = mas_to_radians(static_cast<int32_t>(in.u32()));
+  place.longitude_rad = mas_to_radians(static_cast<int32_t>(in.u32()));
+  place.height_m = static_cast<int16_t>(in.u16());  // whole metres
+  const double mask_deg = in.u8();
+  // Values out of range plan for the nearest instant there is; the page shows them as
+  // asked for.
+  const int64_t day =
+      days_from_civil(std::clamp(shown.year, 1980, 2099), std::clamp(shown.month, 1, 12), 1) +
+      std::clamp(shown.day, 1, 31) - 1;
+  const double local_s = static_cast<double>(day) * 86400.0 + std::min(shown.hour, 23) * 3600.0 +
+                         std::min(shown.minute, 59) * 60.0;
+  const int gmt_s = (gmt_hours * 3600 + gmt_minutes * 60) * (west ? -1 : 1);
+  const Epoch plan = planning_epoch(settings, channel_count, local_s - gmt_s, place, mask_deg);
+  return build_alert_planning(plan, shown, r.channels == 8 ? 8 : 6, out);
+}
+
 }  // namespace
 
 uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const uint8_t> payload,
@@ -45,6 +80,9 @@ uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const 
   if (row < 0 || row >= kRequestCount) return 0;
   const RequestRow& r = kRequestTable[row];
   if (r.kind != RequestKind::setting) return 0;
+  if (r.answer == AnswerKind::alert_planning) {
+    return alert_planning_answer(settings, r, payload, epoch.channel_count, out);
+  }
   FrameWriter w(out);
   w.begin_frame(r.id[0], r.id[1]);
   switch (r.answer) {
@@ -80,7 +118,20 @@ uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const 
     case AnswerKind::datum_number:
       w.put_byte(datum_number(settings));
       break;
+    case AnswerKind::satellite_offset: {
+      const uint8_t channel = payload.empty() ? 0 : payload[0];
+      if (channel < 1 || channel > epoch.channel_count || channel > 8) {
+        for (int k = 0; k < 4; ++k) w.put_byte(0);  // channel 0: no test to report
+        break;
+      }
+      const uint8_t set_svid = settings.offset_svid[channel - 1];
+      w.put_byte(channel);
+      w.put_byte(set_svid != 0 ? set_svid : epoch.channels[channel - 1].svid);
+      w.put_be(settings.offset[channel - 1], 2);
+      break;
+    }
     case AnswerKind::echo:
+    case AnswerKind::merge_echo:
     case AnswerKind::ignore_mask:
     case AnswerKind::user_datum:
       for (uint8_t b : stored_payload(settings, row)) w.put_byte(b);
@@ -89,6 +140,7 @@ uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const 
       w.put_be(kSelfTestPassed, 2);  // a set bit is a failed check
       break;
     case AnswerKind::defaults:
+    case AnswerKind::acknowledge:
       break;  // no payload: the announcement alone
     case AnswerKind::identification:
       put_identification(w, epoch.channel_count);
@@ -96,7 +148,7 @@ uint16_t build_answer(const SettingsInForce& settings, int row, std::span<const 
     case AnswerKind::input_echo:
       for (uint8_t b : payload) w.put_byte(b);
       break;
-    case AnswerKind::none:
+    default:  // no answer, or one that build_answer does not make
       return 0;
   }
   return w.end_frame();

@@ -84,11 +84,34 @@ CombinationList dop_combinations(const Epoch& e, uint8_t wire_code, bool all_in_
   }
   return list;
 }
+
+void put_visible_list(FrameWriter& w, const Epoch& e) {
+  w.put_byte(static_cast<uint8_t>(e.sky.count));
+  for (int i = 0; i < kMaxVisible; ++i) {
+    if (i >= e.sky.count) {
+      for (int k = 0; k < 7; ++k) w.put_byte(0);
+      continue;
+    }
+    const SkySatellite& s = e.sky.satellites[i];
+    w.put_byte(s.svid);
+    w.put_be(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s.doppler_hz))), 2);  // Hz
+    w.put_byte(static_cast<uint8_t>(static_cast<int8_t>(std::lround(s.elevation_deg))));  // degrees
+    w.put_be(static_cast<uint16_t>(std::lround(s.azimuth_deg) % 360), 2);                 // degrees
+    w.put_byte(is_ignored(e.ignore_mask, s.svid) ? 1 : 0);  // health: 0 OK, 1 removed
+  }
+}
+
+void put_combinations(FrameWriter& w, const CombinationList& list, int places) {
+  for (int i = 0; i < 9; ++i) {
+    const Combination& c = list.entries[i];
+    w.put_be(i < list.count ? tenths_u16(c.xdop) : 0, 2);  // xDOP, tenths
+    for (int k = 0; k < places; ++k) w.put_byte(i < list.count ? c.svids[k] : 0);
+  }
+}
+
 }  // namespace
 
-uint16_t build_position(const Epoch& e, int channels, std::span<uint8_t> out) {
-  FrameWriter w(out);
-  w.begin_frame(channels == 8 ? 'E' : 'B', 'a');
+void put_position_body(FrameWriter& w, const Epoch& e, int channels) {
   w.put_byte(static_cast<uint8_t>(e.local.month));
   w.put_byte(static_cast<uint8_t>(e.local.day));
   w.put_be(static_cast<uint16_t>(e.local.year), 2);
@@ -117,25 +140,19 @@ uint16_t build_position(const Epoch& e, int channels, std::span<uint8_t> out) {
     w.put_byte(active ? static_cast<uint8_t>(kChannelEphemeris | (ch.used ? kChannelUsed : 0)) : 0);
   }
   w.put_byte(e.rcvr_status);
+}
+
+uint16_t build_position(const Epoch& e, int channels, std::span<uint8_t> out) {
+  FrameWriter w(out);
+  w.begin_frame(channels == 8 ? 'E' : 'B', 'a');
+  put_position_body(w, e, channels);
   return w.end_frame();
 }
 
 uint16_t build_visibility(const Epoch& e, std::span<uint8_t> out) {
   FrameWriter w(out);
   w.begin_frame('B', 'b');
-  w.put_byte(static_cast<uint8_t>(e.sky.count));
-  for (int i = 0; i < kMaxVisible; ++i) {
-    if (i >= e.sky.count) {
-      for (int k = 0; k < 7; ++k) w.put_byte(0);
-      continue;
-    }
-    const SkySatellite& s = e.sky.satellites[i];
-    w.put_byte(s.svid);
-    w.put_be(static_cast<uint16_t>(static_cast<int16_t>(std::lround(s.doppler_hz))), 2);  // Hz
-    w.put_byte(static_cast<uint8_t>(static_cast<int8_t>(std::lround(s.elevation_deg))));  // degrees
-    w.put_be(static_cast<uint16_t>(std::lround(s.azimuth_deg) % 360), 2);                 // degrees
-    w.put_byte(is_ignored(e.ignore_mask, s.svid) ? 1 : 0);  // health: 0 OK, 1 removed
-  }
+  put_visible_list(w, e);
   return w.end_frame();
 }
 
@@ -148,11 +165,23 @@ uint16_t build_dop_table(const Epoch& e, int places, std::span<uint8_t> out) {
   w.put_byte(wire_dop_code);
   w.put_byte(static_cast<uint8_t>(list.count));  // valid combinations
   w.put_byte(static_cast<uint8_t>(all_in_view ? std::min(e.tracked, places) : 4));  // selection
-  for (int i = 0; i < 9; ++i) {
-    const Combination& c = list.entries[i];
-    w.put_be(i < list.count ? tenths_u16(c.xdop) : 0, 2);  // xDOP, tenths
-    for (int k = 0; k < places; ++k) w.put_byte(i < list.count ? c.svids[k] : 0);
-  }
+  put_combinations(w, list, places);
+  return w.end_frame();
+}
+
+uint16_t build_alert_planning(const Epoch& e, const CivilTime& shown, int places,
+                              std::span<uint8_t> out) {
+  const CombinationList list = dop_combinations(e, e.dop_wire_code, e.all_in_view, places);
+  FrameWriter w(out);
+  w.begin_frame(places == 8 ? 'F' : 'C', 'd');
+  w.put_byte(static_cast<uint8_t>(shown.month));
+  w.put_byte(static_cast<uint8_t>(shown.day));
+  w.put_be(static_cast<uint16_t>(shown.year), 2);
+  w.put_byte(static_cast<uint8_t>(shown.hour));
+  w.put_byte(static_cast<uint8_t>(shown.minute));
+  put_visible_list(w, e);
+  w.put_byte(e.dop_wire_code);
+  put_combinations(w, list, places);
   return w.end_frame();
 }
 
@@ -192,9 +221,9 @@ uint16_t build_range(const Epoch& e, int channels, std::span<uint8_t> out) {
   return w.end_frame();
 }
 
-uint16_t build_corrections(const Epoch& e, int part, std::span<uint8_t> out) {
+uint16_t build_corrections(const Epoch& e, int part, std::span<uint8_t> out, const char* id) {
   FrameWriter w(out);
-  w.begin_frame('C', 'e');
+  w.begin_frame(id[0], id[1]);
   const double reference = std::floor(e.gps_week_seconds);
   w.put_be(static_cast<uint32_t>(std::lround(reference * 10.0)), 3);  // 0.1 s
   const int first = part == 0 ? 0 : 6;

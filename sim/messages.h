@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "link/frame.h"
 #include "sim/navigation.h"
 
 namespace rx::sim {
@@ -19,6 +20,9 @@ inline constexpr uint8_t kChannelEphemeris = 0x08;
 inline constexpr uint8_t kChannelUsed = 0x10;
 inline constexpr uint8_t kUreNoValue = 63;
 
+// The fields of the position message from the date to the receiver status, with 6 or 8
+// channel blocks (the link unit's Rw carries the same).
+void put_position_body(FrameWriter& w, const Epoch& epoch, int channels);
 // Ba (6 channel blocks) or Ea (8).
 uint16_t build_position(const Epoch& epoch, int channels, std::span<uint8_t> out);
 // Bb.
@@ -26,10 +30,16 @@ uint16_t build_visibility(const Epoch& epoch, std::span<uint8_t> out);
 // Bc (6 satellites per combination) or Ec (8): the nine best combinations by the DOP
 // type in force, of four satellites (best-of-4) or of all tracked ones (N-in-view).
 uint16_t build_dop_table(const Epoch& epoch, int places, std::span<uint8_t> out);
+// Cd (6 satellites per combination) or Fd (8): the alert planning data of a planning
+// epoch, its visible list and DOP table, under the local date and time asked for.
+uint16_t build_alert_planning(const Epoch& epoch, const CivilTime& shown, int places,
+                              std::span<uint8_t> out);
 // Bg (6 channel blocks) or Eg (8).
 uint16_t build_range(const Epoch& epoch, int channels, std::span<uint8_t> out);
 // Ce: part 0 carries channels 1..6, part 1 channels 7 and 8 with the same reference time.
-uint16_t build_corrections(const Epoch& epoch, int part, std::span<uint8_t> out);
+// The link unit sends the same as Re.
+uint16_t build_corrections(const Epoch& epoch, int part, std::span<uint8_t> out,
+                           const char* id = "Ce");
 // Bk (6 URE bytes) or Ek (8).
 uint16_t build_extended(const Epoch& epoch, int channels, std::span<uint8_t> out);
 // Bj: no leap second pending.

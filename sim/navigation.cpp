@@ -63,16 +63,19 @@ Vec3 track_velocity_ecef(const TrackPoint& point) {
   return point.v_east_mps * f.east + point.v_north_mps * f.north + point.v_up_mps * f.up;
 }
 
-Epoch compute_epoch(const SettingsInForce& settings, ChannelTable& channels, int channel_count,
-                    double unix_utc_s) {
+namespace {
+
+// The epoch of a receiver at a point of its track, seeing down to a mask angle.
+Epoch epoch_at_point(const SettingsInForce& settings, ChannelTable& channels, int channel_count,
+                     double unix_utc_s, const TrackPoint& point, double mask_deg) {
   Epoch e;
   e.unix_utc_s = unix_utc_s;
   e.local = civil_from_unix(unix_utc_s + gmt_offset_seconds(settings));
   e.gps_week_seconds = gps_seconds_of_week(unix_utc_s);
-  e.track = track_at(unix_utc_s);
+  e.track = point;
   e.ecef = geodetic_to_ecef(e.track.position);
   const Vec3 velocity = track_velocity_ecef(e.track);
-  e.sky = visible_sky(e.track.position, velocity, unix_utc_s, mask_angle_deg(settings));
+  e.sky = visible_sky(e.track.position, velocity, unix_utc_s, mask_deg);
   e.ignore_mask = ignore_mask(settings);
   e.dop_wire_code = dop_wire_code(settings);
   e.all_in_view = all_in_view(settings);
@@ -109,6 +112,23 @@ Epoch compute_epoch(const SettingsInForce& settings, ChannelTable& channels, int
 
   e.clock_bias_m = std::fmod(kClockDriftMps * unix_utc_s, kClockBiasSpanM) - kClockBiasSpanM / 2;
   return e;
+}
+
+}  // namespace
+
+Epoch compute_epoch(const SettingsInForce& settings, ChannelTable& channels, int channel_count,
+                    double unix_utc_s) {
+  return epoch_at_point(settings, channels, channel_count, unix_utc_s, track_at(unix_utc_s),
+                        mask_angle_deg(settings));
+}
+
+Epoch planning_epoch(const SettingsInForce& settings, int channel_count, double unix_utc_s,
+                     const Geodetic& place, double mask_deg) {
+  TrackPoint still;
+  still.position = place;
+  still.height_msl_m = place.height_m - kGeoidSeparationM;
+  ChannelTable fresh;
+  return epoch_at_point(settings, fresh, channel_count, unix_utc_s, still, mask_deg);
 }
 
 }  // namespace rx::sim

@@ -52,6 +52,11 @@ struct Epoch {
 Epoch compute_epoch(const SettingsInForce& settings, ChannelTable& channels, int channel_count,
                     double unix_utc_s);
 
+// The epoch of a receiver standing still at a place, for planning: the channels track
+// the highest satellites above the mask angle given.
+Epoch planning_epoch(const SettingsInForce& settings, int channel_count, double unix_utc_s,
+                     const Geodetic& place, double mask_deg);
+
 // One of the five DOPs by its wire code (0 GDOP, 1 PDOP, 2 HDOP, 3 VDOP, 4 TDOP; others PDOP).
 double dop_by_wire_code(const Dops& dops, uint8_t wire_code);
 

@@ -56,6 +56,8 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       options.config.verbose = true;
     } else if (a == "--nmea") {
       options.config.nmea = true;
+    } else if (a == "--link-unit") {
+      options.config.link_unit = true;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;
@@ -65,6 +67,10 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       error = "more than one device: " + std::string(a);
       return false;
     }
+  }
+  if (options.config.link_unit && options.config.channels == 8) {
+    error = "--link-unit has six channels: leave out --channels 8";
+    return false;
   }
   return true;
 }

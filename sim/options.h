@@ -15,12 +15,14 @@ struct Options {
 };
 
 inline constexpr std::string_view kUsage =
-    "usage: rxsim [--channels 6|8] [--noise] [--corrupt N] [--silent] [--nmea] [--seed N] "
-    "[--verbose] [DEVICE]\n"
+    "usage: rxsim [--channels 6|8] [--link-unit] [--noise] [--corrupt N] [--silent] [--nmea]\n"
+    "             [--seed N] [--verbose] [DEVICE]\n"
     "Simulates a GPS receiver speaking the binary frame protocol. Without DEVICE it opens a\n"
     "pseudo-terminal and prints its device path as the first line; with DEVICE (a serial\n"
     "line) it speaks there at 9600 baud, 8-N-1. It runs until SIGINT or SIGTERM.\n"
     "  --channels 6|8  tracking channels (default 6)\n"
+    "  --link-unit     a link unit: a six-channel receiver that also answers the P and R\n"
+    "                  families and reports its position with Rw every second\n"
     "  --noise         random bytes between frames\n"
     "  --corrupt N     every Nth frame with a wrong checksum\n"
     "  --silent        answer nothing at all\n"

@@ -27,11 +27,22 @@ constexpr RequestRow eight_channel(RequestRow row) {
   row.channels = 8;
   return row;
 }
+constexpr RequestRow link_unit(RequestRow row) {
+  row.link_unit = true;
+  return row;
+}
+constexpr RequestRow library(const char (&id)[3], uint8_t length, AnswerKind answer) {
+  return {{id[0], id[1]}, length, K::library, answer, 0xFF, {}, O::none, 0};
+}
 
 constexpr std::string_view kFF = "\xFF"sv;
 constexpr std::string_view kFF2 = "\xFF\xFF"sv;
 constexpr std::string_view kFF3 = "\xFF\xFF\xFF"sv;
 constexpr std::string_view kFF4 = "\xFF\xFF\xFF\xFF"sv;
+constexpr std::string_view kFF5 = "\xFF\xFF\xFF\xFF\xFF"sv;
+constexpr std::string_view kFF8 = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv;
+constexpr std::string_view kFF11 = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv;
+constexpr std::string_view k00 = "\x00"sv;
 
 }  // namespace
 
@@ -92,13 +103,72 @@ const std::array<RequestRow, kRequestCount> kRequestTable = {{
     eight_channel(setting("Fa", 7, A::self_test)),
     setting("Cb", 33, A::input_echo),
     setting("Cc", 80, A::input_echo),
+    setting("Cd", 27, A::alert_planning),
+    eight_channel(setting("Fd", 27, A::alert_planning)),
+    setting("Ce", 52, A::input_echo),
     setting("Cf", 7, A::defaults),
     echo("Cg", 8, kFF, 1),
+    setting("Ci", 8, A::none),  // the input/output format: taken, never answered
     setting("Cj", 7, A::identification),
     output("Da", O::beacon_status),
     one_shot("Dc", O::beacon_command, 11),
+    echo("Ta", 12, kFF5),
+    setting("Tb", 11, A::satellite_offset),
     output("Tc", O::channel_logic1),
     output("Td", O::channel_logic2, 0, 10),
+    library("Wa", 42, A::waypoint),
+    library("Wb", 7, A::all_waypoints),
+    library("Wc", 35, A::leg),
+    library("Wd", 21, A::delete_waypoint),
+    library("We", 7, A::delete_all_waypoints),
+    library("Wf", 35, A::add_to_route),
+    library("Wg", 50, A::insert_in_route),
+    library("Wh", 35, A::remove_from_route),
+    library("Wi", 21, A::route),
+    library("Wj", 7, A::all_routes),
+    library("Wk", 21, A::delete_route),
+    library("Wl", 7, A::delete_all_routes),
+    library("Wx", 7, A::library_status),
+    output("Wy", O::full_navigation),
+    output("Wz", O::navigation),
+    link_unit(setting("Pa", 9, A::station_position)),
+    link_unit(setting("Pb", 9, A::station_extended)),
+    link_unit(setting("Pc", 50, A::input_echo)),
+    link_unit(setting("Pd", 11, A::input_echo)),
+    link_unit(setting("Pe", 9, A::mailbox)),
+    link_unit(echo("Ra", 9, kFF2)),
+    link_unit(echo("Rb", 8, kFF, 1)),
+    link_unit(echo("Rc", 9, kFF2, 2)),
+    link_unit(setting("Rd", 11, A::port_table)),
+    link_unit(setting("Re", 8, A::link_corrections, 1)),
+    link_unit(setting("Rf", 7, A::version)),
+    link_unit(echo("Rg", 8, kFF, 1)),
+    link_unit(setting("Rh", 9, A::port_table)),
+    link_unit(echo("Ri", 9, kFF2)),
+    link_unit(setting("Rj", 9, A::merge_echo, 1)),
+    link_unit(echo("Rl", 19, "\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF"sv)),
+    link_unit(echo("Rm", 8, kFF, 2)),
+    link_unit(setting("Rn", 7, A::event_report)),
+    link_unit(echo("Ro", 18, kFF11, 4)),
+    link_unit(setting("Rp", 19, A::control_output)),
+    link_unit(setting("Rq", 10, A::port_table)),
+    link_unit(echo("Rr", 8, "\x80"sv)),
+    link_unit(setting("Rs", 10, A::port_table)),
+    link_unit(setting("Rt", 10, A::port_table)),
+    link_unit(setting("Ru", 9, A::port_table)),
+    link_unit(setting("Rv", 9, A::port_table)),
+    link_unit(output("Rw", O::unit_position)),
+    link_unit(one_shot("Rx", O::unit_short, 7)),
+    link_unit(one_shot("Ry", O::unit_extended, 7)),
+    link_unit(setting("Rz", 7, A::acknowledge)),
+    link_unit(setting("RB", 47, A::mail)),
+    link_unit(echo("RC", 8, kFF, 1)),
+    link_unit(echo("RD", 8, kFF, 60)),
+    link_unit(echo("RE", 8, kFF, 132)),
+    link_unit(echo("RF", 8, k00)),
+    link_unit(echo("RG", 8, k00)),
+    link_unit(echo("RH", 15, kFF8)),
+    link_unit(echo("RI", 8, kFF, 1)),
     {{'T', 's'}, 7, K::probe},
 }};
 

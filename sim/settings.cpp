@@ -61,8 +61,31 @@ SettingsInForce default_settings() {
   store(s, "AH", {0});
   store(s, "AI", {0x00, 50});  // 5.0
   store(s, "AJ", {60});
-  store(s, "Rk", {0});  // geodetic
-  store(s, "Cg", {1});  // position fix mode
+  store(s, "Rk", {0});                             // geodetic
+  store(s, "Cg", {1});                             // position fix mode
+  store(s, "Ta", {0x05, 0x5F, 0x80, 0x00, 0x10});  // offset 1375, warp word 128, step 16
+  // The link unit: identifier 1, corrections on, alarm off after 20 s, port A in
+  // control, 50 ms radio delay, transmitting on channel 1, the reference point at the
+  // track centre (47.5 N, 8.5 E, 400 m), events off, GGA, mean sea level, UTM zone 32,
+  // antenna 2 m, variance 2 degrees east.
+  store(s, "Ra", {0x00, 0x01});
+  store(s, "Rb", {1});
+  store(s, "Rc", {0, 20});
+  store(s, "Re", {0});
+  store(s, "Rg", {0});
+  store(s, "Ri", {0x00, 50});
+  store(s, "Rj", {1, 0});
+  store(s, "Rl", {0x0A, 0x31, 0x40, 0xC0, 0x01, 0xD2, 0xEB, 0x40, 0x00, 0x00, 0x9C, 0x40});
+  store(s, "Rm", {0});
+  store(s, "Ro", {0});
+  store(s, "Rr", {0x80});
+  store(s, "RC", {0});
+  store(s, "RD", {32});
+  store(s, "RE", {0});
+  store(s, "RF", {2});
+  store(s, "RG", {2});
+  store(s, "RH", {'L', 'U', '0', '0', '0', '1', ' ', ' '});
+  store(s, "RI", {0});
   return s;
 }
 
@@ -76,6 +99,7 @@ bool is_query(const RequestRow& row, std::span<const uint8_t> payload) {
     case AnswerKind::ignore_mask:
       return payload.empty() || payload[0] != 0x00;
     case AnswerKind::datum_number:
+    case AnswerKind::link_corrections:
       return payload.empty() || payload[0] == 0xFF;
     case AnswerKind::user_datum:
       return all_bytes(payload, 0x00);
@@ -92,9 +116,27 @@ void apply_setting(SettingsInForce& settings, int row, std::span<const uint8_t> 
   if (is_query(r, payload)) return;
   switch (r.answer) {
     case AnswerKind::echo:
-      if (payload[0] > r.first_max) return;
+    case AnswerKind::link_corrections:
+      if (payload[0] > r.first_max || payload.size() > kMaxSettingPayload) return;
       std::copy(payload.begin(), payload.end(), settings.payload[row].begin());
       return;
+    case AnswerKind::merge_echo:
+      if (payload[0] != 0xFF && payload[0] > r.first_max) return;
+      for (size_t i = 0; i < payload.size() && i < kMaxSettingPayload; ++i) {
+        if (payload[i] != 0xFF) settings.payload[row][i] = payload[i];
+      }
+      return;
+    case AnswerKind::satellite_offset: {
+      ByteReader in(payload);
+      const uint8_t channel = in.u8();
+      const uint8_t svid = in.u8();
+      const uint16_t offset = in.u16();
+      if (channel >= 1 && channel <= channel_count && channel <= 8 && svid != 0xFF) {
+        settings.offset_svid[channel - 1] = svid;
+        settings.offset[channel - 1] = offset;
+      }
+      return;
+    }
     case AnswerKind::manual_select:
       if (payload[0] >= 1 && payload[0] <= channel_count && payload[0] <= 8) {
         settings.manual_select[payload[0] - 1] = payload[1];

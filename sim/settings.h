@@ -16,6 +16,9 @@ struct SettingsInForce {
   // Indexed by the row of kRequestTable; the datum lives in the Ap row (number first).
   std::array<std::array<uint8_t, kMaxSettingPayload>, kRequestCount> payload{};
   std::array<uint8_t, 8> manual_select{};  // SVID per channel 1..8, 0 = none
+  // The satellite offset test: SVID (0 = none set) and offset per channel 1..8.
+  std::array<uint8_t, 8> offset_svid{};
+  std::array<uint16_t, 8> offset{};
 };
 
 // A receiver fresh from the factory: GMT offset 0, mask 5 degrees, automatic selection,

@@ -34,6 +34,34 @@ CivilTime civil_from_unix(double unix_s) {
   return t;
 }
 
+int64_t days_from_civil(int year, int month, int day) {
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t mp = month > 2 ? month - 3 : month + 9;
+  const int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+bool time_of_day_step(double shown_s, int hour, int minute, int second, double& step_s) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+  const double whole = std::floor(shown_s);
+  const double day_start = std::floor(whole / 86400.0) * 86400.0;
+  step_s = day_start + hour * 3600.0 + minute * 60.0 + second - whole;
+  return true;
+}
+
+bool date_step(double shown_s, int year, int month, int day, double& step_s) {
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDaysInMonth[month - 1] || (month == 2 && day == 29 && !leap)) return false;
+  const double shown_day = std::floor(std::floor(shown_s) / 86400.0);
+  step_s = (static_cast<double>(days_from_civil(year, month, day)) - shown_day) * 86400.0;
+  return true;
+}
+
 double gps_seconds_of_week(double unix_utc_s) {
   const double gps = unix_utc_s - kGpsEpochUnixS + kGpsMinusUtcS;
   double tow = std::fmod(gps, kSecondsPerWeek);

@@ -25,5 +25,13 @@ struct CivilTime {
 CivilTime civil_from_unix(double unix_s);
 // GPS seconds of the week at a UTC instant given on the Unix time scale.
 double gps_seconds_of_week(double unix_utc_s);
+// Days from 1970-01-01 to a calendar date (proleptic Gregorian).
+int64_t days_from_civil(int year, int month, int day);
+
+// How far to step a clock that shows `shown_s` (seconds on the Unix scale, any zone) so
+// that it shows the time of day, or the date, given (whole seconds; the time of day or
+// the date it shows stays). False for a time or date that does not exist.
+bool time_of_day_step(double shown_s, int hour, int minute, int second, double& step_s);
+bool date_step(double shown_s, int year, int month, int day, double& step_s);
 
 }  // namespace rx::sim

@@ -11,8 +11,8 @@
 namespace rx::sim {
 namespace {
 
-// Room for the longest frame the receiver sends (Cj, 294 bytes).
-constexpr size_t kFrameScratch = 320;
+// Room for the longest frame the receiver sends (Wi, 377 bytes).
+constexpr size_t kFrameScratch = 400;
 
 uint32_t next_random(uint32_t& state) {
   // xorshift32: never reaches 0 from a non-zero state.
@@ -52,7 +52,29 @@ void emit_frame(Simulator& sim, std::span<uint8_t> frame) {
 }
 
 Epoch epoch_at(Simulator& sim, double now) {
-  return compute_epoch(sim.settings, sim.channels, sim.config.channels, now);
+  return compute_epoch(sim.settings, sim.channels, sim.config.channels, now + sim.clock_offset_s);
+}
+
+// Aa and Ac set the receiver's clock: the local time of day, or the date, it shows.
+// Queries and times that do not exist leave it.
+void set_clock(Simulator& sim, const RequestRow& row, std::span<const uint8_t> payload,
+               double now) {
+  ByteReader r(payload);
+  const double shown_s = now + sim.clock_offset_s + gmt_offset_seconds(sim.settings);
+  double step_s = 0.0;
+  bool valid = false;
+  if (row.answer == AnswerKind::time) {
+    const int hour = r.u8();
+    const int minute = r.u8();
+    const int second = r.u8();
+    valid = time_of_day_step(shown_s, hour, minute, second, step_s);
+  } else {
+    const int month = r.u8();
+    const int day = r.u8();
+    const int year = r.u16();
+    valid = date_step(shown_s, year, month, day, step_s);
+  }
+  if (valid) sim.clock_offset_s += step_s;
 }
 
 uint8_t application(const Simulator& sim) {
@@ -107,6 +129,20 @@ void send_output(Simulator& sim, const RequestRow& row, const Epoch& epoch) {
       built(build_channel_logic2(epoch, application(sim), sim.logic2_channels[0],
                                  sim.logic2_channels[1], buffer));
       break;
+    case OutputKind::full_navigation:
+    case OutputKind::navigation:
+      built(
+          build_navigation(sim.library, epoch, row.output == OutputKind::full_navigation, buffer));
+      break;
+    case OutputKind::unit_position:
+      built(build_unit_position(sim.settings, epoch, buffer));
+      break;
+    case OutputKind::unit_short:
+      built(build_unit_short(sim.settings, epoch, buffer));
+      break;
+    case OutputKind::unit_extended:
+      built(build_unit_extended(sim.settings, epoch, buffer));
+      break;
     case OutputKind::almanac:         // needs the request's byte: see send_one_shot
     case OutputKind::beacon_command:  // the same
     case OutputKind::none:
@@ -148,16 +184,30 @@ void send_one_shot(Simulator& sim, const RequestRow& row, std::span<const uint8_
   std::array<uint8_t, kFrameScratch> buffer{};
   auto built = [&](uint16_t length) { emit_frame(sim, std::span<uint8_t>(buffer.data(), length)); };
   switch (row.output) {
-    case OutputKind::almanac:
-      // The acknowledgement; then, unless output was switched off, the whole almanac.
-      built(build_almanac_ack(payload[0], buffer));
-      if (payload[0] == 0) return;
-      for (int svid = 1; svid <= kSatelliteCount; ++svid)
-        built(build_almanac_page(epoch, svid, buffer));
+    case OutputKind::almanac: {
+      // The acknowledgement, then the page of the satellite asked for (1..30) or the
+      // whole almanac.
+      const uint8_t svid = payload[0];
+      built(build_almanac_ack(svid, buffer));
+      const bool one = svid >= 1 && svid <= kSatelliteCount;
+      for (int s = one ? svid : 1; s <= (one ? svid : kSatelliteCount); ++s)
+        built(build_almanac_page(epoch, s, buffer));
       return;
-    case OutputKind::ephemeris:
-      if (payload[0] != 0) send_output(sim, row, epoch);
+    }
+    case OutputKind::ephemeris: {
+      // The ephemeris of the satellite asked for when a channel tracks it, otherwise
+      // those of every tracked satellite.
+      const uint8_t svid = payload[0];
+      bool tracked = false;
+      for (int c = 0; c < epoch.channel_count; ++c)
+        tracked = tracked || epoch.channels[c].svid == svid;
+      if (svid != 0 && tracked) {
+        built(build_ephemeris(epoch, svid, buffer));
+      } else {
+        send_output(sim, row, epoch);
+      }
       return;
+    }
     case OutputKind::beacon_command:
       run_beacon_command(sim, payload, epoch, buffer);
       return;
@@ -173,7 +223,9 @@ bool understood(const Simulator& sim, const RequestRow& row) {
 }
 
 void start_position_stream(Simulator& sim, double now) {
-  const int row = find_request(sim.config.channels == 8 ? "Ea" : "Ba");
+  const int row = find_request(sim.config.link_unit       ? "Rw"
+                               : sim.config.channels == 8 ? "Ea"
+                                                          : "Ba");
   sim.streams[row] = {1, static_cast<int64_t>(std::floor(now)) + 1};
 }
 
@@ -193,18 +245,41 @@ void handle_request(Simulator& sim, int row, std::span<const uint8_t> frame, dou
     // As a receiver configured to report its position every second.
     sim.heard_console = true;
     start_position_stream(sim, now);
+    stamp_library(sim.library, epoch_at(sim, now).local);
   }
   if (row < 0) return;
   const RequestRow& r = kRequestTable[row];
+  if (r.link_unit && !sim.config.link_unit) return;
   const auto payload = frame.subspan(4, frame.size() - 7);
   std::array<uint8_t, kFrameScratch> buffer{};
+  auto built = [&](uint16_t length) { emit_frame(sim, std::span<uint8_t>(buffer.data(), length)); };
   switch (r.kind) {
     case RequestKind::setting: {
       if (r.channels > sim.config.channels) return;
+      if (r.answer == AnswerKind::time || r.answer == AnswerKind::date) {
+        set_clock(sim, r, payload, now);
+      }
       apply_setting(sim.settings, row, payload, sim.config.channels);
+      if (r.link_unit) apply_link_request(sim.link, row, payload);
       const Epoch epoch = epoch_at(sim, now);
-      const uint16_t length = build_answer(sim.settings, row, payload, epoch, buffer);
-      emit_frame(sim, std::span<uint8_t>(buffer.data(), length));
+      uint16_t length = 0;
+      if (sim.config.link_unit) {
+        length = build_link_answer(sim.link, sim.settings, row, payload, epoch, buffer);
+      }
+      if (length == 0) length = build_answer(sim.settings, row, payload, epoch, buffer);
+      built(length);
+      return;
+    }
+    case RequestKind::library: {
+      const Epoch epoch = epoch_at(sim, now);
+      if (r.answer == AnswerKind::all_waypoints) {
+        for (int slot = 0; slot < kWaypointCapacity; ++slot)
+          built(build_waypoint_entry(sim.library, slot, epoch, buffer));
+      } else if (r.answer == AnswerKind::all_routes) {
+        for (int slot = 0; slot < kRouteCapacity; ++slot)
+          built(build_route_entry(sim.library, slot, buffer));
+      }
+      built(run_library_request(sim.library, row, payload, epoch, buffer));
       return;
     }
     case RequestKind::output: {
@@ -239,6 +314,7 @@ void init_simulator(Simulator& sim, const SimulatorConfig& config) {
   sim.mode = config.nmea ? LineMode::nmea_text : LineMode::binary;
   sim.noise_state = config.seed != 0 ? config.seed : 1;
   sim.log = config.verbose ? stderr : nullptr;
+  if (config.link_unit) sim.config.channels = 6;  // the unit's receiver has six channels
 }
 
 int line_baud(const Simulator& sim) {

@@ -9,11 +9,13 @@
 #include <span>
 
 #include "sim/frame_parser.h"
+#include "sim/link_unit.h"
 #include "sim/messages.h"
 #include "sim/nmea.h"
 #include "sim/requests.h"
 #include "sim/settings.h"
 #include "sim/sky.h"
+#include "sim/waypoints.h"
 
 namespace rx::sim {
 
@@ -24,13 +26,14 @@ inline constexpr uint8_t kRateQuery = 0xFF;
 inline constexpr size_t kMaxNoiseBurst = 8;
 
 struct SimulatorConfig {
-  int channels = 6;       // 6 or 8
-  bool noise = false;     // random bytes (never "@") before every frame
-  int corrupt_every = 0;  // every Nth frame with a wrong checksum; 0 = none
-  bool silent = false;    // answers nothing at all
-  bool nmea = false;      // starts in the text output mode at 4800 baud
-  uint32_t seed = 1;      // of the noise
-  bool verbose = false;   // one line on stderr per frame received
+  int channels = 6;        // 6 or 8
+  bool noise = false;      // random bytes (never "@") before every frame
+  int corrupt_every = 0;   // every Nth frame with a wrong checksum; 0 = none
+  bool silent = false;     // answers nothing at all
+  bool nmea = false;       // starts in the text output mode at 4800 baud
+  uint32_t seed = 1;       // of the noise
+  bool verbose = false;    // one line on stderr per frame received
+  bool link_unit = false;  // a link unit: six channels, the P and R families, Rw reports
 };
 
 enum class LineMode : uint8_t { nmea_text, binary };
@@ -62,6 +65,11 @@ struct Simulator {
   uint32_t requests = 0;
   BeaconState beacon;
   std::array<uint8_t, 2> logic2_channels{1, 2};  // the channels Td reports, 1-based
+  // The receiver's clock runs this far from the caller's: the time and date the console
+  // set (Aa, Ac) move it.
+  double clock_offset_s = 0.0;
+  WaypointLibrary library = factory_library();
+  LinkUnitState link = default_link_unit();
   OutputQueue output;
   std::FILE* log = nullptr;  // where received frames are listed, if anywhere
 };

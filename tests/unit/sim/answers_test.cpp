@@ -134,30 +134,47 @@ TEST(Answers, SettingsAnsweredWithTheValueInForce) {
 }
 
 TEST(Answers, EverySettingAnswersAtItsTableLength) {
-  auto sim = make_sim(8);
-  for (int row = 0; row < kRequestCount; ++row) {
-    const RequestRow& r = kRequestTable[row];
-    if (r.kind != RequestKind::setting) continue;
-    Bytes query(r.length - 7u, 0xFF);
-    if (r.answer == AnswerKind::echo) query.assign(r.query.begin(), r.query.end());
-    if (r.answer == AnswerKind::user_datum) query.assign(query.size(), 0x00);
-    const std::string id{r.id[0], r.id[1]};
-    const testing::SentFrame f = answer(*sim, request(id.c_str(), query));
-    EXPECT_EQ(f.id, id);
-    const MessageTable table;
-    EXPECT_EQ(f.bytes.size(),
-              static_cast<size_t>(MessageTable::total_length(table.lookup(r.id[0], r.id[1]))))
-        << id;
-    if (r.answer == AnswerKind::echo) {
-      EXPECT_EQ(r.length, f.bytes.size()) << id << ": an echo answer has the request's length";
+  for (const bool link_unit : {false, true}) {
+    auto sim = std::make_unique<Simulator>();
+    SimulatorConfig config;
+    config.channels = link_unit ? 6 : 8;
+    config.link_unit = link_unit;
+    init_simulator(*sim, config);
+    for (int row = 0; row < kRequestCount; ++row) {
+      const RequestRow& r = kRequestTable[row];
+      if (r.kind != RequestKind::setting || r.answer == AnswerKind::none) continue;
+      if (r.link_unit != link_unit || r.channels > config.channels) continue;
+      Bytes query(r.length - 7u, 0xFF);
+      if (r.answer == AnswerKind::echo) query.assign(r.query.begin(), r.query.end());
+      if (r.answer == AnswerKind::user_datum) query.assign(query.size(), 0x00);
+      std::string id{r.id[0], r.id[1]};
+      const testing::SentFrame f = answer(*sim, request(id.c_str(), query));
+      if (link_unit && id == "Ca") id = "RA";  // the link unit's self-test answer
+      EXPECT_EQ(f.id, id);
+      const MessageTable table;
+      EXPECT_EQ(f.bytes.size(), static_cast<size_t>(MessageTable::total_length(table.lookup(
+                                    static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1])))))
+          << id;
+      if (r.answer == AnswerKind::echo) {
+        EXPECT_EQ(r.length, f.bytes.size()) << id << ": an echo answer has the request's length";
+      }
     }
   }
 }
 
+TEST(Answers, LinkUnitRequestsMeanNothingToAReceiver) {
+  auto sim = make_sim();
+  for (const char* id : {"Ra", "Rf", "Rw", "Rx", "Pa", "RB"}) {
+    const RequestRow& r = kRequestTable[find_request(id)];
+    EXPECT_TRUE(rx::sim::exchange(*sim, request(id, Bytes(r.length - 7u, 0xFF))).frames.empty())
+        << id;
+  }
+  EXPECT_EQ(answer(*sim, request("Ca", {})).id, "Ca");
+}
+
 TEST(Answers, TimeDateAndPositionComeFromTheReceiver) {
   auto sim = make_sim();
-  // The console's clock setting does not move the receiver's clock: it keeps GPS time.
-  auto time = answer(*sim, request("Aa", {0x0C, 0x1E, 0x0F}), kT0 + 0.7);
+  auto time = answer(*sim, request("Aa", {0xFF, 0xFF, 0xFF}), kT0 + 0.7);
   EXPECT_EQ(bytes_of(time.payload()), (Bytes{10, 20, 30}));
   auto date = answer(*sim, request("Ac", {0xFF, 0xFF, 0xFF, 0xFF}), kT0);
   EXPECT_EQ(bytes_of(date.payload()), (Bytes{3, 15, 0x07, 0xE8}));
@@ -168,6 +185,7 @@ TEST(Answers, TimeDateAndPositionComeFromTheReceiver) {
   EXPECT_EQ(bytes_of(time.payload()), (Bytes{23, 50, 30}));
   date = answer(*sim, request("Ac", {0xFF, 0xFF, 0xFF, 0xFF}), kT0);
   EXPECT_EQ(bytes_of(date.payload()), (Bytes{3, 14, 0x07, 0xE8}));
+  answer(*sim, request("Ab", {0x00, 0, 0}));
 
   const TrackPoint p = track_at(kT0);
   const auto lat_answer = answer(*sim, request("Ad", {0x99, 0x99, 0x99, 0x99}));
@@ -181,6 +199,56 @@ TEST(Answers, TimeDateAndPositionComeFromTheReceiver) {
   EXPECT_NEAR(hgt.s32(), p.position.height_m * 100, 1.0);  // GPS height, cm
   EXPECT_NEAR(hgt.s32(), p.height_msl_m * 100, 1.0);       // MSL height, cm
   EXPECT_FALSE(hgt.overrun());
+}
+
+// The receiver's clock follows the time and date the console sets: the position
+// message shows them and they go on from there.
+TEST(Answers, TimeAndDateSetTheReceiversClock) {
+  struct Step {
+    const char* name;
+    Bytes frame;
+    double at;     // caller's clock, seconds after kT0
+    Bytes answer;  // of the request
+    Bytes shown;   // month, day, year, hour, minute, second of the next position message
+  };
+  const Step steps[] = {
+      {"time set", request("Aa", {8, 5, 0}), 0.4, {8, 5, 0}, {3, 15, 0x07, 0xE8, 8, 5, 1}},
+      {"the clock goes on",
+       request("Aa", {0xFF, 0xFF, 0xFF}),
+       10.4,
+       {8, 5, 10},
+       {3, 15, 0x07, 0xE8, 8, 5, 11}},
+      {"date set, the time kept",
+       request("Ac", {12, 31, 0x07, 0xEA}),
+       20.4,
+       {12, 31, 0x07, 0xEA},
+       {12, 31, 0x07, 0xEA, 8, 5, 21}},
+      {"a time that does not exist",
+       request("Aa", {24, 0, 0}),
+       30.4,
+       {8, 5, 30},
+       {12, 31, 0x07, 0xEA, 8, 5, 31}},
+      {"February 30th does not exist",
+       request("Ac", {2, 30, 0x07, 0xEA}),
+       40.4,
+       {12, 31, 0x07, 0xEA},
+       {12, 31, 0x07, 0xEA, 8, 5, 41}},
+      {"leap day",
+       request("Ac", {2, 29, 0x07, 0xEC}),
+       50.4,
+       {2, 29, 0x07, 0xEC},
+       {2, 29, 0x07, 0xEC, 8, 5, 51}},
+  };
+  auto sim = make_sim();
+  for (const Step& s : steps) {
+    EXPECT_EQ(bytes_of(answer(*sim, s.frame, kT0 + s.at).payload()), s.answer) << s.name;
+    tick(*sim, kT0 + s.at + 1.0);
+    const testing::SplitResult r = split_frames(pending_output(*sim));
+    consume_output(*sim, pending_output(*sim).size());
+    ASSERT_EQ(r.frames.size(), 1u) << s.name;
+    EXPECT_EQ(r.frames[0].id, "Ba");
+    EXPECT_EQ(bytes_of(r.frames[0].payload().first(7)), s.shown) << s.name;
+  }
 }
 
 TEST(Answers, ChannelSevenExistsOnEightChannels) {

@@ -95,7 +95,7 @@ TEST(Diagnostics, EveryRequestIsAnsweredWithTheExpectedMessages) {
       {"almanac page loaded", 6, request("Cb", load), {"Cb"}},
       {"ephemeris loaded", 6, request("Cc", Bytes(73, 0x11)), {"Cc"}},
       {"almanac status", 6, request("Bd", {0xFF}), {"Bd"}},
-      {"almanac output off: acknowledged only", 6, request("Be", {0}), {"Be"}},
+      {"the almanac of one satellite", 6, request("Be", {7}), {"Be", "Cb"}},
       {"beacon status", 6, request("Da", {0}), {"Db"}},
       {"beacon tuning", 6, request("Dc", {0x0B, 0xDB, 0, 'F'}), {"Dd"}},
       {"beacon directory", 6, request("Dc", {0, 0, 0, 'D'}), {"Dd", "Dd", "Dd", "Dd", "Dd"}},
@@ -186,10 +186,10 @@ TEST(Diagnostics, AlmanacStatusAndPagesDescribeTheSameAlmanac) {
   const Bytes p = payload_of(status[0]);
   EXPECT_EQ(Bytes(p.begin(), p.begin() + 8), Bytes(p.begin() + 8, p.end()));  // EEPROM = RAM
 
-  const auto pages = talk(*sim, request("Be", {1}));
-  ASSERT_EQ(pages.size(), 31u);
+  const auto pages = talk(*sim, request("Be", {0}));
+  ASSERT_EQ(pages.size(), 31u) << "the acknowledgement and the whole almanac";
   EXPECT_EQ(pages[0].id, "Be");
-  EXPECT_EQ(payload_of(pages[0]), (Bytes{0x01}));
+  EXPECT_EQ(payload_of(pages[0]), (Bytes{0x00}));
   struct Expect {
     int svid;
     uint8_t subframe;
@@ -236,7 +236,10 @@ TEST(Diagnostics, EphemeridesOfTheTrackedSatellitesMatchTheCorrections) {
     EXPECT_EQ(cor_svid, svids[i]);
     EXPECT_EQ(cor_iode, iode) << "SVID " << int{svids[i]};
   }
-  EXPECT_TRUE(talk(*sim, request("Bi", {0})).empty());
+  EXPECT_EQ(talk(*sim, request("Bi", {0})).size(), svids.size()) << "any byte asks for all";
+  const auto one = talk(*sim, request("Bi", {svids[1]}));
+  ASSERT_EQ(one.size(), 1u) << "a tracked satellite's own";
+  EXPECT_EQ(one[0].payload()[0], svids[1]);
 }
 
 TEST(Diagnostics, BeaconCommandsTuneAndListTheBeacons) {

@@ -78,9 +78,9 @@ TEST(FrameParser, CutsFramesByTheirLengths) {
       {"frame cut short by the next one", concat({text("@@Ag"), request("Ag", {7})}),
        "bad/8 Ag/8 "},
       {"unknown identifiers end at a checksum and CR LF",
-       concat({request("Pa", {0x12, 0x34}), request("Wb", {}), request("Ag", {1})}),
-       "?Pa/9 ?Wb/7 Ag/8 "},
-      {"an unknown frame may hold CR LF", request("Ci", {0x0D, 0x0A, 0x41}), "?Ci/10 "},
+       concat({request("Qa", {0x12, 0x34}), request("Ck", {}), request("Ag", {1})}),
+       "?Qa/9 ?Ck/7 Ag/8 "},
+      {"an unknown frame may hold CR LF", request("Xz", {0x0D, 0x0A, 0x41}), "?Xz/10 "},
   };
   for (const Case& c : cases) {
     for (size_t chunk : {size_t{1}, size_t{3}, size_t{64}}) {
