@@ -188,7 +188,7 @@ UnitCoordinates unit_coordinates(const SettingsInForce& s, const Geodetic& posit
                           prime_vertical_radius_m(ref.latitude_rad) * std::cos(ref.latitude_rad);
       c.c1 = hundredths(north * k);
       c.c2 = hundredths(east * k);
-      c.c3 = hundredths((height_m - ref.height_m) * k);
+      c.c3 = hundredths((position.height_m - ref.height_m) * k);  // above the reference
       break;
     }
     case utm: {
@@ -306,6 +306,7 @@ uint16_t build_link_self_test(std::span<uint8_t> out) {
   w.begin_frame('R', 'A');
   w.put_be(0x0000, 2);  // receiver checks: all passed
   w.put_byte(0x00);     // link board checks: all passed
+  w.put_be(0x0000, 2);  // spare
   return w.end_frame();
 }
 

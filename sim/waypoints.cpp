@@ -237,11 +237,11 @@ void add_factory_waypoint(WaypointLibrary& lib, const EntryName& name, double no
 
 WaypointLibrary factory_library() {
   WaypointLibrary lib;
-  add_factory_waypoint(lib, name_of("TOWER"), 450.0, 60.0, 412.0);
-  add_factory_waypoint(lib, name_of("BRIDGE"), -120.0, 1050.0, 396.0);
-  add_factory_waypoint(lib, name_of("HILLTOP"), 1100.0, 1300.0, 520.0);
-  add_factory_waypoint(lib, name_of("HARBOUR"), -1400.0, -1500.0, 395.0);
-  const int tour = new_route(lib, name_of("TOUR"), {});
+  add_factory_waypoint(lib, name_of("tower"), 450.0, 60.0, 412.0);
+  add_factory_waypoint(lib, name_of("bridge"), -120.0, 1050.0, 396.0);
+  add_factory_waypoint(lib, name_of("hilltop"), 1100.0, 1300.0, 520.0);
+  add_factory_waypoint(lib, name_of("harbour"), -1400.0, -1500.0, 395.0);
+  const int tour = new_route(lib, name_of("tour"), {});
   Route& r = lib.routes[tour];
   r.points = {1, 2, 3, 4};
   r.count = 4;

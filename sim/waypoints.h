@@ -62,8 +62,8 @@ struct WaypointLibrary {
   bool stamped = false;  // the entries loaded at the factory have their time stamp
 };
 
-// A few waypoints around the track, the route TOUR through them and the leg from
-// HARBOUR to TOWER.
+// A few waypoints around the track (named in lower case, as the console sends names),
+// the route "tour" through them and the leg from "harbour" to "tower".
 WaypointLibrary factory_library();
 // Gives the factory entries the time at which the receiver first heard the console.
 void stamp_library(WaypointLibrary& library, const CivilTime& local);

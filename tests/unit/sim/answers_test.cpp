@@ -143,7 +143,7 @@ TEST(Answers, EverySettingAnswersAtItsTableLength) {
     for (int row = 0; row < kRequestCount; ++row) {
       const RequestRow& r = kRequestTable[row];
       if (r.kind != RequestKind::setting || r.answer == AnswerKind::none) continue;
-      if (r.link_unit != link_unit || r.channels > config.channels) continue;
+      if ((r.link_unit && !link_unit) || r.channels > config.channels) continue;
       Bytes query(r.length - 7u, 0xFF);
       if (r.answer == AnswerKind::echo) query.assign(r.query.begin(), r.query.end());
       if (r.answer == AnswerKind::user_datum) query.assign(query.size(), 0x00);
