@@ -239,6 +239,7 @@ TEST(Options, CommandLine) {
     int corrupt;
     bool noise, silent, nmea;
     std::string device;
+    bool link_unit = false;
   };
   const Case cases[] = {
       {{}, true, 6, 0, false, false, false, ""},
@@ -251,6 +252,8 @@ TEST(Options, CommandLine) {
        false,
        "/dev/ttyUSB0"},
       {{"--silent", "--nmea"}, true, 6, 0, false, true, true, ""},
+      {{"--link-unit"}, true, 6, 0, false, false, false, "", true},
+      {{"--link-unit", "--channels", "8"}, false, 0, 0, false, false, false, ""},
       {{"--channels", "7"}, false, 0, 0, false, false, false, ""},
       {{"--channels"}, false, 0, 0, false, false, false, ""},
       {{"--corrupt", "0"}, false, 0, 0, false, false, false, ""},
@@ -273,6 +276,7 @@ TEST(Options, CommandLine) {
     EXPECT_EQ(o.config.silent, c.silent);
     EXPECT_EQ(o.config.nmea, c.nmea);
     EXPECT_EQ(o.device, c.device);
+    EXPECT_EQ(o.config.link_unit, c.link_unit);
   }
 }
 
