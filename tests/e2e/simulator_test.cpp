@@ -1,6 +1,7 @@
 // The console against the receiver simulator (rxsim in its own pseudo-terminal): a live
 // link without a scan, requests answered, a position log recorded, the scan bringing an
 // NMEA receiver into the binary protocol, and corrupted frames reported.
+#include <cstdlib>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,36 @@ SessionOptions against(const Simulator& sim) {
 
 std::string shown_time(const ConsoleSession& s) {
   return s.row(1).substr(8, 12);
+}
+
+// Function keys of xterm that the shared key list leaves out.
+constexpr std::string_view kF4 = "\033OS";
+constexpr std::string_view kF5 = "\033[15~";
+constexpr std::string_view kF9 = "\033[20~";
+constexpr std::string_view kCtrlF1 = "\033[1;5P";
+constexpr std::string_view kCtrlF3 = "\033[1;5R";
+
+// True when the right pane (what follows the left pane's border line) of a row 1..17
+// holds the text.
+bool right_pane_has(const ConsoleSession& s, std::string_view text) {
+  for (int row = 1; row <= 17; ++row) {
+    const std::string line = s.row(row);
+    const size_t border = line.find("\u2551");
+    if (border != std::string::npos && line.find(text, border) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The value after a label in the right pane, or -1.
+double right_pane_value(const ConsoleSession& s, std::string_view label) {
+  for (int row = 1; row <= 17; ++row) {
+    const std::string line = s.row(row);
+    const size_t border = line.find("\u2551");
+    if (border == std::string::npos) continue;
+    const size_t at = line.find(label, border);
+    if (at != std::string::npos) return std::atof(line.c_str() + at + label.size());
+  }
+  return -1;
 }
 
 bool position_page_shown(const ConsoleSession& s) {
@@ -63,31 +94,97 @@ TEST(E2eSimulator, FunctionKeysShowTheirPages) {
       {"dop 1\r", kF2, "* DOP Table Status", "DOP type: "},
       {"alm 1\r", kF3, "* Almanac Status *", "Valid almanac"},
       {"rng 1\r", kF6, "* Satellite Range Data *", "GPS LOCAL TIME"},
+      {"", kF4, "* Almanac Data *", "Subframe"},
+      {"", kF5, "* Ephemeris Data *", "SVID"},
       {"corout 1\r", kF7, "* Pseudorange Corr Data *", "GPS Time Reference"},
       {"", kF8, "* Self Test Data *", "PASS"},
       {"ext 1\r", kShiftF1, "* Extension Data", "GDOP"},
+      {"", kCtrlF1, "* Beacon Status", "Bit Rate"},
   };
   for (const auto& page : pages) {
     if (!page.setup.empty()) s.type(page.setup);
     s.run_for(300ms);
     s.press(page.key);
     EXPECT_TRUE(s.wait_for_text(18, page.title, 5s)) << page.title;
-    EXPECT_TRUE(s.wait_for_screen(
-        [&] {
-          for (int row = 1; row <= 17; ++row) {
-            // The right pane: what follows the left pane's border line.
-            const std::string text = s.row(row);
-            const size_t border = text.find("\u2551");
-            if (border != std::string::npos &&
-                text.find(page.content, border) != std::string::npos) {
-              return true;
-            }
-          }
-          return false;
-        },
-        5s))
+    EXPECT_TRUE(s.wait_for_screen([&] { return right_pane_has(s, page.content); }, 5s))
         << page.title;
   }
+}
+
+// The alert planning page after `alert`, the navigation page after waypoint, leg and
+// navigation commands, and the position page's clock after `time`.
+TEST(E2eSimulator, AlertNavigationAndClockFollowTheCommands) {
+  Simulator sim({"--channels", "6"});
+  ASSERT_FALSE(sim.device().empty());
+  ConsoleSession s(against(sim));
+  ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
+  ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
+
+  // F9 shows the (empty) visibility view; the answer to `alert` fills it.
+  s.press(kF9);
+  ASSERT_TRUE(s.wait_for_text(18, "* Alert Planning Data *", 5s));
+  s.type("alert 3 15 2024 10 20 1 0 47 30 0 8 30 0 400 10\r");
+  ASSERT_TRUE(
+      s.wait_for_screen([&] { return right_pane_has(s, "Date = 3/15/2024  Time = 10:20"); }, 5s))
+      << s.dump();
+  EXPECT_GT(right_pane_value(s, "Number of sats visible: "), 3) << s.dump();
+  s.press(kF9);
+  ASSERT_TRUE(s.wait_for_screen([&] { return right_pane_has(s, "SATELLITE SELECTION"); }, 5s));
+  EXPECT_TRUE(right_pane_has(s, "PDOP")) << s.dump();
+  EXPECT_TRUE(right_pane_has(s, "      Ch1 Ch2 Ch3 Ch4 Ch5 Ch6")) << s.dump();
+
+  // A waypoint, a leg to it from here and the full navigation data each second.
+  s.type("wp home 47 30 10 8 30 5 420 m 47 0 0\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: waypoint =     5 home", 5s)) << s.dump();
+  s.type("leg home\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow + 1, "end waypoint   =     5 home", 5s)) << s.dump();
+  s.type("fullnav 1\r");
+  s.press(kCtrlF3);
+  ASSERT_TRUE(s.wait_for_text(18, "* Navigation Data *", 5s));
+  ASSERT_TRUE(s.wait_for_screen([&] { return right_pane_has(s, "TTG = "); }, 5s)) << s.dump();
+  const double range_m = right_pane_value(s, "RNG = ");
+  EXPECT_GT(range_m, 100.0) << s.dump();  // home lies 300 m from the track centre
+  EXPECT_LT(range_m, 600.0) << s.dump();
+  EXPECT_NEAR(right_pane_value(s, "SOG = "), 1.0, 0.01) << s.dump();
+
+  // The receiver's clock takes the time set.
+  s.type("time 7 15 0\r");
+  EXPECT_TRUE(s.wait_for_screen([&] { return shown_time(s).starts_with(" 7:15:0"); }, 5s))
+      << s.dump();
+}
+
+// In its link-unit mode the simulator reports with Rw every second and answers the
+// link unit's commands.
+TEST(E2eSimulator, LinkUnitPagesAndLines) {
+  Simulator sim({"--link-unit"});
+  ASSERT_FALSE(sim.device().empty());
+  ConsoleSession s(against(sim));
+  ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
+  ASSERT_TRUE(s.wait_for_screen(
+      [&] { return position_page_shown(s) && s.row(6).find("STATUS WORD") != std::string::npos; },
+      15s))
+      << s.dump();
+
+  s.type("setid\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: KORVAN I.D. = 1", 5s)) << s.dump();
+  s.type("ver\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: KORVAN Software Version 2.14", 5s));
+  s.type("pop\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow + 1, "   Format:  P/S Short       No Output", 5s))
+      << s.dump();
+
+  // With the reports stopped, the short report stays in UTM.
+  s.type("pos6 0\r");
+  s.type("scs u\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Coordinate System = UTM", 5s));
+  s.type("spos\r");
+  ASSERT_TRUE(s.wait_for_text(18, "* Short Position Channel Status *", 5s)) << s.dump();
+  EXPECT_TRUE(s.row(1).starts_with("NORTHING (m)   5260")) << s.dump();
+  EXPECT_TRUE(s.row(4).starts_with("ZONE                   32")) << s.dump();
+
+  s.press(kF8);
+  EXPECT_TRUE(s.wait_for_screen([&] { return right_pane_has(s, "KTRB TEST"); }, 5s)) << s.dump();
+  EXPECT_FALSE(s.ever_shown(kResponseRow, "Bad data"));
 }
 
 TEST(E2eSimulator, RecordedPositionLogHasHeaderAndRows) {
