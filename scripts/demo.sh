@@ -7,7 +7,8 @@
 #   DEMO_VIA    "rfc2217" or "tcp": serve the simulator's line with ser2net on
 #               127.0.0.1:$DEMO_PORT (default 20017) and point the console at it
 # The console runs in $BUILD_DIR/demo, where its files (GPS_DFLT.DTA, record files) stay;
-# the simulator lists the frames it receives in $BUILD_DIR/demo/rxsim.log.
+# the simulator lists the frames it receives in $BUILD_DIR/demo/rxsim.log, and
+# pages.cmd there asks for the data of the pages that no function key requests.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,6 +28,15 @@ mkdir -p "$workdir"
 # the position page shows offsets of a few hundred metres.
 if [[ ! -e "$workdir/GPS_DFLT.DTA" ]]; then
   printf '%s' "0.82903139469731, 0.14835298641952, 400.00000000000000" >"$workdir/GPS_DFLT.DTA"
+fi
+# The pages of Ctrl+F2 to Ctrl+F5 and F9 show what earlier requests brought; `run pages.cmd`
+# makes those requests (alert planning for now, here; alert8 is answered by 8 channels).
+if [[ ! -e "$workdir/pages.cmd" ]]; then
+  {
+    date -u '+alert %-m %-d %Y %-H %-M 0 0 47 30 0 8 30 0 400 5'
+    date -u '+alert8 %-m %-d %Y %-H %-M 0 0 47 30 0 8 30 0 400 5'
+    printf '%s\n' "bcncmd d" "fullnav 1" "cclogic1 1" "cclogic2 1 1 2"
+  } >"$workdir/pages.cmd"
 fi
 device_file=$(mktemp)
 sim_pid=""
