@@ -1,6 +1,7 @@
 // Keyboard and command-file input: one keystroke or one file line per call.
 #include <cctype>
 
+#include "core/command_file.h"
 #include "core/console.h"
 #include "platform/key_map.h"
 #include "screen/regions.h"
@@ -56,6 +57,30 @@ void Console::stop_run_file_by_escape() {
   state_.response_to_clear = true;
 }
 
+bool read_command_file_line(std::FILE* file, std::string& line) {
+  // One line, at most kMaxLine characters; a longer line is taken in pieces.
+  line.clear();
+  while (line.size() < CommandWords::kMaxLine) {
+    const int c = std::fgetc(file);
+    if (c == EOF) break;
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !line.empty();
+}
+
+void fold_command_line_case(std::string& line, bool prompt_text) {
+  // A function key's line is its 0 and scan code; scan codes 0x41..0x44 and 0x54..0x5A
+  // are the codes of capital letters, which lower-casing would turn into other keys.
+  const bool function_key = !line.empty() && line[0] == '\0';
+  const bool keep_case = function_key || (!line.empty() && line[0] == '@') ||
+                         (line.size() > 1 && line[1] == '@') || prompt_text;
+  if (keep_case) return;
+  for (char& ch : line) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+}
+
 bool Console::read_command_input() {
   InputState& in = input_;
   if (in.line_complete) {
@@ -70,16 +95,7 @@ bool Console::read_command_input() {
       if (platform_.clock.calendar_seconds() >= state_.pause_until) state_.pause_until = 0;
       return false;
     }
-    // One line, at most kMaxLine characters; a longer line is taken in pieces.
-    in.command_line.clear();
-    int c = EOF;
-    while (in.command_line.size() < CommandWords::kMaxLine) {
-      c = std::fgetc(in.run_file);
-      if (c == EOF) break;
-      in.command_line.push_back(static_cast<char>(c));
-      if (c == '\n') break;
-    }
-    if (in.command_line.empty()) {
+    if (!read_command_file_line(in.run_file, in.command_line)) {
       end_command_file();
       in.command_line.assign(1, '\r');
     } else {
@@ -146,18 +162,8 @@ bool Console::read_command_input() {
   if (!in.line_complete) return false;
 
   in.line_as_given = in.command_line;
-  const std::string& line = in.command_line;
-  // A function key's line is its 0 and scan code; scan codes 0x41..0x44 and 0x54..0x5A
-  // are the codes of capital letters, which lower-casing would turn into other keys.
-  const bool function_key = !line.empty() && line[0] == '\0';
-  const bool keep_case = function_key || (!line.empty() && line[0] == '@') ||
-                         (line.size() > 1 && line[1] == '@') || state_.mail_prompt_pending ||
-                         state_.user_message_prompt_pending;
-  if (!keep_case) {
-    for (char& ch : in.command_line) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
+  fold_command_line_case(in.command_line,
+                         state_.mail_prompt_pending || state_.user_message_prompt_pending);
   in.words.split(in.command_line);
   return true;
 }

@@ -60,6 +60,10 @@ int LogFile::create(const std::filesystem::path& path, std::string_view name, Ki
   return open(path, name, O_WRONLY | O_CREAT | O_EXCL, kind);
 }
 
+int LogFile::replace(const std::filesystem::path& path, std::string_view name, Kind kind) {
+  return open(path, name, O_WRONLY | O_CREAT | O_TRUNC, kind);
+}
+
 int LogFile::open_append(const std::filesystem::path& path, std::string_view name) {
   // Read access for the file's last byte only; every write goes to its end. A file that
   // may be written but not read is appended to as it is.

@@ -46,6 +46,9 @@ class LogFile {
   // on a line of its own, also when the file's last line has no line end. Returns 0 or
   // errno: ELOOP for a symbolic link, which is never followed.
   int open_append(const std::filesystem::path& path, std::string_view name);
+  // Creates the file, or empties one that exists (the batch tool's --force). Returns 0
+  // or errno.
+  int replace(const std::filesystem::path& path, std::string_view name, Kind kind);
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }

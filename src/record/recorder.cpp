@@ -158,6 +158,21 @@ RecordResponse Recorder::open_append(int16_t code, const CalendarTime& pc_date) 
   return open_record_file(words_.at(code), OpenMode::append, pc_date);
 }
 
+int Recorder::open_named(int16_t code, const std::filesystem::path& path, bool replace) {
+  if (!words_.present(code) || !words_.at(code).recordable) return EINVAL;
+  const std::string earlier = words_.at(code).file_name;
+  if (const int error = close_file(code); error != 0) note_close_error(earlier, error);
+  stopped_[static_cast<size_t>(code)] = {};
+  const LogFile::Kind kind = code == rec::bin ? LogFile::Kind::binary : LogFile::Kind::text;
+  const std::string name = path.filename().string();
+  LogFile& out = file(code);
+  const int error = replace ? out.replace(path, name, kind) : out.create(path, name, kind);
+  if (error != 0) return error;
+  words_.at(code).file_name = name;
+  write_header(code);
+  return 0;
+}
+
 RecordResponse Recorder::close(int16_t code) {
   if (!words_.present(code)) return show("Closed ");
   StoppedFile& stopped = stopped_[static_cast<size_t>(code)];

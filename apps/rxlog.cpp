@@ -1,0 +1,4 @@
+// Captures (.bin) and all-frames logs (.all) into data logs, GPX and JSON Lines.
+#include "core/rxlog.h"
+
+int main(int argc, char** argv) { return rx::rxlog_main(argc, argv); }

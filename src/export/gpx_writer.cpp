@@ -1,0 +1,170 @@
+#include "export/gpx_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <numbers>
+
+#include "link/message_table.h"
+
+namespace rx {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kMasPerDegree = 3600000.0;
+
+const char* fix_name(uint8_t rcvr_status) {
+  if (rcvr_status & kStatus3D) return "3d";
+  if (rcvr_status & kStatus2D) return "2d";
+  return "none";
+}
+
+void position_point(const PositionStatus& p, GpxPoint& point) {
+  point.lat_deg = p.latitude * kDegreesPerRadian;
+  point.lon_deg = p.longitude * kDegreesPerRadian;
+  point.has_ele = true;
+  point.ele_m = p.height_msl;
+  format_iso8601(point.time, p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
+  point.fix = fix_name(p.rcvr_status);
+  point.sat = p.no_tracked;
+  // The position message's DOP is a PDOP for type 0 and an HDOP otherwise.
+  point.dop_name = p.dop_type != 0 ? "hdop" : "pdop";
+  point.dop = p.dop;
+}
+
+}  // namespace
+
+bool gpx_point(int16_t index, const Model& model, GpxPoint& point) {
+  point = GpxPoint{};
+  if (index == msg::Ba || index == msg::Ea) {
+    position_point(model.position, point);
+    return true;
+  }
+  if (index == msg::Rn) {
+    const LinkUnitState& u = model.link_unit;
+    // Only the geodetic setting gives latitude and longitude (milliarcseconds).
+    if (u.coordinate_system != 0) return false;
+    point.lat_deg = u.event_coord_1 / kMasPerDegree;
+    point.lon_deg = u.event_coord_2 / kMasPerDegree;
+    point.has_ele = true;
+    point.ele_m = u.event_coord_3 / 100.0;
+    format_iso8601(point.time, u.event_year, u.event_month, u.event_day, u.event_hour,
+                   u.event_minute, u.event_second + u.event_millisecond / 1000.0);
+    return true;
+  }
+  return false;
+}
+
+std::string xml_escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0 text.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+          out += '?';
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+GpxWriter::~GpxWriter() {
+  close();
+}
+
+int GpxWriter::open(const std::filesystem::path& path, bool replace,
+                    std::string_view track_name) {
+  close();
+  errno = 0;
+  file_ = std::fopen(path.c_str(), replace ? "we" : "wxe");
+  if (file_ == nullptr) return errno != 0 ? errno : EIO;
+  error_ = 0;
+  write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\" creator=\"rxlog\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+      "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+      "  <trk>\n    <name>");
+  write(xml_escaped(track_name));
+  write("</name>\n");
+  return 0;
+}
+
+void GpxWriter::write(std::string_view text) {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void GpxWriter::begin_segment() {
+  if (in_segment_) end_segment();
+  write("    <trkseg>\n");
+  in_segment_ = true;
+}
+
+void GpxWriter::add(const GpxPoint& point) {
+  if (file_ == nullptr) return;
+  if (!in_segment_) begin_segment();
+  // Elements in the order of the GPX schema's wptType.
+  char text[512];
+  size_t n = 0;
+  const auto advance = [&](int written) {
+    if (written > 0) n = std::min(sizeof text - 1, n + static_cast<size_t>(written));
+  };
+  advance(std::snprintf(text, sizeof text, "      <trkpt lat=\"%.8f\" lon=\"%.8f\">",
+                        point.lat_deg, point.lon_deg));
+  if (point.has_ele) advance(std::snprintf(text + n, sizeof text - n, "<ele>%.2f</ele>", point.ele_m));
+  if (point.time[0] != '\0') {
+    advance(std::snprintf(text + n, sizeof text - n, "<time>%s</time>", point.time));
+  }
+  if (point.fix != nullptr) {
+    advance(std::snprintf(text + n, sizeof text - n, "<fix>%s</fix>", point.fix));
+  }
+  if (point.sat >= 0) advance(std::snprintf(text + n, sizeof text - n, "<sat>%d</sat>", point.sat));
+  if (point.dop_name != nullptr) {
+    advance(std::snprintf(text + n, sizeof text - n, "<%s>%.1f</%s>", point.dop_name, point.dop,
+                          point.dop_name));
+  }
+  advance(std::snprintf(text + n, sizeof text - n, "</trkpt>\n"));
+  write(std::string_view(text, n));
+}
+
+void GpxWriter::end_segment() {
+  if (!in_segment_) return;
+  write("    </trkseg>\n");
+  in_segment_ = false;
+}
+
+int GpxWriter::close() {
+  if (file_ == nullptr) return 0;
+  end_segment();
+  write("  </trk>\n</gpx>\n");
+  errno = 0;
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  file_ = nullptr;
+  return error_;
+}
+
+}  // namespace rx

@@ -1,0 +1,35 @@
+#pragma once
+// One JSON object per decoded message: "id" (the two identifier letters), then the
+// values that message carries, under the data model's names with the unit in the name
+// where the value has one (lat_deg, height_m, velocity_m_s), and "time" in ISO 8601
+// where the message carries a date and a time. The capture tool writes these objects
+// as JSON Lines; anything that publishes messages uses the same encoder.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "model/model.h"
+
+namespace rx {
+
+// Keys stay in the order they are written: "id" first, then wire order.
+using JsonObject = nlohmann::ordered_json;
+
+// The object of message `index` whose frame (the whole frame, "@@" first) has just been
+// decoded into `model`. A message without named fields of its own carries its payload
+// as lower-case hex under "payload".
+JsonObject message_json(int16_t index, std::span<const uint8_t> frame, const Model& model);
+
+// "YYYY-MM-DDThh:mm:ss.sssZ" (milliseconds), or empty when the date is not a calendar
+// date (a record that no message has filled yet).
+std::string iso8601_time(unsigned year, unsigned month, unsigned day, unsigned hour,
+                         unsigned minute, double seconds);
+// The same into `out` (at least kIsoTimeSize bytes); returns false, with `out` empty,
+// when the date is not a calendar date.
+inline constexpr size_t kIsoTimeSize = 40;
+bool format_iso8601(char* out, unsigned year, unsigned month, unsigned day, unsigned hour,
+                    unsigned minute, double seconds);
+
+}  // namespace rx
