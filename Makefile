@@ -19,6 +19,7 @@ demo: all
 
 bench: all
 	@$(BUILD)/rx_bench
+	@$(BUILD)/rxlog_speed
 
 setup:
 	@scripts/setup.sh

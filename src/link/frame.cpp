@@ -1,10 +1,23 @@
 #include "link/frame.h"
 
+#include <cstring>
+
 namespace rx {
 
 uint8_t frame_checksum(std::span<const uint8_t> frame) {
+  if (frame.size() < 5) return 0;
+  const uint8_t* p = frame.data() + 2;
+  size_t count = frame.size() - 5;
+  // Eight bytes at a time, folded at the end: exclusive-or does not care about order.
+  uint64_t wide = 0;
+  for (; count >= 8; count -= 8, p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    wide ^= word;
+  }
   uint8_t sum = 0;
-  for (size_t i = 2; i + 3 < frame.size(); ++i) sum ^= frame[i];
+  for (int shift = 0; shift < 64; shift += 8) sum ^= static_cast<uint8_t>(wide >> shift);
+  for (; count > 0; --count) sum ^= *p++;
   return sum;
 }
 

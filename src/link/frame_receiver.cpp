@@ -36,7 +36,8 @@ bool frame_is_valid(const ReceiveBuffer& buffer, uint16_t n) {
 int take_playback_byte(LinkState& link, ReceiveIo& io, Gathering& g) {
   const int32_t remaining_before = link.playback_remaining;
   if (remaining_before > 0) --link.playback_remaining;
-  const int byte = remaining_before > 0 && io.playback ? std::fgetc(io.playback) : EOF;
+  // One thread reads the file: the unlocked getc is the plain buffer read.
+  const int byte = remaining_before > 0 && io.playback ? getc_unlocked(io.playback) : EOF;
   if (byte == EOF) {
     link.byte_playback = false;
     link.playback_remaining = 0;
@@ -102,6 +103,27 @@ void check_gathered(LinkState& link, const MessageTable& table, Gathering& g) {
   if (!g.done() && g.n >= kReceiveBufferSize) g.frame_bad = true;
 }
 
+// Once the identifier has given a played-back frame's length, the rest of it is taken in
+// one read: the checks look at the frame again only when it is complete (or the buffer
+// full). A short read leaves the end of the file to the next byte-wise step.
+bool take_rest_of_played_back_frame(LinkState& link, ReceiveIo& io, Gathering& g) {
+  if (g.done() || g.expected <= static_cast<int16_t>(g.n) || io.playback == nullptr ||
+      link.playback_remaining <= 0) {
+    return false;
+  }
+  size_t wanted = static_cast<size_t>(g.expected) - g.n;
+  wanted = std::min(wanted, kReceiveBufferSize - g.n);
+  wanted = std::min(wanted, static_cast<size_t>(link.playback_remaining));
+  uint8_t* const start = link.receive_buffer.data() + g.n;
+  const size_t got = std::fread(start, 1, wanted, io.playback);
+  link.playback_remaining -= static_cast<int32_t>(got);
+  if (io.capture) {
+    for (size_t i = 0; i < got; ++i) io.capture->put(start[i]);
+  }
+  g.n = static_cast<uint16_t>(g.n + got);
+  return got > 0;
+}
+
 bool source_has_byte(const LinkState& link, ReceiveIo& io, const Gathering& g) {
   if (g.from_loopback) return link.loopback_length != 0;
   // In loopback mode the port is not polled; a capture being played back still plays.
@@ -120,6 +142,10 @@ void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo&
         const int byte = take_playback_byte(link, io, g);
         if (byte < 0) continue;  // the file is exhausted: nothing stored or counted
         store_byte(link, io, g, static_cast<uint8_t>(byte));
+        check_gathered(link, table, g);
+        // The identifier has just given the length: the rest comes in one read.
+        if (g.n == 4 && take_rest_of_played_back_frame(link, io, g)) check_gathered(link, table, g);
+        continue;
       } else {
         const int byte = io.port.read_byte();
         if (byte < 0) break;

@@ -1,0 +1,144 @@
+// rxlog's speed on a day's capture (Ba, Bb, Bg and Bk every second: 345,600 frames)
+// with --record pos, against the floor of a bare loop that only splits the same file
+// into frames (table length, checksum, CR LF). Both run side by side; the best of a few
+// runs of each is printed with the ratio.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/message_table.h"
+#include "tests/support/capture_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRuns = 5;
+constexpr int kDaySeconds = 86400;
+
+struct Split {
+  uint64_t frames = 0;
+  uint64_t bad = 0;
+};
+
+// The floor: read the file in chunks and split it into checked frames, nothing more.
+Split split_frames(const fs::path& path) {
+  const rx::MessageTable table;
+  Split result;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return result;
+  std::vector<uint8_t> buffer(1 << 20);
+  size_t held = 0;
+  for (;;) {
+    const size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, file);
+    const bool end = got == 0;
+    held += got;
+    size_t i = 0;
+    while (i + 4 <= held) {
+      if (buffer[i] != '@' || buffer[i + 1] != '@') {
+        ++i;
+        continue;
+      }
+      const int16_t index = table.lookup(buffer[i + 2], buffer[i + 3]);
+      if (index == rx::kNoMessage) {
+        ++result.bad;
+        i += 2;
+        continue;
+      }
+      const size_t length = static_cast<size_t>(rx::MessageTable::total_length(index));
+      if (i + length > held) break;  // the rest comes with the next chunk
+      const uint8_t sum = rx::frame_checksum(std::span<const uint8_t>(buffer.data() + i, length));
+      if (sum == buffer[i + length - 3] && buffer[i + length - 2] == '\r' &&
+          buffer[i + length - 1] == '\n') {
+        ++result.frames;
+      } else {
+        ++result.bad;
+      }
+      i += length;
+    }
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(i),
+              buffer.begin() + static_cast<std::ptrdiff_t>(held), buffer.begin());
+    held -= i;
+    if (end) break;
+  }
+  std::fclose(file);
+  return result;
+}
+
+int run_program(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+template <typename F>
+double best_seconds(F&& run) {
+  double best = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                              .count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path bin_dir = fs::read_symlink("/proc/self/exe").parent_path();
+  const fs::path rxlog = bin_dir / "rxlog";
+  char pattern[] = "/tmp/rxlog-speed-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const fs::path dir = pattern;
+  const fs::path capture = dir / "94111001.bin";
+
+  const std::vector<uint8_t> bytes = rx::testing::day_capture(kDaySeconds);
+  {
+    std::FILE* out = std::fopen(capture.c_str(), "wb");
+    if (out == nullptr) return 1;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+
+  Split split;
+  const double floor_s = best_seconds([&] { split = split_frames(capture); });
+  int status = 0;
+  const double rxlog_s = best_seconds([&] {
+    status = run_program({rxlog.string(), "--quiet", "--force", "--record", "pos", "--out",
+                          dir.string(), capture.string()});
+  });
+  const uintmax_t log_size = fs::file_size(dir / "94111001.pos");
+  fs::remove_all(dir);
+  if (status != 0) {
+    std::fprintf(stderr, "rxlog_speed: %s failed (status %d)\n", rxlog.c_str(), status);
+    return 1;
+  }
+
+  const double frames = static_cast<double>(split.frames);
+  std::printf("one day's capture: %zu bytes, %llu frames (Ba, Bb, Bg, Bk), %llu bad\n",
+              bytes.size(), static_cast<unsigned long long>(split.frames),
+              static_cast<unsigned long long>(split.bad));
+  std::printf("bare frame-splitting loop:  %7.3f s  %6.2f M frames/s\n", floor_s,
+              frames / floor_s / 1e6);
+  std::printf("rxlog --record pos:         %7.3f s  %6.2f M frames/s  (pos log %ju bytes)\n",
+              rxlog_s, frames / rxlog_s / 1e6, log_size);
+  std::printf("ratio rxlog / bare loop:    %7.2f  (best of %d runs each)\n", rxlog_s / floor_s,
+              kRuns);
+  return 0;
+}
