@@ -1,4 +1,6 @@
 // Captures (.bin) and all-frames logs (.all) into data logs, GPX and JSON Lines.
 #include "core/rxlog.h"
 
-int main(int argc, char** argv) { return rx::rxlog_main(argc, argv); }
+int main(int argc, char** argv) {
+  return rx::rxlog_main(argc, argv);
+}

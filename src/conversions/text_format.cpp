@@ -15,8 +15,8 @@ namespace {
 enum class Length { none, hh, h, l, ll, z };
 
 struct Spec {
-  bool left = false;      // "-"
-  bool zero = false;      // "0"
+  bool left = false;        // "-"
+  bool zero = false;        // "0"
   bool other_flag = false;  // "+", " " or "#": left to the C library
   int width = 0;
   int precision = -1;  // -1: none given
@@ -234,8 +234,8 @@ void append_real(std::string& out, const Spec& spec, va_list& args) {
   }
   char digits[400];
   const int precision = spec.precision < 0 ? 6 : spec.precision;
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
-                                               std::chars_format::fixed, precision);
+  const std::to_chars_result r =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
   if (r.ec != std::errc()) {
     append_by_library(out, spec, value);
     return;

@@ -76,8 +76,9 @@ bool parse_words(std::string_view list, Options& options) {
     const RecordWord* entry = words.find(word);
     const std::string subject = "--record " + word;
     if (entry == nullptr) {
-      error(subject, "not a record word (pos, ps8, rng, rg8, ext, et8, cor, alt, ein, alm, "
-                     "eph, dsp, all)");
+      error(subject,
+            "not a record word (pos, ps8, rng, rg8, ext, et8, cor, alt, ein, alm, "
+            "eph, dsp, all)");
       return false;
     }
     if (entry->code == rec::bin) {
@@ -104,11 +105,11 @@ enum class Parse { run, done, failed };
 Parse parse_arguments(int argc, char** argv, Options& options) {
   enum { kForce = 256 };
   static const option kLong[] = {
-      {"record", required_argument, nullptr, 'r'}, {"out", required_argument, nullptr, 'o'},
-      {"gpx", required_argument, nullptr, 'g'},    {"json", optional_argument, nullptr, 'j'},
+      {"record", required_argument, nullptr, 'r'},   {"out", required_argument, nullptr, 'o'},
+      {"gpx", required_argument, nullptr, 'g'},      {"json", optional_argument, nullptr, 'j'},
       {"channels", required_argument, nullptr, 'c'}, {"quiet", no_argument, nullptr, 'q'},
-      {"format", required_argument, nullptr, 'f'}, {"force", no_argument, nullptr, kForce},
-      {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0},
+      {"format", required_argument, nullptr, 'f'},   {"force", no_argument, nullptr, kForce},
+      {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
   };
   optind = 0;  // a full restart of getopt, should the program run twice in a process
   opterr = 0;
@@ -221,7 +222,9 @@ class Exports : public FrameObserver {
 class ProgressBar {
  public:
   ProgressBar(std::string name, int64_t total_bytes, const PlayCounts& counts)
-      : name_(std::move(name)), total_(total_bytes), counts_(counts),
+      : name_(std::move(name)),
+        total_(total_bytes),
+        counts_(counts),
         start_(std::chrono::steady_clock::now()) {}
 
   void update(uint64_t bytes) {
@@ -246,8 +249,8 @@ class ProgressBar {
     for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kBarWidth] = '\0';
     if (percent >= 0) {
-      std::fprintf(stderr, "\r%.30s [%s] %3d%%  %.0f frames/s%s\033[K", name_.c_str(), bar,
-                   percent, rate, left);
+      std::fprintf(stderr, "\r%.30s [%s] %3d%%  %.0f frames/s%s\033[K", name_.c_str(), bar, percent,
+                   rate, left);
     } else {
       std::fprintf(stderr, "\r%.30s %llu bytes  %.0f frames/s\033[K", name_.c_str(),
                    static_cast<unsigned long long>(bytes), rate);
@@ -430,8 +433,9 @@ int rxlog_main(int argc, char** argv) {
     std::set<std::string> stems;
     for (const std::string& input : options.inputs) {
       if (!stems.insert(stem_of(input)).second) {
-        error(input, "another capture of the same name writes the same logs; convert it "
-                     "separately or with another --out");
+        error(input,
+              "another capture of the same name writes the same logs; convert it "
+              "separately or with another --out");
         return 1;
       }
     }

@@ -91,8 +91,7 @@ GpxWriter::~GpxWriter() {
   close();
 }
 
-int GpxWriter::open(const std::filesystem::path& path, bool replace,
-                    std::string_view track_name) {
+int GpxWriter::open(const std::filesystem::path& path, bool replace, std::string_view track_name) {
   close();
   errno = 0;
   file_ = std::fopen(path.c_str(), replace ? "we" : "wxe");
@@ -133,9 +132,10 @@ void GpxWriter::add(const GpxPoint& point) {
   const auto advance = [&](int written) {
     if (written > 0) n = std::min(sizeof text - 1, n + static_cast<size_t>(written));
   };
-  advance(std::snprintf(text, sizeof text, "      <trkpt lat=\"%.8f\" lon=\"%.8f\">",
-                        point.lat_deg, point.lon_deg));
-  if (point.has_ele) advance(std::snprintf(text + n, sizeof text - n, "<ele>%.2f</ele>", point.ele_m));
+  advance(std::snprintf(text, sizeof text, "      <trkpt lat=\"%.8f\" lon=\"%.8f\">", point.lat_deg,
+                        point.lon_deg));
+  if (point.has_ele)
+    advance(std::snprintf(text + n, sizeof text - n, "<ele>%.2f</ele>", point.ele_m));
   if (point.time[0] != '\0') {
     advance(std::snprintf(text + n, sizeof text - n, "<time>%s</time>", point.time));
   }

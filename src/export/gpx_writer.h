@@ -17,10 +17,10 @@ struct GpxPoint {
   double lat_deg = 0;
   double lon_deg = 0;
   bool has_ele = false;
-  double ele_m = 0;        // above mean sea level
-  char time[kIsoTimeSize]{};  // empty: no time
-  const char* fix = nullptr;  // "none", "2d", "3d"; nullptr: not known
-  int sat = -1;               // satellites tracked; -1: not known
+  double ele_m = 0;                // above mean sea level
+  char time[kIsoTimeSize]{};       // empty: no time
+  const char* fix = nullptr;       // "none", "2d", "3d"; nullptr: not known
+  int sat = -1;                    // satellites tracked; -1: not known
   const char* dop_name = nullptr;  // "hdop", "vdop" or "pdop"
   double dop = 0;
 };

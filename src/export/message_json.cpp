@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-double degrees(double radians) { return radians * kDegreesPerRadian; }
+double degrees(double radians) {
+  return radians * kDegreesPerRadian;
+}
 
 JsonObject channel_json(const ChannelStatus& c) {
   JsonObject o;
@@ -98,8 +100,7 @@ void put_range(JsonObject& o, const RangeData& range, const PositionStatus& p, i
   o["channels"] = std::move(list);
 }
 
-void put_extended(JsonObject& o, const ExtendedSolution& x, const PositionStatus& p,
-                  int channels) {
+void put_extended(JsonObject& o, const ExtendedSolution& x, const PositionStatus& p, int channels) {
   o["gdop"] = x.gdop;
   o["pdop"] = x.pdop;
   o["hdop"] = x.hdop;
@@ -138,8 +139,7 @@ void put_corrections(JsonObject& o, const CorrectionTable& t) {
 
 void put_selection(JsonObject& o, const SatelliteSelectionInfo& s, int places) {
   char time[kIsoTimeSize];
-  if (s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= 31 && s.hour < 24 &&
-      s.minutes < 60) {
+  if (s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= 31 && s.hour < 24 && s.minutes < 60) {
     // The alert planning block is dated to the minute.
     std::snprintf(time, sizeof time, "%04u-%02u-%02uT%02u:%02uZ", unsigned{s.year},
                   unsigned{s.month}, unsigned{s.day}, unsigned{s.hour}, unsigned{s.minutes});
@@ -151,9 +151,9 @@ void put_selection(JsonObject& o, const SatelliteSelectionInfo& s, int places) {
 }
 
 void put_event(JsonObject& o, const LinkUnitState& u) {
-  const std::string time = iso8601_time(u.event_year, u.event_month, u.event_day, u.event_hour,
-                                        u.event_minute,
-                                        u.event_second + u.event_millisecond / 1000.0);
+  const std::string time =
+      iso8601_time(u.event_year, u.event_month, u.event_day, u.event_hour, u.event_minute,
+                   u.event_second + u.event_millisecond / 1000.0);
   if (!time.empty()) o["time"] = time;
   o["coordinate_system"] = u.coordinate_system;
   if (u.coordinate_system == 0) {
@@ -319,8 +319,7 @@ bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
 bool format_iso8601(char* out, unsigned year, unsigned month, unsigned day, unsigned hour,
                     unsigned minute, double seconds) {
   out[0] = '\0';
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999 || hour > 23 ||
-      minute > 59) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999 || hour > 23 || minute > 59) {
     return false;
   }
   if (!(seconds >= 0.0) || seconds >= 61.0) seconds = 0.0;

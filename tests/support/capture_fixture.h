@@ -40,8 +40,8 @@ class CaptureBuilder {
 
   // A frame of an identifier whose payload bytes run from `seed` upwards.
   void add_patterned(const char* id, uint8_t seed) {
-    const int16_t index = MessageTable().lookup(static_cast<uint8_t>(id[0]),
-                                                static_cast<uint8_t>(id[1]));
+    const int16_t index =
+        MessageTable().lookup(static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1]));
     const int length = MessageTable::total_length(index);
     FrameWriter writer(scratch_);
     writer.begin_frame(id[0], id[1]);

@@ -1,0 +1,369 @@
+// The capture tool as a user runs it: the GPX read back by gpsbabel, the JSON Lines
+// parsed line by line, the errors, the summary and the progress bar.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decode/decode.h"
+#include "link/message_table.h"
+#include "model/model.h"
+#include "support/capture_fixture.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+using rx::testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs a program with standard output and error in files; `input` feeds standard input.
+Outcome run(const fs::path& dir, std::vector<std::string> arguments, const fs::path& input = {}) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = (dir / ".stdout").string(), err = (dir / ".stderr").string();
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string in = input.empty() ? std::string("/dev/null") : input.string();
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Outcome result;
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = read_file(out);
+  result.err = read_file(err);
+  return result;
+}
+
+const std::string kRxlog = std::string(RX_BIN_DIR) + "/rxlog";
+
+// The valid position messages of a capture, decoded as the console would: the position
+// records of Ba and Ea, and the link unit's state after each Rn.
+struct Decoded {
+  int16_t index = 0;
+  PositionStatus position;
+  LinkUnitState unit;
+};
+std::vector<Decoded> positions_of(const std::vector<uint8_t>& capture) {
+  std::vector<Decoded> result;
+  Model model;
+  const MessageTable table;
+  for (size_t i = 0; i + 4 <= capture.size();) {
+    if (capture[i] != '@' || capture[i + 1] != '@') {
+      ++i;
+      continue;
+    }
+    const int16_t index = table.lookup(capture[i + 2], capture[i + 3]);
+    const size_t length = static_cast<size_t>(MessageTable::total_length(index));
+    if (index == kNoMessage || i + length > capture.size()) {
+      ++i;
+      continue;
+    }
+    const std::span<const uint8_t> frame(capture.data() + i, length);
+    if (frame_checksum(frame) == frame[length - 3]) {
+      decode_message(index, frame, model, {});
+      if (index == msg::Ba || index == msg::Ea || index == msg::Rn) {
+        result.push_back(Decoded{index, model.position, model.link_unit});
+      }
+      i += length;
+    } else {
+      ++i;
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+  return parts;
+}
+
+// The text between <tag> and </tag> in `text`, or empty.
+std::string element(const std::string& text, const std::string& tag) {
+  const size_t start = text.find("<" + tag + ">");
+  if (start == std::string::npos) return {};
+  const size_t from = start + tag.size() + 2;
+  return text.substr(from, text.find("</" + tag + ">", from) - from);
+}
+
+std::string attribute(const std::string& text, const std::string& name) {
+  const size_t start = text.find(name + "=\"");
+  if (start == std::string::npos) return {};
+  const size_t from = start + name.size() + 2;
+  return text.substr(from, text.find('"', from) - from);
+}
+
+TEST(Rxlog, GpsbabelReadsTheTrackBackWithEveryPositionMessage) {
+  TempDir dir;
+  const std::vector<uint8_t> capture = rx::testing::every_log_capture(20);
+  write_file(dir.path() / "field.bin", capture);
+  const Outcome r = run(dir.path(), {kRxlog, "--quiet", "--gpx", "track.gpx", "field.bin"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(dir.path() / "track.gpx").find("xmlns=\"http://www.topografix.com/GPX/1/1\""),
+            std::string::npos);
+
+  // gpsbabel reads the track and writes it again as GPX of its own, nine decimals.
+  const Outcome babel = run(dir.path(), {"gpsbabel", "-t", "-i", "gpx", "-f", "track.gpx", "-o",
+                                         "gpx,gpxver=1.1", "-F", "again.gpx"});
+  ASSERT_EQ(babel.status, 0) << babel.err;
+  std::vector<std::string> points = split(read_file(dir.path() / "again.gpx"), '\n');
+  std::string all;
+  for (const std::string& line : points) all += line;
+  points.clear();
+  for (size_t at = all.find("<trkpt "); at != std::string::npos; at = all.find("<trkpt ", at + 1)) {
+    points.push_back(all.substr(at, all.find("</trkpt>", at) - at));
+  }
+
+  const std::vector<Decoded> expected = positions_of(capture);
+  ASSERT_EQ(points.size(), expected.size());
+  constexpr double kDegrees = 180.0 / std::numbers::pi;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(points[i]);
+    const std::string& point = points[i];
+    const double lat = std::stod(attribute(point, "lat"));
+    const double lon = std::stod(attribute(point, "lon"));
+    const double ele = std::stod(element(point, "ele"));
+    if (expected[i].index == msg::Rn) {
+      const LinkUnitState& u = expected[i].unit;
+      EXPECT_NEAR(lat, u.event_coord_1 / 3600000.0, 1e-7);
+      EXPECT_NEAR(lon, u.event_coord_2 / 3600000.0, 1e-7);
+      EXPECT_NEAR(ele, u.event_coord_3 / 100.0, 0.005);
+      continue;
+    }
+    const PositionStatus& p = expected[i].position;
+    EXPECT_NEAR(lat, p.latitude * kDegrees, 1e-7);
+    EXPECT_NEAR(lon, p.longitude * kDegrees, 1e-7);
+    EXPECT_NEAR(ele, p.height_msl, 0.005);
+    EXPECT_EQ(std::stoi(element(point, "sat")), p.no_tracked);
+    EXPECT_EQ(element(point, "fix"), (p.rcvr_status & kStatus3D) ? "3d" : "2d");
+    const std::string dop = element(point, p.dop_type != 0 ? "hdop" : "pdop");
+    ASSERT_FALSE(dop.empty());
+    EXPECT_NEAR(std::stod(dop), p.dop, 1e-6);
+    char time[32];
+    std::snprintf(time, sizeof time, "%04u-%02u-%02uT%02u:%02u:%02uZ", unsigned{p.year},
+                  unsigned{p.month}, unsigned{p.day}, unsigned{p.hour}, unsigned{p.minutes},
+                  static_cast<unsigned>(p.seconds));
+    EXPECT_EQ(element(point, "time"), time);
+  }
+}
+
+TEST(Rxlog, JsonLinesHoldOneObjectPerValidFrameInCaptureOrder) {
+  TempDir dir;
+  const std::vector<uint8_t> capture = rx::testing::every_log_capture(5);
+  write_file(dir.path() / "field.bin", capture);
+  const Outcome r = run(dir.path(), {kRxlog, "--json", "out.jsonl", "field.bin"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = split(read_file(dir.path() / "out.jsonl"), '\n');
+  // 15 valid frames a second, a second Ce every other second, and one that fails.
+  EXPECT_EQ(lines.size(), 5u * 15 + 3);
+  std::vector<PositionStatus> positions;
+  for (const Decoded& d : positions_of(capture)) {
+    if (d.index != msg::Rn) positions.push_back(d.position);
+  }
+  size_t position = 0;
+  std::string ids;
+  for (const std::string& line : lines) {
+    const nlohmann::json object = nlohmann::json::parse(line);  // throws on a bad line
+    ASSERT_TRUE(object.is_object());
+    ASSERT_TRUE(object.contains("id"));
+    // "id" comes first.
+    EXPECT_EQ(line.rfind("{\"id\":", 0), 0u) << line;
+    const std::string id = object["id"];
+    ids += id + " ";
+    if (id == "Ba" || id == "Ea") {
+      ASSERT_LT(position, positions.size());
+      const PositionStatus& p = positions[position++];
+      EXPECT_NEAR(object["lat_deg"].get<double>(), p.latitude * 180 / std::numbers::pi, 1e-9);
+      EXPECT_NEAR(object["lon_deg"].get<double>(), p.longitude * 180 / std::numbers::pi, 1e-9);
+      EXPECT_DOUBLE_EQ(object["height_msl_m"].get<double>(), p.height_msl);
+      EXPECT_DOUBLE_EQ(object["velocity_m_s"].get<double>(), p.velocity);
+      EXPECT_EQ(object["channels"].size(), id == "Ba" ? 6u : 8u);
+      EXPECT_EQ(object["time"].get<std::string>().substr(0, 11), "1994-11-10T");
+    }
+  }
+  EXPECT_EQ(position, positions.size());
+  EXPECT_EQ(ids.substr(0, 18), "Ba Ea Bb Bg Eg Bk ");
+  // Without a file the lines go to standard output, the summary to standard error.
+  const Outcome to_stdout = run(dir.path(), {kRxlog, "--json", "field.bin"});
+  ASSERT_EQ(to_stdout.status, 0);
+  EXPECT_EQ(to_stdout.out, read_file(dir.path() / "out.jsonl"));
+  EXPECT_NE(to_stdout.err.find("field.bin: 78 frames, 5 bad data"), std::string::npos)
+      << to_stdout.err;
+}
+
+TEST(Rxlog, StandardInputWithAFormatWritesStdinLogs) {
+  TempDir dir;
+  write_file(dir.path() / "capture.raw", rx::testing::day_capture(3));
+  const Outcome r = run(dir.path(), {kRxlog, "-q", "--format", "bin", "-r", "pos", "-"},
+                        dir.path() / "capture.raw");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = read_file(dir.path() / "stdin.pos");
+  EXPECT_EQ(log.rfind("month,day,year,", 0), 0u);
+  EXPECT_EQ(split(log, '\n').size(), 4u);  // header and three rows
+}
+
+TEST(Rxlog, ErrorsNameTheFileAndTheReasonOnOneLine) {
+  TempDir dir;
+  write_file(dir.path() / "a.bin", rx::testing::day_capture(2));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"missing.bin"}, "rxlog: missing.bin: No such file or directory\n"},
+      {{"-r", "bin", "a.bin"}, "rxlog: --record bin: "},
+      {{"-r", "pos,evt", "a.bin"}, "rxlog: --record evt: "},
+      {{"-r", "vis", "a.bin"}, "rxlog: --record vis: not a recordable word\n"},
+      {{"-r", "xyz", "a.bin"}, "rxlog: --record xyz: not a record word"},
+      {{"--channels", "7", "a.bin"}, "rxlog: --channels 7: the channel count is 6 or 8\n"},
+      {{"notes.txt"}, "rxlog: notes.txt: not a capture"},
+      {{"-"}, "rxlog: -: standard input needs --format bin or --format all\n"},
+      {{"--bogus", "a.bin"}, "rxlog: --bogus: unknown option"},
+      {{}, "rxlog: no capture given"},
+      {{"-r", "pos", "-o", "/proc/no/such", "a.bin"}, "rxlog: /proc/no/such: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {kRxlog, "-q"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome r = run(dir.path(), arguments);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // An output that exists is kept unless --force is given.
+  ASSERT_EQ(run(dir.path(), {kRxlog, "-q", "-r", "pos", "a.bin"}).status, 0);
+  const Outcome again = run(dir.path(), {kRxlog, "-q", "-r", "pos", "a.bin"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "rxlog: ./a.pos: exists already (give --force to replace it)\n");
+  EXPECT_EQ(run(dir.path(), {kRxlog, "-q", "--force", "-r", "pos", "a.bin"}).status, 0);
+  // A log never replaces the capture it comes from.
+  write_file(dir.path() / "b.all", {});
+  const Outcome self = run(dir.path(), {kRxlog, "-q", "--force", "-r", "all", "b.all"});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.err.find("is the capture being read"), std::string::npos) << self.err;
+  // A missing capture among good ones: the others are still converted.
+  const Outcome mixed = run(dir.path(), {kRxlog, "--force", "-r", "pos", "missing.bin", "a.bin"});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.err.find("a.bin: 8 frames, 0 bad data, 1994-11-10T00:00:00.000Z to "
+                           "1994-11-10T00:00:01.000Z\n  Ba 2, Bb 2, Bg 2, Bk 2\n"),
+            std::string::npos)
+      << mixed.err;
+}
+
+TEST(Rxlog, BadDataIsCountedNotFatal) {
+  TempDir dir;
+  std::vector<uint8_t> capture = rx::testing::day_capture(4);
+  capture[100] ^= 0xFF;  // a frame that fails its checksum
+  capture.insert(capture.begin() + 500, {'@', '@', 'Z', 'z', 1, 2});  // an unknown one
+  capture.resize(capture.size() - 10);                                // the last frame cut short
+  write_file(dir.path() / "bad.bin", capture);
+  const Outcome r = run(dir.path(), {kRxlog, "bad.bin"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("bad.bin: 13 frames, 3 bad data"), std::string::npos) << r.err;
+}
+
+TEST(Rxlog, HelpListsTheOptions) {
+  TempDir dir;
+  const Outcome r = run(dir.path(), {kRxlog, "--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"Usage: rxlog", "--record WORDS", "--out DIR", "--gpx FILE",
+                             "--json[=FILE]", "--channels 6|8", "--format bin|all", "--quiet"}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(Rxlog, AProgressBarShowsOnlyWhenStandardErrorIsATerminal) {
+  TempDir dir;
+  write_file(dir.path() / "day.bin", rx::testing::day_capture(20000));
+  // Not a terminal: the summary only.
+  const Outcome piped = run(dir.path(), {kRxlog, "-r", "pos", "day.bin"});
+  ASSERT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err.find('%'), std::string::npos) << piped.err;
+  EXPECT_EQ(piped.err.find('\r'), std::string::npos);
+
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, master);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  std::vector<std::string> arguments = {kRxlog,   "--force",   "-r",     "pos,rng,ext",
+                                        "--json", "out.jsonl", "day.bin"};
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      char chunk[4096];
+      const ssize_t n = read(master, chunk, sizeof chunk);
+      if (n <= 0) break;  // the program has ended and closed the terminal
+      seen.append(chunk, static_cast<size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(seen.find("day.bin ["), std::string::npos) << seen;
+  EXPECT_NE(seen.find("frames/s"), std::string::npos);
+  EXPECT_NE(seen.find("left"), std::string::npos);
+  EXPECT_NE(seen.find("day.bin: 80000 frames, 0 bad data"), std::string::npos) << seen;
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,110 @@
+// The log formatter gives exactly what snprintf gives, conversion by conversion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "conversions/text_format.h"
+
+namespace rx {
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <typename T>
+void expect_same(const char* format, T value) {
+  char expected[1024];
+  std::snprintf(expected, sizeof expected, format, value);
+  std::string got = "lead:";
+  append_formatted(got, format, value);
+  EXPECT_EQ(got, std::string("lead:") + expected) << format;
+}
+#pragma GCC diagnostic pop
+
+TEST(TextFormat, IntegersAsSnprintfWritesThem) {
+  const char* formats[] = {"%d,",   "%2d,", "%4d ", "%02d:", "%-5d|", "%05d", "%i,",
+                           "%02i,", "%+d",  "% d",  "%.3d",  "%8.4d", "%hhd", "%hd"};
+  const int values[] = {0,
+                        1,
+                        -1,
+                        7,
+                        42,
+                        -42,
+                        255,
+                        256,
+                        32767,
+                        -32768,
+                        65535,
+                        123456789,
+                        std::numeric_limits<int>::min(),
+                        std::numeric_limits<int>::max()};
+  for (const char* f : formats) {
+    for (int v : values) expect_same(f, v);
+  }
+  const char* unsigned_formats[] = {"%u,",  "%02u,", "%4u,",  "%03u", "%X,", "%x",
+                                    "%04X", "%#x",   "%-6X|", "%hhu", "%hu"};
+  const unsigned unsigned_values[] = {0u,  1u,    9u,    10u,     15u,
+                                      16u, 0x90u, 0xFFu, 0xABCDu, 0xFFFFFFFFu};
+  for (const char* f : unsigned_formats) {
+    for (unsigned v : unsigned_values) expect_same(f, v);
+  }
+  const long longs[] = {0L,
+                        -1L,
+                        171000000L,
+                        -30600000L,
+                        std::numeric_limits<long>::min(),
+                        std::numeric_limits<long>::max()};
+  for (long v : longs) {
+    expect_same("%ld,", v);
+    expect_same("%12ld|", v);
+  }
+  expect_same("%lld", -9000000000LL);
+  expect_same("%zu", static_cast<size_t>(123456));
+}
+
+TEST(TextFormat, RealsAsSnprintfWritesThem) {
+  const char* formats[] = {"%.9f,",   " %.9f,",  "%.2f,", "%5.1f,", "%6.2f,", "%6.1f,", "%7.1f,",
+                           "%11.2f,", "%10.2f,", "%.1f,", "%.3f,",  "%4.1f",  "%07.4f", "%f",
+                           "%-8.2f|", "%.0f",    "%+.2f", "%e",     "%g"};
+  const double values[] = {0.0,       -0.0,          0.05,
+                           0.15,      0.25,          0.125,
+                           2.5,       -2.5,          1e-10,
+                           12.25,     59.9999999995, 450.0,
+                           -123.456,  271.5,         6378137.0,
+                           1e15,      1.5e300,       -4.4e-7,
+                           0.1 + 0.2, std::nan(""),  -std::numeric_limits<double>::infinity()};
+  for (const char* f : formats) {
+    for (double v : values) expect_same(f, v);
+  }
+  expect_same("%lf", 3.25);
+}
+
+TEST(TextFormat, TextCharactersAndMixedFormats) {
+  expect_same("%s", "PDOP,");
+  expect_same("%8s|", "ab");
+  expect_same("%-8s|", "ab");
+  expect_same("%.2s", "abcdef");
+  expect_same("%c", 'x');
+  expect_same("100%%", 0);
+  std::string got;
+  append_formatted(got, "svid_%d,ch_mode_%d,sig_str_%d,ch_stat_%d", 1, 2, 3, 4);
+  EXPECT_EQ(got, "svid_1,ch_mode_2,sig_str_3,ch_stat_4");
+  got.clear();
+  append_formatted(got, "%02d:%02d:%07.4f\n", 9, 5, 3.14159);
+  EXPECT_EQ(got, "09:05:03.1416\n");
+  // A conversion not formatted here hands the whole format to the C library.
+  got = "x";
+  append_formatted(got, "%d %*d %s", 1, 4, 2, "end");
+  EXPECT_EQ(got, "x1    2 end");
+  // Longer than any buffer of the formatter's own.
+  got.clear();
+  append_formatted(got, "%.0f", 1e300);
+  char expected[400];
+  std::snprintf(expected, sizeof expected, "%.0f", 1e300);
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+}  // namespace rx
