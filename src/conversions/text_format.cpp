@@ -1,12 +1,13 @@
 #include "conversions/text_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace rx {
 
@@ -22,8 +23,10 @@ struct Spec {
   int precision = -1;  // -1: none given
   Length length = Length::none;
   char conversion = 0;
-  const char* begin = nullptr;  // the "%"
-  const char* end = nullptr;    // behind the conversion character
+  const char* begin = nullptr;           // the "%"
+  const char* end = nullptr;             // behind the conversion character
+  bool width_from_argument = false;      // "*"
+  bool precision_from_argument = false;  // ".*"
 };
 
 // Parses one conversion after its "%"; false when it is not one formatted here (the
@@ -41,18 +44,24 @@ bool parse_spec(const char* p, Spec& spec) {
       break;
     }
   }
+  if (*p == '*') {
+    spec.width_from_argument = true;
+    ++p;
+  }
   while (*p >= '0' && *p <= '9') {
     spec.width = spec.width * 10 + (*p++ - '0');
-    if (spec.width > 4096) return false;
+    if (spec.width > 256) return false;
   }
-  if (*p == '*') return false;
   if (*p == '.') {
     ++p;
-    if (*p == '*') return false;
     spec.precision = 0;
+    if (*p == '*') {
+      spec.precision_from_argument = true;
+      ++p;
+    }
     while (*p >= '0' && *p <= '9') {
       spec.precision = spec.precision * 10 + (*p++ - '0');
-      if (spec.precision > 4096) return false;
+      if (spec.precision > 256) return false;
     }
   }
   if (*p == 'h') {
@@ -83,6 +92,12 @@ bool parse_spec(const char* p, Spec& spec) {
     case 'F':
     case 'c':
     case 's':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       spec.conversion = *p;
       spec.end = p + 1;
       return true;
@@ -91,85 +106,216 @@ bool parse_spec(const char* p, Spec& spec) {
   }
 }
 
-// The conversion alone, through the C library (flags it does not format here, a
-// precision on an integer, a value that is not finite).
+// The arguments of one piece, taken in order; a missing one reads as 0.
+class Arguments {
+ public:
+  explicit Arguments(std::span<const FormatArg> list) : list_(list) {}
+  const FormatArg& next() {
+    static constexpr FormatArg kMissing(0);
+    return next_ < list_.size() ? list_[next_++] : kMissing;
+  }
+
+ private:
+  std::span<const FormatArg> list_;
+  size_t next_ = 0;
+};
+
+// An argument as the C type the conversion reads.
+long long as_signed(const FormatArg& a) {
+  switch (a.kind) {
+    case FormatArg::Kind::integer:
+      return a.bytes <= 4 ? static_cast<long long>(static_cast<int32_t>(a.integer)) : a.integer;
+    case FormatArg::Kind::real:
+      return static_cast<long long>(a.real);
+    default:
+      return 0;
+  }
+}
+unsigned long long as_unsigned(const FormatArg& a) {
+  switch (a.kind) {
+    case FormatArg::Kind::integer:
+      return a.bytes <= 4 ? static_cast<unsigned long long>(static_cast<uint32_t>(a.integer))
+                          : static_cast<unsigned long long>(a.integer);
+    case FormatArg::Kind::real:
+      return static_cast<unsigned long long>(a.real);
+    default:
+      return 0;
+  }
+}
+double as_real(const FormatArg& a) {
+  switch (a.kind) {
+    case FormatArg::Kind::real:
+      return a.real;
+    case FormatArg::Kind::integer:
+      return a.is_unsigned ? static_cast<double>(static_cast<unsigned long long>(a.integer))
+                           : static_cast<double>(a.integer);
+    default:
+      return 0.0;
+  }
+}
+const char* as_text(const FormatArg& a) {
+  return a.kind == FormatArg::Kind::text ? a.text : nullptr;
+}
+
+// Where a piece is written: straight into the caller's buffer. Digits are written in
+// their final place (a copy of bytes just written costs more than writing them).
+class Sink {
+ public:
+  Sink(char* begin, size_t room) : begin_(begin), p_(begin), end_(begin + room) {}
+  size_t size() const { return static_cast<size_t>(p_ - begin_); }
+  bool overflow() const { return overflow_; }
+
+  // Room for n characters at the current place, or nullptr (the piece overflows).
+  char* reserve(size_t n) {
+    if (overflow_ || n > static_cast<size_t>(end_ - p_)) {
+      overflow_ = true;
+      return nullptr;
+    }
+    return p_;
+  }
+  void commit(size_t n) { p_ += n; }
+  void put(char c) {
+    if (char* p = reserve(1)) {
+      *p = c;
+      ++p_;
+    }
+  }
+  void append(const char* text, size_t n) {
+    if (char* p = reserve(n)) {
+      std::memcpy(p, text, n);
+      p_ += n;
+    }
+  }
+  void fill(char c, size_t n) {
+    if (char* p = reserve(n)) {
+      std::memset(p, c, n);
+      p_ += n;
+    }
+  }
+
+ private:
+  char* begin_;
+  char* p_;
+  char* end_;
+  bool overflow_ = false;
+};
+using Piece = Sink;
+
+// Text of `length` characters padded to the width; `digits` is not written yet.
+void put_padded(Piece& out, const Spec& spec, const char* digits, size_t length, bool numeric) {
+  const size_t width = static_cast<size_t>(spec.width);
+  if (length >= width) {
+    out.append(digits, length);
+  } else if (spec.left) {
+    out.append(digits, length);
+    out.fill(' ', width - length);
+  } else if (spec.zero && numeric) {
+    const size_t sign = digits[0] == '-' ? 1 : 0;
+    out.append(digits, sign);
+    out.fill('0', width - length);
+    out.append(digits + sign, length - sign);
+  } else {
+    out.fill(' ', width - length);
+    out.append(digits, length);
+  }
+}
+
+// The padding in front of a number of `length` characters (sign included) that is
+// about to be written; returns the padding that goes behind it ("-" flag).
+size_t pad_before(Piece& out, const Spec& spec, size_t length, bool negative) {
+  const size_t width = static_cast<size_t>(spec.width);
+  if (length >= width) {
+    if (negative) out.put('-');
+    return 0;
+  }
+  if (spec.left) {
+    if (negative) out.put('-');
+    return width - length;
+  }
+  if (spec.zero) {
+    if (negative) out.put('-');
+    out.fill('0', width - length);
+  } else {
+    out.fill(' ', width - length);
+    if (negative) out.put('-');
+  }
+  return 0;
+}
+
+size_t decimal_digits(unsigned long long v) {
+  size_t n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// The digits of `v`, exactly `count` of them (leading zeros when v is shorter).
+void put_decimal(Piece& out, unsigned long long v, size_t count) {
+  char* p = out.reserve(count);
+  if (p == nullptr) return;
+  for (size_t i = count; i > 0; --i) {
+    p[i - 1] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  out.commit(count);
+}
+
+// The conversion alone, through the C library (flags not formatted here, a precision
+// on an integer, a value that is not finite), as written in `single`.
 template <typename T>
-void append_by_library(std::string& out, const Spec& spec, T value) {
-  char single[64];
-  const size_t length = static_cast<size_t>(spec.end - spec.begin);
-  if (length >= sizeof single) return;
-  std::memcpy(single, spec.begin, length);
-  single[length] = '\0';
-  char text[512];
+void put_by_library(Piece& out, const char* single, T value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  char text[400];
   const int n = std::snprintf(text, sizeof text, single, value);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof text) {
     out.append(text, static_cast<size_t>(n));
     return;
   }
-  std::vector<char> large(static_cast<size_t>(n) + 1);
+  std::string large(static_cast<size_t>(n) + 1, '\0');
   std::snprintf(large.data(), large.size(), single, value);
 #pragma GCC diagnostic pop
   out.append(large.data(), static_cast<size_t>(n));
 }
 
-// `digits` (with a leading "-" when negative) padded to the width.
-void append_padded(std::string& out, const Spec& spec, const char* digits, size_t length,
-                   bool numeric) {
-  const size_t width = static_cast<size_t>(spec.width);
-  if (length >= width) {
-    out.append(digits, length);
-  } else if (spec.left) {
-    out.append(digits, length);
-    out.append(width - length, ' ');
-  } else if (spec.zero && numeric) {
-    size_t sign = digits[0] == '-' ? 1 : 0;
-    out.append(digits, sign);
-    out.append(width - length, '0');
-    out.append(digits + sign, length - sign);
-  } else {
-    out.append(width - length, ' ');
-    out.append(digits, length);
+// The conversion's own text with the length modifier `length` ("ll" or "").
+void single_spec(const Spec& spec, const char* length, char (&single)[64]) {
+  size_t n = 0;
+  single[n++] = '%';
+  if (spec.left) single[n++] = '-';
+  if (spec.zero) single[n++] = '0';
+  for (const char* p = spec.begin + 1; p < spec.end && n < 8; ++p) {
+    if (*p == '+' || *p == ' ' || *p == '#') {
+      single[n++] = *p;
+    } else if (*p != '-' && *p != '0') {
+      break;
+    }
   }
+  n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, "%d", spec.width));
+  if (spec.precision >= 0) {
+    n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, ".%d", spec.precision));
+  }
+  for (const char* l = length; *l != '\0'; ++l) single[n++] = *l;
+  single[n++] = spec.conversion;
+  single[n] = '\0';
 }
 
-void append_integer(std::string& out, const Spec& spec, va_list& args) {
+void put_integer(Piece& out, const Spec& spec, const FormatArg& argument) {
   const bool is_signed = spec.conversion == 'd' || spec.conversion == 'i';
   long long signed_value = 0;
   unsigned long long unsigned_value = 0;
-  switch (spec.length) {
-    case Length::none:
-    case Length::hh:
-    case Length::h:
-      if (is_signed) {
-        signed_value = va_arg(args, int);
-      } else {
-        unsigned_value = va_arg(args, unsigned);
-      }
-      break;
-    case Length::l:
-      if (is_signed) {
-        signed_value = va_arg(args, long);
-      } else {
-        unsigned_value = va_arg(args, unsigned long);
-      }
-      break;
-    case Length::ll:
-      if (is_signed) {
-        signed_value = va_arg(args, long long);
-      } else {
-        unsigned_value = va_arg(args, unsigned long long);
-      }
-      break;
-    case Length::z:
-      if (is_signed) {
-        signed_value = static_cast<long long>(va_arg(args, ptrdiff_t));
-      } else {
-        unsigned_value = va_arg(args, size_t);
-      }
-      break;
+  // The value as the conversion's C type reads it: 32 bits without "l", "ll" or "z".
+  const bool wide =
+      spec.length == Length::l || spec.length == Length::ll || spec.length == Length::z;
+  if (is_signed) {
+    signed_value = wide ? static_cast<long long>(as_unsigned(argument))
+                        : static_cast<long long>(static_cast<int32_t>(as_unsigned(argument)));
+    if (argument.kind == FormatArg::Kind::real) signed_value = as_signed(argument);
+  } else {
+    unsigned_value = wide ? as_unsigned(argument) : static_cast<uint32_t>(as_unsigned(argument));
   }
   if (spec.length == Length::hh) {
     signed_value = static_cast<signed char>(signed_value);
@@ -179,153 +325,198 @@ void append_integer(std::string& out, const Spec& spec, va_list& args) {
     unsigned_value = static_cast<unsigned short>(unsigned_value);
   }
   if (spec.precision >= 0 || spec.other_flag) {
-    // The conversion rebuilt with the length "ll", since the value is held widened.
     char single[64];
-    size_t n = 0;
-    single[n++] = '%';
-    for (const char* p = spec.begin + 1; p < spec.end && n < 40; ++p) {
-      if (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') {
-        single[n++] = *p;
-      } else {
-        break;
-      }
-    }
-    std::to_chars_result w = std::to_chars(single + n, single + 52, spec.width);
-    n = static_cast<size_t>(w.ptr - single);
-    if (spec.precision >= 0) {
-      single[n++] = '.';
-      w = std::to_chars(single + n, single + 60, spec.precision);
-      n = static_cast<size_t>(w.ptr - single);
-    }
-    single[n++] = 'l';
-    single[n++] = 'l';
-    single[n++] = spec.conversion;
-    Spec rebuilt = spec;
-    rebuilt.begin = single;
-    rebuilt.end = single + n;
+    single_spec(spec, "ll", single);
     if (is_signed) {
-      append_by_library(out, rebuilt, signed_value);
+      put_by_library(out, single, signed_value);
     } else {
-      append_by_library(out, rebuilt, unsigned_value);
+      put_by_library(out, single, unsigned_value);
     }
     return;
   }
-  char digits[32];
-  std::to_chars_result r;
-  if (is_signed) {
-    r = std::to_chars(digits, digits + sizeof digits, signed_value);
-  } else {
-    r = std::to_chars(digits, digits + sizeof digits, unsigned_value,
-                      spec.conversion == 'u' ? 10 : 16);
-    if (spec.conversion == 'X') {
-      for (char* p = digits; p < r.ptr; ++p) {
-        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-      }
+  const bool negative = is_signed && signed_value < 0;
+  const unsigned long long magnitude =
+      is_signed ? (negative ? 0ULL - static_cast<unsigned long long>(signed_value)
+                            : static_cast<unsigned long long>(signed_value))
+                : unsigned_value;
+  if (spec.conversion == 'x' || spec.conversion == 'X') {
+    const char* const digits = spec.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    size_t count = 1;
+    for (unsigned long long v = magnitude >> 4; v != 0; v >>= 4) ++count;
+    const size_t behind = pad_before(out, spec, count, false);
+    if (char* p = out.reserve(count)) {
+      unsigned long long v = magnitude;
+      for (size_t i = count; i > 0; --i, v >>= 4) p[i - 1] = digits[v & 15];
+      out.commit(count);
     }
+    out.fill(' ', behind);
+    return;
   }
-  append_padded(out, spec, digits, static_cast<size_t>(r.ptr - digits), true);
+  const size_t count = decimal_digits(magnitude);
+  const size_t behind = pad_before(out, spec, count + (negative ? 1 : 0), negative);
+  put_decimal(out, magnitude, count);
+  out.fill(' ', behind);
 }
 
-void append_real(std::string& out, const Spec& spec, va_list& args) {
-  const double value = va_arg(args, double);
-  if (!std::isfinite(value) || spec.other_flag || spec.conversion == 'F') {
-    append_by_library(out, spec, value);
+// Fixed notation with up to 15 decimals for a value below 2^63 / 10^precision: the
+// exact binary value times 10^precision, rounded to nearest with ties to even, as the C
+// library rounds. False when out of range (nothing is written then).
+bool put_fixed_exact(Piece& out, const Spec& spec, double value, int precision) {
+  static constexpr uint64_t kPowers[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL};
+  if (precision > 15) return false;
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 9.2e18 / static_cast<double>(kPowers[precision]))) return false;
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+  // magnitude = mantissa * 2^(exponent - 53), mantissa a 53-bit integer.
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  const int shift = 53 - exponent;  // > 0 here, since magnitude < 2^63
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide scaled = static_cast<Wide>(mantissa) * kPowers[precision];
+  uint64_t whole = 0;
+  if (mantissa == 0) {
+    whole = 0;
+  } else if (shift <= 0) {
+    whole = static_cast<uint64_t>(scaled << -shift);
+  } else if (shift < 128) {
+    whole = static_cast<uint64_t>(scaled >> shift);
+    const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  const uint64_t integral = whole / kPowers[precision];
+  const uint64_t decimals = whole % kPowers[precision];
+  const size_t integral_count = decimal_digits(integral);
+  const size_t length = (negative ? 1 : 0) + integral_count +
+                        (precision > 0 ? 1 + static_cast<size_t>(precision) : 0);
+  const size_t behind = pad_before(out, spec, length, negative);
+  put_decimal(out, integral, integral_count);
+  if (precision > 0) {
+    out.put('.');
+    put_decimal(out, decimals, static_cast<size_t>(precision));
+  }
+  out.fill(' ', behind);
+  return true;
+}
+
+void put_real(Piece& out, const Spec& spec, const FormatArg& argument) {
+  const double value = as_real(argument);
+  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  if (!std::isfinite(value) || spec.other_flag || spec.conversion != 'f') {
+    char single[64];
+    single_spec(spec, "", single);
+    put_by_library(out, single, value);
     return;
   }
-  char digits[400];
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  if (put_fixed_exact(out, spec, value, precision)) return;
+  char digits[700];  // 309 digits of the largest double, the point and 256 decimals
   const std::to_chars_result r =
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-  if (r.ec != std::errc()) {
-    append_by_library(out, spec, value);
-    return;
-  }
-  append_padded(out, spec, digits, static_cast<size_t>(r.ptr - digits), true);
+  if (r.ec != std::errc()) return;
+  put_padded(out, spec, digits, static_cast<size_t>(r.ptr - digits), true);
 }
 
-void append_conversion(std::string& out, const Spec& spec, va_list& args) {
+void put_conversion(Piece& out, const Spec& spec, const FormatArg& argument) {
   switch (spec.conversion) {
-    case 'f':
-    case 'F':
-      append_real(out, spec, args);
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+      put_integer(out, spec, argument);
       return;
     case 'c': {
-      const char c = static_cast<char>(va_arg(args, int));
-      append_padded(out, spec, &c, 1, false);
+      const char c = static_cast<char>(as_signed(argument));
+      put_padded(out, spec, &c, 1, false);
       return;
     }
     case 's': {
-      const char* text = va_arg(args, const char*);
+      const char* text = as_text(argument);
       if (text == nullptr || spec.other_flag) {
-        append_by_library(out, spec, text);
+        char single[64];
+        single_spec(spec, "", single);
+        put_by_library(out, single, text);
         return;
       }
-      size_t length = spec.precision < 0 ? std::strlen(text)
-                                         : strnlen(text, static_cast<size_t>(spec.precision));
-      append_padded(out, spec, text, length, false);
+      const size_t length = spec.precision < 0 ? std::strlen(text)
+                                               : strnlen(text, static_cast<size_t>(spec.precision));
+      put_padded(out, spec, text, length, false);
       return;
     }
     default:
-      append_integer(out, spec, args);
+      put_real(out, spec, argument);
       return;
   }
-}
-
-void append_by_vsnprintf(std::string& out, const char* format, va_list args) {
-  va_list again;
-  va_copy(again, args);
-  char text[512];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n >= 0 && static_cast<size_t>(n) < sizeof text) {
-    out.append(text, static_cast<size_t>(n));
-  } else if (n >= 0) {
-    const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data() + start, static_cast<size_t>(n) + 1, format, again);
-    out.resize(start + static_cast<size_t>(n));
-  }
-#pragma GCC diagnostic pop
-  va_end(again);
 }
 
 }  // namespace
 
-void append_format(std::string& out, const char* format, va_list args) {
-  const size_t start = out.size();
-  va_list list;
-  va_copy(list, args);
+size_t format_to(char* buffer, size_t room, const char* format, std::span<const FormatArg> list) {
+  Piece piece(buffer, room);
+  Arguments args(list);
   const char* p = format;
-  for (;;) {
-    // Literal text, usually a comma.
-    while (*p != '\0' && *p != '%') out.push_back(*p++);
-    if (*p == '\0') break;
+  while (*p != '\0' && !piece.overflow()) {
+    if (*p != '%') {
+      piece.put(*p++);
+      continue;
+    }
     if (p[1] == '%') {
-      out.push_back('%');
+      piece.put('%');
       p += 2;
       continue;
     }
     Spec spec;
     if (!parse_spec(p + 1, spec)) {
-      // Not one of the conversions formatted here: the whole format, from its start,
-      // goes to the C library with the arguments as they were.
-      out.resize(start);
-      va_end(list);
-      append_by_vsnprintf(out, format, args);
-      return;
+      // Not a conversion: the text stays as it is, as the C library leaves it.
+      piece.put(*p++);
+      continue;
     }
-    append_conversion(out, spec, list);
+    if (spec.width_from_argument) {
+      const long long width = as_signed(args.next());
+      spec.left = spec.left || width < 0;
+      spec.width = static_cast<int>(std::min<long long>(width < 0 ? -width : width, 4096));
+    }
+    if (spec.precision_from_argument) {
+      const long long precision = as_signed(args.next());
+      spec.precision = precision < 0 ? -1 : static_cast<int>(std::min<long long>(precision, 4096));
+    }
+    put_conversion(piece, spec, args.next());
     p = spec.end;
   }
-  va_end(list);
+  return piece.overflow() ? kFormatTooLong : piece.size();
 }
 
-void append_formatted(std::string& out, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  append_format(out, format, args);
-  va_end(args);
+void append_format(std::string& out, const char* format, std::span<const FormatArg> list) {
+  char text[512];
+  if (const size_t n = format_to(text, sizeof text, format, list); n != kFormatTooLong) {
+    out.append(text, n);
+    return;
+  }
+  // Longer than the buffer: formatted again with room enough.
+  for (size_t room = 4096;; room *= 4) {
+    std::string large(room, '\0');
+    const size_t n = format_to(large.data(), room, format, list);
+    if (n != kFormatTooLong) {
+      out.append(large.data(), n);
+      return;
+    }
+  }
 }
 
 }  // namespace rx

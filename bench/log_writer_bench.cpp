@@ -1,0 +1,52 @@
+// Log rows per second: the position row of a Ba message, formatted into a record file
+// on /dev/null (one formatted write per column, gathered and written in large pieces).
+#include <benchmark/benchmark.h>
+
+#include "record/log_writers.h"
+
+namespace {
+
+rx::PositionStatus sample_position() {
+  rx::PositionStatus p;
+  p.month = 11;
+  p.day = 10;
+  p.year = 1994;
+  p.hour = 14;
+  p.minutes = 7;
+  p.seconds = 12.25;
+  p.latitude = 0.8290;
+  p.longitude = 0.1484;
+  p.height = 450.12;
+  p.height_msl = 400.5;
+  p.north = 12.5f;
+  p.east = -3.25f;
+  p.vertical = 1.0f;
+  p.velocity = 1.25;
+  p.heading = 271.5;
+  p.dop = 2.1;
+  p.no_vis_sat = 9;
+  p.no_tracked = 6;
+  p.rcvr_status = 0x24;
+  for (int k = 0; k < 8; ++k) {
+    p.channels[k].svid = static_cast<uint8_t>(2 + 5 * k);
+    p.channels[k].ch_mode = 8;
+    p.channels[k].sig_str = static_cast<uint16_t>(40 + k);
+    p.channels[k].ch_stat = 0x90;
+  }
+  return p;
+}
+
+void BM_PositionRow(benchmark::State& state) {
+  rx::WriteErrors errors;
+  rx::LogFile out;
+  out.replace("/dev/null", "null.pos", rx::LogFile::Kind::text, errors);
+  rx::PositionStatus p = sample_position();
+  for (auto _ : state) {
+    p.seconds += 1.0;
+    rx::write_position_row(out, p, rx::kSixChannels);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PositionRow);
+
+}  // namespace
