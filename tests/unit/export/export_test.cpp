@@ -1,0 +1,112 @@
+// The JSON object of a message and the GPX point of a position, from decoded frames.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/gpx_writer.h"
+#include "export/message_json.h"
+#include "unit/decode/fixtures.h"
+
+namespace rx {
+namespace {
+
+using rx::test::Bytes;
+
+// A six-channel position message at 14:07:02.25 on 10 November 1994.
+Bytes position_payload(uint8_t dop_type, uint8_t status) {
+  Bytes p;
+  p.u8(11).u8(10).be16(1994).u8(14).u8(7).u8(2).be32(250000000);
+  p.s32(171000000).s32(-30600000);  // 47.5 N, 8.5 W in milliarcseconds
+  p.s32(45000).s32(40012);          // heights, cm
+  p.be16(125).be16(2715).be16(21).u8(dop_type).u8(9).u8(6);
+  for (int k = 0; k < 6; ++k) p.u8(static_cast<uint32_t>(2 + k)).u8(8).u8(40).u8(0x90);
+  p.u8(status);
+  return p;
+}
+
+TEST(MessageJson, PositionFieldsUnderTheModelsNamesWithTheirUnits) {
+  Model model;
+  test::decode(model, "Ba", position_payload(0, 0x24));
+  const std::vector<uint8_t> frame = test::frame("Ba", position_payload(0, 0x24));
+  const JsonObject o = message_json(msg::Ba, frame, model);
+  EXPECT_EQ(o.begin().key(), "id");
+  EXPECT_EQ(o["id"], "Ba");
+  EXPECT_EQ(o["time"], "1994-11-10T14:07:02.250Z");
+  EXPECT_NEAR(o["lat_deg"].get<double>(), 47.5, 1e-12);
+  EXPECT_NEAR(o["lon_deg"].get<double>(), -8.5, 1e-12);
+  EXPECT_DOUBLE_EQ(o["height_m"].get<double>(), 450.0);
+  EXPECT_DOUBLE_EQ(o["height_msl_m"].get<double>(), 400.12);
+  EXPECT_DOUBLE_EQ(o["velocity_m_s"].get<double>(), 1.25);
+  EXPECT_DOUBLE_EQ(o["heading_deg"].get<double>(), 271.5);
+  EXPECT_DOUBLE_EQ(o["dop"].get<double>(), 2.1);
+  EXPECT_EQ(o["dop_type"], "PDOP");
+  EXPECT_EQ(o["no_tracked"], 6);
+  EXPECT_EQ(o["rcvr_status"], 0x24);
+  ASSERT_EQ(o["channels"].size(), 6u);
+  EXPECT_EQ(o["channels"][5]["svid"], 7);
+  EXPECT_EQ(o["channels"][5]["ch_stat"], 0x90);
+}
+
+TEST(MessageJson, ParameterAnswersCarryTheirSettingAndOthersTheirPayload) {
+  Model model;
+  test::decode(model, "Ag", Bytes{15});
+  const std::vector<uint8_t> mask = test::frame("Ag", Bytes{15});
+  EXPECT_EQ(message_json(msg::Ag, mask, model).dump(), R"({"id":"Ag","mask_angle_deg":15})");
+  // A message without named fields of its own: its payload in hex.
+  const Bytes payload = test::filled_payload(msg::Tc, 0x0A);
+  const std::vector<uint8_t> frame = test::frame("Tc", payload);
+  const JsonObject o = message_json(msg::Tc, frame, model);
+  EXPECT_EQ(o["id"], "Tc");
+  std::string hex;
+  for (size_t i = 0; i < payload.size(); ++i) hex += "0a";
+  EXPECT_EQ(o["payload"], hex);
+}
+
+TEST(MessageJson, TimesOnlyForCalendarDates) {
+  EXPECT_EQ(iso8601_time(1994, 11, 10, 23, 59, 59.9996), "1994-11-10T23:59:59.999Z");
+  EXPECT_EQ(iso8601_time(2000, 2, 29, 0, 0, 0), "2000-02-29T00:00:00.000Z");
+  EXPECT_EQ(iso8601_time(0, 0, 0, 0, 0, 0), "");      // nothing decoded yet
+  EXPECT_EQ(iso8601_time(1994, 13, 1, 0, 0, 0), "");  // no such month
+  EXPECT_EQ(iso8601_time(1994, 1, 1, 24, 0, 0), "");
+}
+
+TEST(GpxPoint, FixSatellitesAndTheDopUnderItsGpxName) {
+  struct Case {
+    uint8_t dop_type, status;
+    const char* fix;
+    const char* dop_name;
+  };
+  const Case cases[] = {
+      {0, 0x24, "3d", "pdop"}, {1, 0x10, "2d", "hdop"}, {2, 0x02, "none", "hdop"}};
+  for (const Case& c : cases) {
+    Model model;
+    test::decode(model, "Ba", position_payload(c.dop_type, c.status));
+    GpxPoint point;
+    ASSERT_TRUE(gpx_point(msg::Ba, model, point));
+    EXPECT_NEAR(point.lat_deg, 47.5, 1e-12);
+    EXPECT_NEAR(point.lon_deg, -8.5, 1e-12);
+    EXPECT_DOUBLE_EQ(point.ele_m, 400.12);
+    EXPECT_STREQ(point.time, "1994-11-10T14:07:02.250Z");
+    EXPECT_STREQ(point.fix, c.fix);
+    EXPECT_EQ(point.sat, 6);
+    EXPECT_STREQ(point.dop_name, c.dop_name);
+    EXPECT_DOUBLE_EQ(point.dop, 2.1);
+  }
+  Model model;
+  GpxPoint point;
+  EXPECT_FALSE(gpx_point(msg::Bb, model, point));
+  // The link unit's event position is a point only in latitude and longitude.
+  model.link_unit.coordinate_system = 1;
+  EXPECT_FALSE(gpx_point(msg::Rn, model, point));
+  model.link_unit.coordinate_system = 0;
+  model.link_unit.event_coord_1 = 171000000;
+  EXPECT_TRUE(gpx_point(msg::Rn, model, point));
+  EXPECT_NEAR(point.lat_deg, 47.5, 1e-12);
+}
+
+TEST(GpxWriter, EscapesTheTrackName) {
+  EXPECT_EQ(xml_escaped("a&b <c> \"d\" 'e'"), "a&amp;b &lt;c&gt; &quot;d&quot; &apos;e&apos;");
+}
+
+}  // namespace
+}  // namespace rx
