@@ -184,16 +184,20 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
 
 // The date and time of the first and of the last position message.
 struct TimeSpan {
+  struct When {
+    unsigned year = 0, month = 0, day = 0, hour = 0, minutes = 0;
+    double seconds = 0;
+  };
   bool any = false;
-  PositionStatus first, last;
+  When first, last;
   void note(const PositionStatus& p) {
     if (p.month < 1 || p.month > 12) return;
-    if (!any) first = p;
-    last = p;
+    last = When{p.year, p.month, p.day, p.hour, p.minutes, p.seconds};
+    if (!any) first = last;
     any = true;
   }
-  static std::string text(const PositionStatus& p) {
-    return iso8601_time(p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
+  static std::string text(const When& w) {
+    return iso8601_time(w.year, w.month, w.day, w.hour, w.minutes, w.seconds);
   }
 };
 
