@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <numbers>
 
+#include "conversions/conversions.h"
 #include "link/message_table.h"
 
 namespace rx {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
-constexpr double kMasPerDegree = 3600000.0;
 
 const char* fix_name(uint8_t rcvr_status) {
   if (rcvr_status & kStatus3D) return "3d";
@@ -20,8 +18,9 @@ const char* fix_name(uint8_t rcvr_status) {
 }
 
 void position_point(const PositionStatus& p, GpxPoint& point) {
-  point.lat_deg = p.latitude * kDegreesPerRadian;
-  point.lon_deg = p.longitude * kDegreesPerRadian;
+  // The milliarcseconds of the message, as in the logs' lat(ms) column.
+  point.lat_deg = radians_to_mas(p.latitude) / double{kMasPerDegree};
+  point.lon_deg = radians_to_mas(p.longitude) / double{kMasPerDegree};
   point.has_ele = true;
   point.ele_m = p.height_msl;
   format_iso8601(point.time, p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
@@ -44,8 +43,8 @@ bool gpx_point(int16_t index, const Model& model, GpxPoint& point) {
     const LinkUnitState& u = model.link_unit;
     // Only the geodetic setting gives latitude and longitude (milliarcseconds).
     if (u.coordinate_system != 0) return false;
-    point.lat_deg = u.event_coord_1 / kMasPerDegree;
-    point.lon_deg = u.event_coord_2 / kMasPerDegree;
+    point.lat_deg = u.event_coord_1 / double{kMasPerDegree};
+    point.lon_deg = u.event_coord_2 / double{kMasPerDegree};
     point.has_ele = true;
     point.ele_m = u.event_coord_3 / 100.0;
     format_iso8601(point.time, u.event_year, u.event_month, u.event_day, u.event_hour,

@@ -2,18 +2,28 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
+#include <vector>
 
+#include "conversions/conversions.h"
 #include "link/message_table.h"
 
 namespace rx {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
+// Latitudes and longitudes travel in milliarcseconds: the degrees of that count, so that
+// the value matches the logs' lat(ms) column.
 double degrees(double radians) {
-  return radians * kDegreesPerRadian;
+  return static_cast<double>(radians_to_mas(radians)) / double{kMasPerDegree};
+}
+
+// A value scaled from a count on the wire, rounded to the count's decimals, so that
+// 40134 cm reads 401.34 and not the long expansion of the nearest binary value.
+double decimals(double value, int places) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  const double scale = kScale[places];
+  return std::round(value * scale) / scale;
 }
 
 JsonObject channel_json(const ChannelStatus& c) {
@@ -30,14 +40,14 @@ void put_position(JsonObject& o, const PositionStatus& p, int channels) {
   if (!time.empty()) o["time"] = time;
   o["lat_deg"] = degrees(p.latitude);
   o["lon_deg"] = degrees(p.longitude);
-  o["height_m"] = p.height;
-  o["height_msl_m"] = p.height_msl;
-  o["north_m"] = p.north;
-  o["east_m"] = p.east;
-  o["vertical_m"] = p.vertical;
-  o["velocity_m_s"] = p.velocity;
-  o["heading_deg"] = p.heading;
-  o["dop"] = p.dop;
+  o["height_m"] = decimals(p.height, 2);
+  o["height_msl_m"] = decimals(p.height_msl, 2);
+  o["north_m"] = decimals(p.north, 2);
+  o["east_m"] = decimals(p.east, 2);
+  o["vertical_m"] = decimals(p.vertical, 2);
+  o["velocity_m_s"] = decimals(p.velocity, 2);
+  o["heading_deg"] = decimals(p.heading, 1);
+  o["dop"] = decimals(p.dop, 1);
   o["dop_type"] = p.dop_type != 0 ? "HDOP" : "PDOP";
   o["no_vis_sat"] = p.no_vis_sat;
   o["no_tracked"] = p.no_tracked;
@@ -101,25 +111,27 @@ void put_range(JsonObject& o, const RangeData& range, const PositionStatus& p, i
 }
 
 void put_extended(JsonObject& o, const ExtendedSolution& x, const PositionStatus& p, int channels) {
-  o["gdop"] = x.gdop;
-  o["pdop"] = x.pdop;
-  o["hdop"] = x.hdop;
-  o["vdop"] = x.vdop;
-  o["tdop"] = x.tdop;
-  o["magvar_deg"] = x.magvar;
-  o["v_north_m_s"] = x.v_north;
-  o["v_east_m_s"] = x.v_east;
-  o["v_up_m_s"] = x.v_up;
-  o["aodd_s"] = x.aodd;
-  o["ecef_x_m"] = x.ecef_x;
-  o["ecef_y_m"] = x.ecef_y;
-  o["ecef_z_m"] = x.ecef_z;
+  o["gdop"] = decimals(x.gdop, 1);
+  o["pdop"] = decimals(x.pdop, 1);
+  o["hdop"] = decimals(x.hdop, 1);
+  o["vdop"] = decimals(x.vdop, 1);
+  o["tdop"] = decimals(x.tdop, 1);
+  o["magvar_deg"] = decimals(x.magvar, 1);
+  o["v_north_m_s"] = decimals(x.v_north, 1);
+  o["v_east_m_s"] = decimals(x.v_east, 1);
+  o["v_up_m_s"] = decimals(x.v_up, 1);
+  o["aodd_s"] = decimals(x.aodd, 1);
+  o["ecef_x_m"] = decimals(x.ecef_x, 2);
+  o["ecef_y_m"] = decimals(x.ecef_y, 2);
+  o["ecef_z_m"] = decimals(x.ecef_z, 2);
   std::vector<uint8_t> ure;
   for (int k = 0; k < channels; ++k) ure.push_back(p.channels[k].ure);
   o["ure"] = ure;
-  o["a_inv"] = x.a_inv;
-  o["clock_bias_m"] = x.clock_bias;
-  o["offset_m_s"] = x.offset;
+  std::vector<double> a_inv;
+  for (double a : x.a_inv) a_inv.push_back(decimals(a, 1));
+  o["a_inv"] = a_inv;
+  o["clock_bias_m"] = decimals(x.clock_bias, 1);
+  o["offset_m_s"] = decimals(x.offset, 1);
 }
 
 void put_corrections(JsonObject& o, const CorrectionTable& t) {
@@ -157,8 +169,8 @@ void put_event(JsonObject& o, const LinkUnitState& u) {
   if (!time.empty()) o["time"] = time;
   o["coordinate_system"] = u.coordinate_system;
   if (u.coordinate_system == 0) {
-    o["lat_deg"] = u.event_coord_1 / 3600000.0;
-    o["lon_deg"] = u.event_coord_2 / 3600000.0;
+    o["lat_deg"] = u.event_coord_1 / double{kMasPerDegree};
+    o["lon_deg"] = u.event_coord_2 / double{kMasPerDegree};
   } else {
     // Grid coordinates in hundredths of the system's unit (metres or feet).
     o["event_coord_1"] = u.event_coord_1 / 100.0;
@@ -205,7 +217,7 @@ bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
       o["lon_deg"] = degrees(p.longitude);
       return true;
     case msg::Af:
-      o["height_m"] = p.height;
+      o["height_m"] = decimals(p.height, 2);
       return true;
     case msg::Ag:
       o["mask_angle_deg"] = s.mask_angle;
@@ -220,11 +232,11 @@ bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
       put_dop_code(o, s.dop_type_setting);
       return true;
     case msg::Ak:
-      o["dop_hysteresis"] = s.dop_hysteresis;
+      o["dop_hysteresis"] = decimals(s.dop_hysteresis, 1);
       return true;
     case msg::Al:
     case msg::AC:
-      o["dop_threshold"] = s.dop_threshold;
+      o["dop_threshold"] = decimals(s.dop_threshold, 1);
       o["dop_threshold_kind"] = s.dop_threshold_kind;
       return true;
     case msg::Am: {
@@ -256,14 +268,14 @@ bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
     case msg::As:
       o["hold_lat_deg"] = degrees(s.hold_latitude);
       o["hold_lon_deg"] = degrees(s.hold_longitude);
-      o["hold_height_m"] = s.hold_height;
+      o["hold_height_m"] = decimals(s.hold_height, 2);
       o["hold_height_type"] = s.hold_height_type;
       return true;
     case msg::At:
       o["position_hold"] = s.position_hold;
       return true;
     case msg::Au:
-      o["altitude_hold_height_m"] = s.altitude_hold_height;
+      o["altitude_hold_height_m"] = decimals(s.altitude_hold_height, 2);
       o["altitude_hold_height_type"] = s.altitude_hold_height_type;
       return true;
     case msg::Av:
@@ -295,7 +307,7 @@ bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
       o["output_alignment"] = s.output_alignment;
       return true;
     case msg::AF:
-      o["high_res_mask_deg"] = s.high_res_mask;
+      o["high_res_mask_deg"] = decimals(s.high_res_mask, 1);
       return true;
     case msg::AG:
       o["raim_isolation"] = s.raim_isolation;
@@ -304,7 +316,7 @@ bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
       o["flight_phase"] = s.flight_phase;
       return true;
     case msg::AI:
-      o["raim_alarm_limit"] = s.raim_alarm_limit;
+      o["raim_alarm_limit"] = decimals(s.raim_alarm_limit, 1);
       return true;
     case msg::AJ:
       o["differential_timeout"] = s.differential_timeout;
