@@ -7,104 +7,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace rx {
 
 namespace {
 
-enum class Length { none, hh, h, l, ll, z };
-
-struct Spec {
-  bool left = false;        // "-"
-  bool zero = false;        // "0"
-  bool other_flag = false;  // "+", " " or "#": left to the C library
-  int width = 0;
-  int precision = -1;  // -1: none given
-  Length length = Length::none;
-  char conversion = 0;
-  const char* begin = nullptr;           // the "%"
-  const char* end = nullptr;             // behind the conversion character
-  bool width_from_argument = false;      // "*"
-  bool precision_from_argument = false;  // ".*"
-};
-
-// Parses one conversion after its "%"; false when it is not one formatted here (the
-// whole format then goes to vsnprintf, since the argument types are not known).
-bool parse_spec(const char* p, Spec& spec) {
-  spec.begin = p - 1;
-  for (;; ++p) {
-    if (*p == '-') {
-      spec.left = true;
-    } else if (*p == '0') {
-      spec.zero = true;
-    } else if (*p == '+' || *p == ' ' || *p == '#') {
-      spec.other_flag = true;
-    } else {
-      break;
-    }
-  }
-  if (*p == '*') {
-    spec.width_from_argument = true;
-    ++p;
-  }
-  while (*p >= '0' && *p <= '9') {
-    spec.width = spec.width * 10 + (*p++ - '0');
-    if (spec.width > 256) return false;
-  }
-  if (*p == '.') {
-    ++p;
-    spec.precision = 0;
-    if (*p == '*') {
-      spec.precision_from_argument = true;
-      ++p;
-    }
-    while (*p >= '0' && *p <= '9') {
-      spec.precision = spec.precision * 10 + (*p++ - '0');
-      if (spec.precision > 256) return false;
-    }
-  }
-  if (*p == 'h') {
-    ++p;
-    spec.length = Length::h;
-    if (*p == 'h') {
-      ++p;
-      spec.length = Length::hh;
-    }
-  } else if (*p == 'l') {
-    ++p;
-    spec.length = Length::l;
-    if (*p == 'l') {
-      ++p;
-      spec.length = Length::ll;
-    }
-  } else if (*p == 'z') {
-    ++p;
-    spec.length = Length::z;
-  }
-  switch (*p) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'f':
-    case 'F':
-    case 'c':
-    case 's':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      spec.conversion = *p;
-      spec.end = p + 1;
-      return true;
-    default:
-      return false;
-  }
-}
+using format_detail::Length;
+using format_detail::parse_spec;
+using format_detail::Spec;
 
 // The arguments of one piece, taken in order; a missing one reads as 0.
 class Arguments {
@@ -243,22 +155,56 @@ size_t pad_before(Piece& out, const Spec& spec, size_t length, bool negative) {
 }
 
 size_t decimal_digits(unsigned long long v) {
+  static constexpr unsigned long long kTen[] = {10ULL,
+                                                100ULL,
+                                                1000ULL,
+                                                10000ULL,
+                                                100000ULL,
+                                                1000000ULL,
+                                                10000000ULL,
+                                                100000000ULL,
+                                                1000000000ULL,
+                                                10000000000ULL,
+                                                100000000000ULL,
+                                                1000000000000ULL,
+                                                10000000000000ULL,
+                                                100000000000000ULL,
+                                                1000000000000000ULL,
+                                                10000000000000000ULL,
+                                                100000000000000000ULL,
+                                                1000000000000000000ULL,
+                                                10000000000000000000ULL};
   size_t n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
+  while (n <= std::size(kTen) && v >= kTen[n - 1]) ++n;
   return n;
+}
+
+// Writes the last `count` decimal digits of `v` so that they end at `end`, two at a
+// time; returns what is left of `v`.
+unsigned long long write_digits_back(char* end, unsigned long long v, size_t count) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2) {
+    const unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    end -= 2;
+    end[0] = kPairs[2 * pair];
+    end[1] = kPairs[2 * pair + 1];
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
 }
 
 // The digits of `v`, exactly `count` of them (leading zeros when v is shorter).
 void put_decimal(Piece& out, unsigned long long v, size_t count) {
   char* p = out.reserve(count);
   if (p == nullptr) return;
-  for (size_t i = count; i > 0; --i) {
-    p[i - 1] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
+  write_digits_back(p + count, v, count);
   out.commit(count);
 }
 
@@ -287,13 +233,9 @@ void single_spec(const Spec& spec, const char* length, char (&single)[64]) {
   single[n++] = '%';
   if (spec.left) single[n++] = '-';
   if (spec.zero) single[n++] = '0';
-  for (const char* p = spec.begin + 1; p < spec.end && n < 8; ++p) {
-    if (*p == '+' || *p == ' ' || *p == '#') {
-      single[n++] = *p;
-    } else if (*p != '-' && *p != '0') {
-      break;
-    }
-  }
+  if (spec.plus) single[n++] = '+';
+  if (spec.space) single[n++] = ' ';
+  if (spec.alternate) single[n++] = '#';
   n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, "%d", spec.width));
   if (spec.precision >= 0) {
     n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, ".%d", spec.precision));
@@ -379,38 +321,46 @@ bool put_fixed_exact(Piece& out, const Spec& spec, double value, int precision) 
                                          100000000000000ULL,
                                          1000000000000000ULL};
   if (precision > 15) return false;
-  const bool negative = std::signbit(value);
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < 9.2e18 / static_cast<double>(kPowers[precision]))) return false;
-  int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-  // magnitude = mantissa * 2^(exponent - 53), mantissa a 53-bit integer.
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - exponent;  // > 0 here, since magnitude < 2^63
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0x7FF) return false;  // not finite
+  // value = mantissa * 2^exponent exactly.
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
   __extension__ typedef unsigned __int128 Wide;
   const Wide scaled = static_cast<Wide>(mantissa) * kPowers[precision];
   uint64_t whole = 0;
-  if (mantissa == 0) {
-    whole = 0;
-  } else if (shift <= 0) {
-    whole = static_cast<uint64_t>(scaled << -shift);
-  } else if (shift < 128) {
-    whole = static_cast<uint64_t>(scaled >> shift);
+  if (exponent >= 0) {
+    // Up to 2^63 only: 53 bits of mantissa shifted by at most 10.
+    if (exponent > 10 || (scaled << exponent) >> 63 != 0) return false;
+    whole = static_cast<uint64_t>(scaled << exponent);
+  } else if (const int shift = -exponent; shift < 128) {
+    const Wide quotient = scaled >> shift;
+    if (quotient >> 63 != 0) return false;
+    whole = static_cast<uint64_t>(quotient);
     const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
     const Wide half = static_cast<Wide>(1) << (shift - 1);
     if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
   }
-  const uint64_t integral = whole / kPowers[precision];
-  const uint64_t decimals = whole % kPowers[precision];
-  const size_t integral_count = decimal_digits(integral);
-  const size_t length = (negative ? 1 : 0) + integral_count +
-                        (precision > 0 ? 1 + static_cast<size_t>(precision) : 0);
+  // The digits of `whole` with the point `precision` digits from the right, and at
+  // least one digit in front of it.
+  const size_t decimals = static_cast<size_t>(precision);
+  const size_t digits = std::max(decimal_digits(whole), decimals + 1);
+  const size_t length = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
   const size_t behind = pad_before(out, spec, length, negative);
-  put_decimal(out, integral, integral_count);
-  if (precision > 0) {
-    out.put('.');
-    put_decimal(out, decimals, static_cast<size_t>(precision));
-  }
+  const size_t text_length = digits + (decimals > 0 ? 1 : 0);
+  char* p = out.reserve(text_length);
+  if (p == nullptr) return true;  // the piece overflows and is formatted again
+  whole = write_digits_back(p + text_length, whole, decimals);
+  if (decimals > 0) p[digits - decimals] = '.';
+  write_digits_back(p + digits - decimals, whole, digits - decimals);
+  out.commit(text_length);
   out.fill(' ', behind);
   return true;
 }
@@ -499,6 +449,19 @@ size_t format_to(char* buffer, size_t room, const char* format, std::span<const 
     put_conversion(piece, spec, args.next());
     p = spec.end;
   }
+  return piece.overflow() ? kFormatTooLong : piece.size();
+}
+
+__attribute__((flatten)) size_t format_parsed_to(char* buffer, size_t room, const char* text,
+                                                 const format_detail::CompactSpec* specs,
+                                                 size_t tail_begin, size_t tail_size,
+                                                 std::span<const FormatArg> list) {
+  Piece piece(buffer, room);
+  for (size_t i = 0; i < list.size(); ++i) {
+    piece.append(text + specs[i].literal_begin, specs[i].literal_size);
+    put_conversion(piece, format_detail::expand(specs[i]), list[i]);
+  }
+  piece.append(text + tail_begin, tail_size);
   return piece.overflow() ? kFormatTooLong : piece.size();
 }
 

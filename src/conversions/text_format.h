@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -43,6 +44,229 @@ struct FormatArg {
 inline constexpr size_t kFormatTooLong = SIZE_MAX;
 size_t format_to(char* buffer, size_t room, const char* format, std::span<const FormatArg> args);
 void append_format(std::string& out, const char* format, std::span<const FormatArg> args);
+
+namespace format_detail {
+
+enum class Length { none, hh, h, l, ll, z };
+
+struct Spec {
+  bool left = false;        // "-"
+  bool zero = false;        // "0"
+  bool other_flag = false;  // "+", " " or "#": left to the C library
+  int width = 0;
+  int precision = -1;  // -1: none given
+  Length length = Length::none;
+  char conversion = 0;
+  bool plus = false, space = false, alternate = false;  // "+", " ", "#"
+  const char* end = nullptr;                            // behind the conversion character
+  bool width_from_argument = false;                     // "*"
+  bool precision_from_argument = false;                 // ".*"
+};
+
+// Parses one conversion after its "%"; false when the text is no conversion (it is
+// then written as it stands, as the C library does).
+constexpr bool parse_spec(const char* p, Spec& spec) {
+  for (;; ++p) {
+    if (*p == '-') {
+      spec.left = true;
+    } else if (*p == '0') {
+      spec.zero = true;
+    } else if (*p == '+' || *p == ' ' || *p == '#') {
+      spec.other_flag = true;
+      spec.plus = spec.plus || *p == '+';
+      spec.space = spec.space || *p == ' ';
+      spec.alternate = spec.alternate || *p == '#';
+    } else {
+      break;
+    }
+  }
+  if (*p == '*') {
+    spec.width_from_argument = true;
+    ++p;
+  }
+  while (*p >= '0' && *p <= '9') {
+    spec.width = spec.width * 10 + (*p++ - '0');
+    if (spec.width > 256) return false;
+  }
+  if (*p == '.') {
+    ++p;
+    spec.precision = 0;
+    if (*p == '*') {
+      spec.precision_from_argument = true;
+      ++p;
+    }
+    while (*p >= '0' && *p <= '9') {
+      spec.precision = spec.precision * 10 + (*p++ - '0');
+      if (spec.precision > 256) return false;
+    }
+  }
+  if (*p == 'h') {
+    ++p;
+    spec.length = Length::h;
+    if (*p == 'h') {
+      ++p;
+      spec.length = Length::hh;
+    }
+  } else if (*p == 'l') {
+    ++p;
+    spec.length = Length::l;
+    if (*p == 'l') {
+      ++p;
+      spec.length = Length::ll;
+    }
+  } else if (*p == 'z') {
+    ++p;
+    spec.length = Length::z;
+  }
+  switch (*p) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'f':
+    case 'F':
+    case 'c':
+    case 's':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      spec.conversion = *p;
+      spec.end = p + 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr bool is_integer_conversion(char c) {
+  return c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X' || c == 'c';
+}
+constexpr bool is_real_conversion(char c) {
+  return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G' || c == 'a' ||
+         c == 'A';
+}
+
+// One conversion of a format parsed when compiled, with the literal text in front of
+// it (offsets into the format).
+struct CompactSpec {
+  uint8_t literal_begin = 0, literal_size = 0;
+  char conversion = 0;
+  uint8_t flags = 0;  // 1 "-", 2 "0", 4 "+", 8 " ", 16 "#"
+  uint8_t width = 0;
+  int8_t precision = -1;
+  Length length = Length::none;
+};
+
+constexpr Spec expand(const CompactSpec& c) {
+  Spec spec;
+  spec.left = (c.flags & 1) != 0;
+  spec.zero = (c.flags & 2) != 0;
+  spec.plus = (c.flags & 4) != 0;
+  spec.space = (c.flags & 8) != 0;
+  spec.alternate = (c.flags & 16) != 0;
+  spec.other_flag = spec.plus || spec.space || spec.alternate;
+  spec.width = c.width;
+  spec.precision = c.precision;
+  spec.length = c.length;
+  spec.conversion = c.conversion;
+  return spec;
+}
+
+}  // namespace format_detail
+
+// A format checked against its arguments and parsed when the program is compiled. A
+// format with "%%" or "*", or too long for the offsets, is parsed at run time instead.
+template <typename... Args>
+struct FormatString {
+  template <typename T>
+  requires std::convertible_to<const T&, const char*>
+  consteval FormatString(const T& format)  // NOLINT: implicit, like a string literal
+      : text(format) {
+    constexpr char kinds[sizeof...(Args) + 1] = {(std::is_integral_v<Args>         ? 'i'
+                                                  : std::is_floating_point_v<Args> ? 'r'
+                                                                                   : 's')...,
+                                                 0};
+    size_t literal = 0;
+    size_t count = 0;
+    size_t i = 0;
+    bool simple = true;
+    while (text[i] != '\0') {
+      if (text[i] != '%') {
+        ++i;
+        continue;
+      }
+      if (text[i + 1] == '%') {
+        simple = false;  // (its arguments are still checked below)
+        i += 2;
+        continue;
+      }
+      format_detail::Spec spec;
+      if (!format_detail::parse_spec(text + i + 1, spec)) {
+        ++i;  // no conversion: stays in the literal text
+        continue;
+      }
+      if (spec.width_from_argument || spec.precision_from_argument) {
+        simple = false;
+        count = sizeof...(Args);  // the arguments of "*" are not counted here
+        break;
+      }
+      if (count >= sizeof...(Args)) throw "a conversion without an argument";
+      const char kind = kinds[count];
+      if (spec.conversion == 's'                                  ? kind != 's'
+          : format_detail::is_integer_conversion(spec.conversion) ? kind != 'i'
+                                                                  : kind != 'r') {
+        throw "a conversion whose argument has another type";
+      }
+      if (spec.width > 255 || spec.precision > 127) simple = false;
+      if (simple) {
+        format_detail::CompactSpec& c = specs[count];
+        c.literal_begin = static_cast<uint8_t>(literal);
+        c.literal_size = static_cast<uint8_t>(i - literal);
+        c.conversion = spec.conversion;
+        c.flags =
+            static_cast<uint8_t>((spec.left ? 1 : 0) | (spec.zero ? 2 : 0) | (spec.plus ? 4 : 0) |
+                                 (spec.space ? 8 : 0) | (spec.alternate ? 16 : 0));
+        c.width = static_cast<uint8_t>(spec.width);
+        c.precision = static_cast<int8_t>(spec.precision);
+        c.length = spec.length;
+      }
+      ++count;
+      i = static_cast<size_t>(spec.end - text);
+      literal = i;
+    }
+    if (count != sizeof...(Args)) throw "an argument without a conversion";
+    while (text[i] != '\0') ++i;
+    // A line end can come from the format's own text or from a text argument.
+    for (size_t k = 0; k < i; ++k) may_end_line = may_end_line || text[k] == '\n';
+    for (char kind : kinds) may_end_line = may_end_line || kind == 's';
+    if (i > 255) simple = false;
+    tail_begin = static_cast<uint8_t>(literal);
+    tail_size = static_cast<uint8_t>(i - literal);
+    parsed = simple;
+  }
+
+  const char* text;
+  bool parsed = false;
+  bool may_end_line = false;  // the piece can hold a "\n"
+  uint8_t tail_begin = 0, tail_size = 0;
+  format_detail::CompactSpec specs[sizeof...(Args) == 0 ? 1 : sizeof...(Args)]{};
+};
+
+// The same as format_to, from a format parsed when compiled.
+size_t format_parsed_to(char* buffer, size_t room, const char* text,
+                        const format_detail::CompactSpec* specs, size_t tail_begin,
+                        size_t tail_size, std::span<const FormatArg> args);
+template <typename... Args>
+size_t format_parsed_to(char* buffer, size_t room, const FormatString<Args...>& format,
+                        std::span<const FormatArg> args) {
+  if (!format.parsed) return format_to(buffer, room, format.text, args);
+  return format_parsed_to(buffer, room, format.text, format.specs, format.tail_begin,
+                          format.tail_size, args);
+}
 
 template <typename... Args>
 void append_formatted(std::string& out, const char* format, const Args&... args) {

@@ -10,7 +10,6 @@ namespace rx {
 
 namespace {
 
-
 const char* fix_name(uint8_t rcvr_status) {
   if (rcvr_status & kStatus3D) return "3d";
   if (rcvr_status & kStatus2D) return "2d";

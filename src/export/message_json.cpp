@@ -11,7 +11,6 @@ namespace rx {
 
 namespace {
 
-
 // Latitudes and longitudes travel in milliarcseconds: the degrees of that count, so that
 // the value matches the logs' lat(ms) column.
 double degrees(double radians) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "conversions/text_format.h"
 
@@ -104,6 +105,43 @@ TEST(TextFormat, TextCharactersAndMixedFormats) {
   char expected[400];
   std::snprintf(expected, sizeof expected, "%.0f", 1e300);
   EXPECT_EQ(got, expected);
+}
+
+// The formats parsed when compiled (those of the logs) give the same text.
+template <typename... Args>
+std::string parsed(FormatString<std::decay_t<Args>...> format, const Args&... args) {
+  const FormatArg list[sizeof...(Args) + 1] = {FormatArg(args)..., FormatArg(0)};
+  char text[2048];
+  const size_t n = format_parsed_to(text, sizeof text, format, {list, sizeof...(Args)});
+  return n == kFormatTooLong ? "(too long)" : std::string(text, n);
+}
+
+#define EXPECT_PARSED_AS_SNPRINTF(format, ...)                     \
+  do {                                                             \
+    char expected[2048];                                           \
+    std::snprintf(expected, sizeof expected, format, __VA_ARGS__); \
+    EXPECT_EQ(parsed(format, __VA_ARGS__), expected) << format;    \
+  } while (false)
+
+TEST(TextFormat, FormatsParsedWhenCompiledAsSnprintfWritesThem) {
+  for (const double v : {0.0, -0.0, 12.25, -3.14159, 0.125, 59.9999999995, 6378137.0, 1e300}) {
+    EXPECT_PARSED_AS_SNPRINTF("%d,%d,%.9f,", 14, 7, v);
+    EXPECT_PARSED_AS_SNPRINTF("%5.1f,%5.1f,%5.1f,", v, -v, v / 3);
+    EXPECT_PARSED_AS_SNPRINTF(" %.1f,", v);
+    EXPECT_PARSED_AS_SNPRINTF("%11.2f,", v);
+    EXPECT_PARSED_AS_SNPRINTF("%02d:%02d:%07.4f\n", 9, 5, v);
+    EXPECT_PARSED_AS_SNPRINTF("%+.2f %e", v, v);
+  }
+  for (const int v : {0, 5, -5, 255, 40000, -2147483647}) {
+    EXPECT_PARSED_AS_SNPRINTF("%02u,%02u,%4u,", unsigned(v), 11u, 1994u);
+    EXPECT_PARSED_AS_SNPRINTF("%3d%9d%8d%8d", v, -v, v, 7);
+    EXPECT_PARSED_AS_SNPRINTF("%X,", unsigned(v));
+    EXPECT_PARSED_AS_SNPRINTF("%ld,", static_cast<long>(v) * 1000);
+    EXPECT_PARSED_AS_SNPRINTF("svid_%d,ch_mode_%d,sig_str_%d,ch_stat_%d", v, v, v, v);
+    EXPECT_PARSED_AS_SNPRINTF("%.3d|%-4d|% d", v, v, v);
+  }
+  EXPECT_PARSED_AS_SNPRINTF("100%% of %s", "it");
+  EXPECT_PARSED_AS_SNPRINTF("%*d|%-*s|", 6, 42, 5, "ab");
 }
 
 }  // namespace
