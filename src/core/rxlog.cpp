@@ -453,6 +453,18 @@ int rxlog_main(int argc, char** argv) {
     }
   }
 
+  // An output that is one of the captures would be emptied before it is read.
+  for (const std::string& input : options.inputs) {
+    if (input == "-") continue;
+    for (const fs::path* output : {options.gpx ? &*options.gpx : nullptr,
+                                   options.json ? &options.json_file : nullptr}) {
+      if (output != nullptr && !output->empty() && same_file(*output, input)) {
+        error(output->string(), "is a capture being read; choose another output");
+        return 1;
+      }
+    }
+  }
+
   GpxWriter gpx;
   if (options.gpx) {
     const int failure = gpx.open(*options.gpx, options.force,

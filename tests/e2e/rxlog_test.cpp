@@ -286,6 +286,10 @@ TEST(Rxlog, ErrorsNameTheFileAndTheReasonOnOneLine) {
   const Outcome self = run(dir.path(), {kRxlog, "-q", "--force", "-r", "all", "b.all"});
   EXPECT_EQ(self.status, 1);
   EXPECT_NE(self.err.find("is the capture being read"), std::string::npos) << self.err;
+  const Outcome into_capture = run(dir.path(), {kRxlog, "-q", "--force", "--gpx", "a.bin", "a.bin"});
+  EXPECT_EQ(into_capture.status, 1);
+  EXPECT_EQ(into_capture.err, "rxlog: a.bin: is a capture being read; choose another output\n");
+  EXPECT_EQ(read_file(dir.path() / "a.bin").size(), rx::testing::day_capture(2).size());
   // A missing capture among good ones: the others are still converted.
   const Outcome mixed = run(dir.path(), {kRxlog, "--force", "-r", "pos", "missing.bin", "a.bin"});
   EXPECT_EQ(mixed.status, 1);
