@@ -1,5 +1,5 @@
 // Log rows per second: the position row of a Ba message, formatted into a record file
-// on /dev/null (one formatted write per column, gathered and written in large pieces).
+// on /dev/null (one formatted piece per column).
 #include <benchmark/benchmark.h>
 
 #include "record/log_writers.h"
@@ -36,17 +36,29 @@ rx::PositionStatus sample_position() {
   return p;
 }
 
-void BM_PositionRow(benchmark::State& state) {
-  rx::WriteErrors errors;
+// `batched`: as rxlog writes (64 KiB at a time); otherwise one write per row, as the
+// console writes.
+void position_rows(benchmark::State& state, bool batched) {
   rx::LogFile out;
-  out.replace("/dev/null", "null.pos", rx::LogFile::Kind::text, errors);
+  out.replace("/dev/null", "null.pos", rx::LogFile::Kind::text);
+  out.set_batched(batched);
   rx::PositionStatus p = sample_position();
   for (auto _ : state) {
     p.seconds += 1.0;
     rx::write_position_row(out, p, rx::kSixChannels);
+    out.end_record();
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_PositionRow(benchmark::State& state) {
+  position_rows(state, false);
+}
 BENCHMARK(BM_PositionRow);
+
+void BM_PositionRowBatched(benchmark::State& state) {
+  position_rows(state, true);
+}
+BENCHMARK(BM_PositionRowBatched);
 
 }  // namespace

@@ -20,8 +20,14 @@ constexpr int32_t kBudgetLow = INT32_MAX / 2;
 
 }  // namespace
 
-CapturePlayer::CapturePlayer(const Edition& edition, Recorder& recorder, uint8_t channel_count)
-    : edition_(edition), recorder_(recorder), channel_count_(channel_count) {}
+CapturePlayer::CapturePlayer(const Edition& edition, Recorder& recorder, uint8_t channel_count,
+                             const ReferencePoint& reference)
+    : edition_(edition),
+      recorder_(recorder),
+      channel_count_(channel_count),
+      decode_options_(edition.decode) {
+  decode_options_.reference = reference;
+}
 
 int CapturePlayer::play(std::FILE* file, CaptureFormat format, FrameObserver* observer,
                         const std::function<void(uint64_t)>& progress) {
@@ -35,7 +41,7 @@ void CapturePlayer::take(const ReceiveResult& result, FrameObserver* observer) {
   const int16_t index = result.message_index;
   const auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
   recorder_.record_before_page(index, frame);
-  decode_message(index, frame, model_, edition_.decode);
+  decode_message(index, frame, model_, decode_options_);
   recorder_.record_after_page(index, frame, model_, channel_count_);
   ++counts_.frames[static_cast<size_t>(index)];
   ++counts_.valid;

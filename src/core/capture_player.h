@@ -12,6 +12,7 @@
 
 #include "commands/command_words.h"
 #include "core/edition.h"
+#include "decode/decode.h"
 #include "link/frame_receiver.h"
 #include "model/model.h"
 #include "platform/clock.h"
@@ -39,8 +40,10 @@ struct PlayCounts {
 class CapturePlayer {
  public:
   // `recorder` holds the record files already open; `channel_count` is the answer the
-  // console's channel prompt would have had (6 or 8).
-  CapturePlayer(const Edition& edition, Recorder& recorder, uint8_t channel_count);
+  // console's channel prompt would have had (6 or 8); `reference` the operator's
+  // reference point (the console's GPS_DFLT.DTA), from which Ba's offsets are measured.
+  CapturePlayer(const Edition& edition, Recorder& recorder, uint8_t channel_count,
+                const ReferencePoint& reference = {});
 
   // Plays the whole file. `observer` may be null; `progress` (may be empty) is called
   // now and then with the bytes taken so far. Returns 0, or the errno of a read error.
@@ -81,6 +84,7 @@ class CapturePlayer {
   const Edition& edition_;
   Recorder& recorder_;
   uint8_t channel_count_;
+  DecodeOptions decode_options_;
   Model model_;
   LinkState link_;
   NoPort port_;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/capture_player.h"
+#include "core/default_data.h"
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
 
@@ -40,6 +41,10 @@ struct Options {
   bool quiet = false;
   bool force = false;
   std::optional<CaptureFormat> format;
+  // The console's default data file, whose reference point the offsets of the position
+  // log are measured from: GPS_DFLT.DTA in the current directory unless named.
+  std::optional<fs::path> reference_file;
+  ReferencePoint reference;
   std::vector<std::string> inputs;
 };
 
@@ -103,13 +108,19 @@ bool parse_words(std::string_view list, Options& options) {
 enum class Parse { run, done, failed };
 
 Parse parse_arguments(int argc, char** argv, Options& options) {
-  enum { kForce = 256 };
+  enum { kForce = 256, kReference };
   static const option kLong[] = {
-      {"record", required_argument, nullptr, 'r'},   {"out", required_argument, nullptr, 'o'},
-      {"gpx", required_argument, nullptr, 'g'},      {"json", optional_argument, nullptr, 'j'},
-      {"channels", required_argument, nullptr, 'c'}, {"quiet", no_argument, nullptr, 'q'},
-      {"format", required_argument, nullptr, 'f'},   {"force", no_argument, nullptr, kForce},
-      {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
+      {"record", required_argument, nullptr, 'r'},
+      {"out", required_argument, nullptr, 'o'},
+      {"gpx", required_argument, nullptr, 'g'},
+      {"json", optional_argument, nullptr, 'j'},
+      {"channels", required_argument, nullptr, 'c'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"format", required_argument, nullptr, 'f'},
+      {"force", no_argument, nullptr, kForce},
+      {"reference", required_argument, nullptr, kReference},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
   };
   optind = 0;  // a full restart of getopt, should the program run twice in a process
   opterr = 0;
@@ -162,6 +173,9 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
         break;
       case kForce:
         options.force = true;
+        break;
+      case kReference:
+        options.reference_file = fs::path(optarg);
         break;
       case 'h':
         print_rxlog_usage(stdout);
@@ -357,7 +371,8 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
     }
   }
 
-  auto player = std::make_unique<CapturePlayer>(edition, *recorder, options.channels);
+  auto player =
+      std::make_unique<CapturePlayer>(edition, *recorder, options.channels, options.reference);
   const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
   ProgressBar bar(input == "-" ? "stdin" : fs::path(input).filename().string(), size,
                   player->counts());
@@ -376,11 +391,10 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
     ok = false;
   }
   recorder->close_all();
+  // "Stopped recording NAME: reason", as the console shows it.
   for (std::string failure = recorder->take_write_error(); !failure.empty();
        failure = recorder->take_write_error()) {
-    const size_t colon = failure.find(": ");
-    error((options.out_dir / failure.substr(0, colon)).string(),
-          colon == std::string::npos ? "write error" : failure.substr(colon + 2));
+    error(options.out_dir.string(), failure);
     ok = false;
   }
   if (!options.quiet) print_summary(input, player->counts(), exports.times);
@@ -409,6 +423,9 @@ void print_rxlog_usage(std::FILE* out) {
       "  -c, --channels 6|8   the receiver's channel count, as answered at the console's\n"
       "                       channel prompt (default 6; the alt log's SVID columns)\n"
       "  -f, --format bin|all read every CAPTURE in this format, whatever its name\n"
+      "      --reference FILE the console's default data file whose reference point the\n"
+      "                       position log's north, east and vertical are measured from\n"
+      "                       (default: GPS_DFLT.DTA in the current directory, if any)\n"
       "  -q, --quiet          no progress bar and no summary\n"
       "      --force          replace output files that exist (refused otherwise)\n"
       "  -h, --help           this text\n"
@@ -430,6 +447,15 @@ int rxlog_main(int argc, char** argv) {
       return 1;
     case Parse::run:
       break;
+  }
+
+  // The reference point, as the console reads it at start-up.
+  {
+    const fs::path file = options.reference_file.value_or(fs::path(kDefaultDataFile));
+    if (!read_default_data_file(file, options.reference) && options.reference_file) {
+      error(file.string(), std::strerror(errno != 0 ? errno : ENOENT));
+      return 1;
+    }
   }
 
   // Two captures of one stem would write the same logs.
@@ -456,8 +482,8 @@ int rxlog_main(int argc, char** argv) {
   // An output that is one of the captures would be emptied before it is read.
   for (const std::string& input : options.inputs) {
     if (input == "-") continue;
-    for (const fs::path* output : {options.gpx ? &*options.gpx : nullptr,
-                                   options.json ? &options.json_file : nullptr}) {
+    for (const fs::path* output :
+         {options.gpx ? &*options.gpx : nullptr, options.json ? &options.json_file : nullptr}) {
       if (output != nullptr && !output->empty() && same_file(*output, input)) {
         error(output->string(), "is a capture being read; choose another output");
         return 1;

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 
 namespace rx {
@@ -46,8 +46,9 @@ int LogFile::open(const std::filesystem::path& path, std::string_view name, int 
   kind_ = kind;
   name_ = name;
   error_ = 0;
-  pending_.clear();
-  pending_.reserve(kInitialRecordSize);
+  pending_size_ = 0;
+  batched_ = false;
+  reserve(kInitialRecordSize);
   const off_t size = ::lseek(fd, 0, SEEK_END);
   written_end_ = size > 0 ? size : 0;
   line_end_ = written_end_;
@@ -86,15 +87,23 @@ void LogFile::fail(int error_number) {
   }
   ::close(fd_);
   fd_ = -1;
-  pending_.clear();
+  pending_size_ = 0;
+}
+
+void LogFile::grow(size_t n) {
+  const size_t capacity = std::max(pending_capacity_ * 2, pending_size_ + n);
+  auto larger = std::make_unique<char[]>(capacity);
+  if (pending_size_ > 0) std::memcpy(larger.get(), pending_.get(), pending_size_);
+  pending_ = std::move(larger);
+  pending_capacity_ = capacity;
 }
 
 bool LogFile::write_pending() {
   if (fd_ < 0) return false;
   const off_t start = written_end_;
   size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < pending_size_) {
+    const ssize_t n = ::write(fd_, pending_.get() + done, pending_size_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fail(n < 0 ? errno : EIO);
@@ -105,70 +114,73 @@ bool LogFile::write_pending() {
   }
   // Only a record written whole moves the point the file is cut back to: a record that
   // fails half way is taken away entirely, not down to its last line.
-  for (size_t i = pending_.size(); i > 0; --i) {
+  for (size_t i = pending_size_; i > 0; --i) {
     if (pending_[i - 1] == '\n') {
       line_end_ = start + static_cast<off_t>(i);
       break;
     }
   }
-  pending_.clear();
+  pending_size_ = 0;
   return true;
 }
 
 void LogFile::text(std::string_view piece) {
   if (fd_ < 0) return;
   if (kind_ == Kind::binary) {
-    pending_.insert(pending_.end(), piece.begin(), piece.end());
+    append(piece.data(), piece.size());
     return;
   }
   while (!piece.empty()) {
     const size_t end = piece.find('\n');
     if (end == std::string_view::npos) {
-      pending_.insert(pending_.end(), piece.begin(), piece.end());
+      append(piece.data(), piece.size());
       return;
     }
-    pending_.insert(pending_.end(), piece.begin(), piece.begin() + static_cast<long>(end));
-    pending_.push_back('\r');
-    pending_.push_back('\n');
+    append(piece.data(), end);
+    append("\r\n", 2);
     piece.remove_prefix(end + 1);
   }
 }
 
-void LogFile::print(const char* format, ...) {
-  if (fd_ < 0) return;
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(scratch_.data(), scratch_.size(), format, args);
-  va_end(args);
-  if (length >= 0 && static_cast<size_t>(length) >= scratch_.size()) {
-    scratch_.resize(static_cast<size_t>(length) + 1);
-    length = std::vsnprintf(scratch_.data(), scratch_.size(), format, again);
+void LogFile::take_piece(size_t n, bool may_end_line, const char* format,
+                         std::span<const FormatArg> values) {
+  if (n == kFormatTooLong) {
+    scratch_.clear();
+    append_format(scratch_, format, values);
+    text(scratch_);
+    return;
   }
-  va_end(again);
-  if (length > 0) text(std::string_view(scratch_.data(), static_cast<size_t>(length)));
+  const char* const piece = pending_.get() + pending_size_;
+  if (kind_ == Kind::text && may_end_line && std::memchr(piece, '\n', n) != nullptr) {
+    // Taken again through text(), which writes CR LF for each line end.
+    scratch_.assign(piece, n);
+    text(scratch_);
+    return;
+  }
+  pending_size_ += n;
 }
 
 bool LogFile::put(uint8_t byte) {
   if (fd_ < 0) return false;
-  pending_.push_back(static_cast<char>(byte));
-  return pending_.size() < kCaptureChunk || write_pending();
+  reserve(1);
+  pending_[pending_size_++] = static_cast<char>(byte);
+  return pending_size_ < kCaptureChunk || write_pending();
 }
 
 bool LogFile::end_record() {
   if (fd_ < 0) return false;
+  if (batched_ && pending_size_ < kBatch) return true;
   return write_pending();
 }
 
 bool LogFile::flush() {
   if (fd_ < 0) return true;
-  return pending_.empty() || write_pending();
+  return pending_size_ == 0 || write_pending();
 }
 
 int LogFile::close() {
   if (fd_ < 0) return 0;
-  if (!pending_.empty() && !write_pending()) return error_;
+  if (pending_size_ > 0 && !write_pending()) return error_;
   if (::close(fd_) != 0 && errno != EINTR) error_ = errno;
   fd_ = -1;
   name_.clear();

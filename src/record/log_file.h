@@ -9,11 +9,16 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
+
+#include "conversions/text_format.h"
 
 namespace rx {
 
@@ -55,7 +60,22 @@ class LogFile {
 
   // Text, "\n" translated to CR LF in text files.
   void text(std::string_view piece);
-  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // One formatted piece, printf's format and values, "\n" translated as by text(). The
+  // format is checked against the values and parsed when the program is compiled; the
+  // piece is formatted straight into the record being gathered.
+  template <typename... Args>
+  void print(FormatString<std::decay_t<Args>...> format, const Args&... args) {
+    if (fd_ < 0) return;
+    const FormatArg list[sizeof...(Args) + 1] = {FormatArg(args)..., FormatArg(0)};
+    const std::span<const FormatArg> values(list, sizeof...(Args));
+    reserve(kPieceRoom);
+    const size_t n = format_parsed_to(pending_.get() + pending_size_, kPieceRoom, format, values);
+    if (n != kFormatTooLong && !(format.may_end_line && kind_ == Kind::text)) {
+      pending_size_ += n;  // the common piece: a number and a comma
+      return;
+    }
+    take_piece(n, format.may_end_line, format.text, values);
+  }
   // One byte unchanged (the raw capture); written in chunks. False when a chunk's write
   // failed (the file is then closed).
   bool put(uint8_t byte);
@@ -63,6 +83,14 @@ class LogFile {
   // Ends one record and writes it. False when the write failed: the file is then cut
   // back to its last complete line and closed.
   bool end_record();
+  // Records are gathered up to a large piece before they are written (the capture
+  // tool, which writes whole files at speed). A failed write then cuts the file back to
+  // the end of the last piece written whole.
+  void set_batched(bool batched) {
+    batched_ = batched;
+    // Room for a batch and the longest record that may start just before its end.
+    if (batched) reserve(kBatch + kLongestRecord);
+  }
   // Writes what is gathered (the raw capture's last bytes); false as for end_record.
   bool flush();
   // Writes what is gathered and closes the file. Returns 0, or the errno of the write
@@ -72,20 +100,44 @@ class LogFile {
   int error() const { return error_; }
 
  private:
+  // Room for the next piece behind the record being gathered.
+  static constexpr size_t kPieceRoom = 512;
+  // What batched records gather to before they are written.
+  static constexpr size_t kBatch = 64 * 1024;
+  static constexpr size_t kLongestRecord = 8 * 1024;
+
   int open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind);
   bool write_pending();
   void fail(int error_number);
+  // Room for `n` more bytes in the record being gathered (it grows to the longest record
+  // once and is then reused).
+  void reserve(size_t n) {
+    if (pending_capacity_ - pending_size_ < n) grow(n);
+  }
+  void grow(size_t n);
+  void append(const char* bytes, size_t n) {
+    reserve(n);
+    std::memcpy(pending_.get() + pending_size_, bytes, n);
+    pending_size_ += n;
+  }
+  // Counts a piece formatted behind the record (CR LF for its line ends), or formats it
+  // again elsewhere when it did not fit.
+  void take_piece(size_t n, bool may_end_line, const char* format,
+                  std::span<const FormatArg> values);
 
   int fd_ = -1;
   Kind kind_ = Kind::text;
   std::string name_;
   int error_ = 0;
-  // Bytes of the record being gathered; grows to the longest record once and is reused.
-  std::vector<char> pending_;
+  // Bytes of the record being gathered.
+  std::unique_ptr<char[]> pending_;
+  size_t pending_size_ = 0;
+  size_t pending_capacity_ = 0;
+  bool batched_ = false;
   off_t written_end_ = 0;  // file offset past everything written
   off_t line_end_ = 0;     // file offset past the last complete line written
-  // Formatted pieces; grows to the longest piece once and is then reused.
-  std::vector<char> scratch_ = std::vector<char>(256);
+  // A piece longer than the room behind the record, or one with a line end.
+  std::string scratch_;
 };
 
 }  // namespace rx

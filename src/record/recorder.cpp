@@ -168,6 +168,7 @@ int Recorder::open_named(int16_t code, const std::filesystem::path& path, bool r
   LogFile& out = file(code);
   const int error = replace ? out.replace(path, name, kind) : out.create(path, name, kind);
   if (error != 0) return error;
+  out.set_batched(true);
   words_.at(code).file_name = name;
   write_header(code);
   return 0;

@@ -57,9 +57,10 @@ class Recorder : public ByteSink {
   RecordResponse open_new(int16_t code, const CalendarTime& pc_date);
   RecordResponse open_append(int16_t code, const CalendarTime& pc_date);
   RecordResponse close(int16_t code);
-  // Opens a word's file under a name of the caller's (the batch tool's STEM.www) with
-  // the header that `record <word>` writes. An existing file is emptied only when
-  // `replace` is set. Returns 0 or the errno of the failure.
+  // Opens a word's file under a name of the caller's (the capture tool's STEM.www) with
+  // the header that `record <word>` writes; its records are written in large pieces.
+  // An existing file is emptied only when `replace` is set. Returns 0 or the errno of
+  // the failure.
   int open_named(int16_t code, const std::filesystem::path& path, bool replace);
   // "<name> is already open for recording.\r\n" (dsp6 1 while dsp records).
   std::string already_recording_message(int16_t code) const;

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
+#include "core/default_data.h"
 #include "core/rxlog.h"
 #include "support/capture_fixture.h"
 #include "support/fakes.h"
@@ -43,6 +45,12 @@ void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& b
 struct ConsolePlayback {
   explicit ConsolePlayback(char channels)
       : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path()) {
+    // The operator's reference point, which the position log's offsets are measured from.
+    ReferencePoint reference;
+    reference.ref_latitude = 47.5 * std::numbers::pi / 180;
+    reference.ref_longitude = 8.5 * std::numbers::pi / 180;
+    reference.ref_height = 400;
+    EXPECT_TRUE(write_default_data_file(dir.path() / kDefaultDataFile, reference));
     terminal.type(std::string("\r") + channels + "\r");
     EXPECT_TRUE(console.start());
   }
@@ -95,14 +103,16 @@ TEST_P(SameLogsAsTheConsole, ForEveryMessageWordFromACaptureAndFromTheConsolesAl
   console.play("field.bin");
 
   TempDir out;
+  const std::string reference = console.dir.file(kDefaultDataFile);
   ASSERT_EQ(run_rxlog({"--quiet", "--channels", std::string(1, channels), "--record", word_list(),
-                       "--out", out.file("from_bin"), console.dir.file("field.bin")}),
+                       "--reference", reference, "--out", out.file("from_bin"),
+                       console.dir.file("field.bin")}),
             0);
   // The console's all-frames log, played again, gives the same logs once more.
   const std::filesystem::path all_copy = out.path() / "replayed.ALL";
   std::filesystem::copy_file(console.log("all"), all_copy);
-  ASSERT_EQ(run_rxlog({"-q", "-c", std::string(1, channels), "-r", word_list(), "-o",
-                       out.file("from_all"), all_copy.string()}),
+  ASSERT_EQ(run_rxlog({"-q", "-c", std::string(1, channels), "-r", word_list(), "--reference",
+                       reference, "-o", out.file("from_all"), all_copy.string()}),
             0);
 
   for (const std::string& word : kMessageWords) {

@@ -1,6 +1,7 @@
-// A record file gathers its pieces and writes them as a DOS text file.
+// A record file gathers formatted pieces of any length and writes them as DOS text.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,35 +17,46 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(LogFile, PiecesOfAnyLengthReachTheFileInOrderWithCrLf) {
+std::string rows_written(bool batched, std::string& expected) {
   rx::testing::TempDir dir;
-  WriteErrors errors;
   LogFile out;
-  ASSERT_EQ(out.create(dir.path() / "a.pos", "a.pos", LogFile::Kind::text, errors), 0);
+  EXPECT_EQ(out.create(dir.path() / "a.pos", "a.pos", LogFile::Kind::text), 0);
+  out.set_batched(batched);
   const std::string long_text(3000, 'x');  // longer than the room kept for one piece
-  std::string expected;
-  for (int row = 0; row < 2000; ++row) {  // several times the gathering buffer
+  expected.clear();
+  for (int row = 0; row < 2000; ++row) {  // several times a batch
     out.print("%d,%.2f,", row, row / 4.0);
     out.print("%s|%s\n", row % 500 == 0 ? long_text.c_str() : "", "end");
     out.text("line\nend\r");
+    out.text("\n");
+    EXPECT_TRUE(out.end_record());
     char piece[64];
     std::snprintf(piece, sizeof piece, "%d,%.2f,", row, row / 4.0);
     expected += piece;
-    expected += (row % 500 == 0 ? long_text : "") + "|end\r\nline\r\nend\r";
+    expected += (row % 500 == 0 ? long_text : "") + "|end\r\nline\r\nend\r\r\n";
   }
-  out.close();
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(read_file(dir.path() / "a.pos"), expected);
+  EXPECT_EQ(out.close(), 0);
+  return read_file(dir.path() / "a.pos");
 }
 
-TEST(LogFile, AWriteErrorIsNotedOnceWithTheFileName) {
-  WriteErrors errors;
+TEST(LogFile, PiecesOfAnyLengthReachTheFileInOrderWithCrLfRecordByRecordOrBatched) {
+  std::string expected;
+  EXPECT_EQ(rows_written(false, expected), expected);
+  EXPECT_EQ(rows_written(true, expected), expected);
+}
+
+TEST(LogFile, ABatchedFileStopsOnAFullDevice) {
   LogFile out;
-  ASSERT_EQ(out.replace("/dev/full", "full.pos", LogFile::Kind::text, errors), 0);
-  for (int i = 0; i < 100000; ++i) out.print("%d,", i);
-  out.close();
-  EXPECT_EQ(errors.take(), "full.pos: No space left on device");
-  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(out.replace("/dev/full", "full.pos", LogFile::Kind::text), 0);
+  out.set_batched(true);
+  bool written = true;
+  for (int i = 0; i < 100000 && written; ++i) {
+    out.print("%d,\n", i);
+    written = out.end_record();
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_FALSE(out.is_open());
 }
 
 }  // namespace
