@@ -458,8 +458,21 @@ __attribute__((flatten)) size_t format_parsed_to(char* buffer, size_t room, cons
                                                  std::span<const FormatArg> list) {
   Piece piece(buffer, room);
   for (size_t i = 0; i < list.size(); ++i) {
-    piece.append(text + specs[i].literal_begin, specs[i].literal_size);
-    put_conversion(piece, format_detail::expand(specs[i]), list[i]);
+    const format_detail::CompactSpec& c = specs[i];
+    piece.append(text + c.literal_begin, c.literal_size);
+    const FormatArg& value = list[i];
+    // Most columns are a plain %d of a value that fits an int: written here directly.
+    if (c.conversion == 'd' && c.flags == 0 && c.width == 0 && c.precision < 0 &&
+        c.length == Length::none && value.kind == FormatArg::Kind::integer &&
+        value.bytes <= 4) {
+      if (char* p = piece.reserve(12)) {
+        const std::to_chars_result r =
+            std::to_chars(p, p + 12, static_cast<int32_t>(static_cast<uint32_t>(value.integer)));
+        piece.commit(static_cast<size_t>(r.ptr - p));
+      }
+      continue;
+    }
+    put_conversion(piece, format_detail::expand(c), value);
   }
   piece.append(text + tail_begin, tail_size);
   return piece.overflow() ? kFormatTooLong : piece.size();
