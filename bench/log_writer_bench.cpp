@@ -1,5 +1,8 @@
 // Log rows per second: the position row of a Ba message, formatted into a record file
-// on /dev/null (one formatted piece per column).
+// (one formatted piece per column).
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "record/log_writers.h"
@@ -39,16 +42,35 @@ rx::PositionStatus sample_position() {
 // `batched`: as rxlog writes (64 KiB at a time); otherwise one write per row, as the
 // console writes.
 void position_rows(benchmark::State& state, bool batched) {
+  // A regular file (record files are never devices), emptied now and then.
+  char pattern[] = "/tmp/rx-bench-XXXXXX";
+  const int fd = mkstemp(pattern);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  close(fd);
   rx::LogFile out;
-  out.replace("/dev/null", "null.pos", rx::LogFile::Kind::text);
-  out.set_batched(batched);
+  const auto reopen = [&] {
+    out.replace(pattern, "bench.pos", rx::LogFile::Kind::text);
+    out.set_batched(batched);
+  };
+  reopen();
   rx::PositionStatus p = sample_position();
+  int64_t rows = 0;
   for (auto _ : state) {
     p.seconds += 1.0;
     rx::write_position_row(out, p, rx::kSixChannels);
     out.end_record();
+    if (++rows % 100000 == 0) {
+      state.PauseTiming();
+      reopen();
+      state.ResumeTiming();
+    }
   }
   state.SetItemsProcessed(state.iterations());
+  out.close();
+  unlink(pattern);
 }
 
 void BM_PositionRow(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "record/log_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace rx {
@@ -45,18 +46,26 @@ TEST(LogFile, PiecesOfAnyLengthReachTheFileInOrderWithCrLfRecordByRecordOrBatche
   EXPECT_EQ(rows_written(true, expected), expected);
 }
 
-TEST(LogFile, ABatchedFileStopsOnAFullDevice) {
+TEST(LogFile, ABatchedFileThatCannotGrowKeepsItsCompleteLinesAndStops) {
+  rx::testing::TempDir dir;
   LogFile out;
-  ASSERT_EQ(out.replace("/dev/full", "full.pos", LogFile::Kind::text), 0);
+  ASSERT_EQ(out.create(dir.path() / "a.pos", "a.pos", LogFile::Kind::text), 0);
   out.set_batched(true);
   bool written = true;
-  for (int i = 0; i < 100000 && written; ++i) {
-    out.print("%d,\n", i);
-    written = out.end_record();
+  {
+    rx::testing::FileSizeLimit limit(100000);  // a batch and a half
+    for (int i = 0; i < 100000 && written; ++i) {
+      out.print("%d,%d,\n", i, i);
+      written = out.end_record();
+    }
   }
   EXPECT_FALSE(written);
-  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_EQ(out.error(), EFBIG);
   EXPECT_FALSE(out.is_open());
+  const std::string kept = read_file(dir.path() / "a.pos");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LE(kept.size(), 100000u);
+  EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
 }
 
 }  // namespace
