@@ -6,6 +6,7 @@
 #include "conversions/byte_reader.h"
 #include "conversions/conversions.h"
 #include "decode/decoders.h"
+#include "link/message_table.h"
 
 namespace rx {
 
@@ -19,6 +20,28 @@ void read_channel_status(ByteReader& r, ChannelStatus& channel) {
   channel.ch_mode = r.u8();  // mode code, widened
   channel.sig_str = r.u8();  // widened
   channel.ch_stat = r.u8();  // status bits
+}
+
+// A solution with a 2-D or 3-D fix joins the fix history; a propagated position or one
+// without enough satellites is no measurement and stays out of it.
+void store_fix(const PositionStatus& p, int16_t message, const ReferencePoint& reference,
+               FixHistory& fixes) {
+  if ((p.rcvr_status & (kStatus3D | kStatus2D)) == 0) return;
+  Fix fix;
+  fix.latitude = p.latitude;
+  fix.longitude = p.longitude;
+  fix.height = p.height;
+  fix.year = p.year;
+  fix.month = p.month;
+  fix.day = p.day;
+  fix.hour = p.hour;
+  fix.minutes = p.minutes;
+  fix.seconds = p.seconds;
+  fix.dop = p.dop;
+  fix.tracked = p.no_tracked;
+  fix.message = message;
+  fixes.add(fix);
+  fixes.reference = reference;
 }
 
 }  // namespace
@@ -76,6 +99,7 @@ void decode_position_status(Payload payload, size_t channel_count, const Referen
   const size_t channels = std::min(channel_count, p.channels.size());
   for (size_t i = 0; i < channels; ++i) read_channel_status(r, p.channels[i]);
   p.rcvr_status = r.u8();
+  store_fix(p, channel_count == kEightChannels ? msg::Ea : msg::Ba, reference, model.fixes);
 }
 
 void decode_extended_solution(Payload payload, size_t channel_count, Model& model) {

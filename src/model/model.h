@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/almanac_records.h"
+#include "model/fix_history.h"
 #include "model/link_unit_records.h"
 #include "model/navigation_records.h"
 #include "model/receiver_state_records.h"
@@ -225,6 +226,7 @@ struct Model {
   LibraryStatus library;
   NavigationData navigation;
   LinkUnitState link_unit;
+  FixHistory fixes;  // the last fixes of Ba, Ea and Rn
   bool operator==(const Model&) const = default;
 };
 

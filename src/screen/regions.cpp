@@ -27,7 +27,7 @@ struct PageTitle {
   bool activity;
 };
 
-constexpr PageTitle kPageTitles[15] = {
+constexpr PageTitle kPageTitles[kPageTitleCount] = {
     {7, "* Visible Sats Status", true},
     {9, "* DOP Table Status", true},
     {11, "* Almanac Status *", false},
@@ -43,6 +43,8 @@ constexpr PageTitle kPageTitles[15] = {
     {10, "* Navigation Data *", false},
     {12, "* CC Logic 1", true},
     {12, "* CC Logic 2", true},
+    {13, "* Sky Plot", true},
+    {15, "* Track", true},
 };
 
 constexpr const char* kActivityMarks[4] = {" | *", " / *", " - *", " \\ *"};
@@ -134,7 +136,7 @@ void show_page_title(Screen& screen, TitleActivity& activity, int index, bool re
     draw_region(screen, ScreenRegion::right_pane);
     select_region(screen, ScreenRegion::right_pane);
   }
-  if (index < 0 || index > 14 || index == 8) return;
+  if (index < 0 || index >= kPageTitleCount || index == 8) return;
   const PageTitle& title = kPageTitles[index];
   screen.gotoxy(title.column, 18);
   screen.write(title.text);

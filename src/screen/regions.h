@@ -21,12 +21,14 @@ void show_command_prompt(Screen& screen);
 void clear_response_line(Screen& screen);
 // The activity mark of each right-pane title (0..3): it turns one step each time its
 // title is shown, whatever page or key showed it. Zero at start.
+inline constexpr int kPageTitleCount = 17;
 struct TitleActivity {
-  std::array<uint8_t, 16> counters{};
+  std::array<uint8_t, kPageTitleCount> counters{};
 };
 
-// Writes title `index` of the right pane on its row 18, with its activity mark;
-// with `redraw` the right pane is drawn and selected first.
+// Writes title `index` (0..16) of the right pane on its row 18, with its activity
+// mark; with `redraw` the right pane is drawn and selected first. Index 8 and any index
+// outside the table have no title: with `redraw` the pane is only cleared.
 void show_page_title(Screen& screen, TitleActivity& activity, int index, bool redraw);
 
 inline constexpr int kCommandColumn = 16;  // after "Enter Command: "
