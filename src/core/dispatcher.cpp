@@ -17,6 +17,8 @@
 #include "link/transmitter.h"
 #include "pages/alert_pages.h"
 #include "pages/beacon_pages.h"
+#include "pages/sky_plot_page.h"
+#include "pages/track_page.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -24,7 +26,15 @@ namespace rx {
 namespace {
 
 // What a function key does besides setting the display mode.
-enum class KeyAction { request, self_test, alert_page, event_mark, beacon_directory, none };
+enum class KeyAction {
+  request,
+  self_test,
+  alert_page,
+  event_mark,
+  beacon_directory,
+  track_page,
+  none
+};
 
 struct FunctionKey {
   uint8_t scan;
@@ -38,7 +48,7 @@ struct FunctionKey {
 };
 
 constexpr int kNoTitle = -1;
-constexpr int kClearOnly = 15;
+constexpr int kClearOnly = kPageTitleCount;  // no title there: the pane is only cleared
 
 constexpr FunctionKey kFunctionKeys[] = {
     {0x3B, 0, 37, 37, 0, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis},
@@ -57,6 +67,10 @@ constexpr FunctionKey kFunctionKeys[] = {
     {0x60, 12, 125, 125, 12, KeyAction::none, "", "", rec::non, rec::non},
     {0x61, 13, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
     {0x62, 14, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
+    {0x63, kSkyPlotMode, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::request, "Bb", "Bb",
+     rec::vis, rec::vis},
+    {0x64, kTrackMode, kTrackPage, kTrackPage, kTrackTitle, KeyAction::track_page, "", "",
+     rec::non, rec::non},
 };
 
 // Record word of each request identifier, for the rate memory of the function keys.
@@ -269,6 +283,12 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
     case KeyAction::beacon_directory: {
       PageContext context = page_context();
       show_beacon_directory_page(context);
+      break;
+    }
+    case KeyAction::track_page: {
+      // The fixes are already in the model: the page needs no request to fill.
+      PageContext context = page_context();
+      show_track_page(context);
       break;
     }
     case KeyAction::none:

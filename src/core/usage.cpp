@@ -36,6 +36,7 @@ void print_usage(const Edition& edition, std::FILE* out) {
       "  F10 event mark          Shift+F1 extension data\n"
       "  Ctrl+F1 beacon status   Ctrl+F2 beacon directory\n"
       "  Ctrl+F3 navigation      Ctrl+F4, Ctrl+F5 channel control logic\n"
+      "  Ctrl+F6 sky plot        Ctrl+F7 track of the last 500 fixes\n"
       "  Esc then 1..9 or 0: F1..F10, for terminals that keep those keys\n"
       "\n"
       "Commands are typed at \"Enter Command: \" and sent with Enter, for example\n"

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "conversions/byte_reader.h"
+#include "conversions/conversions.h"
 #include "decode/decoders.h"
+#include "link/message_table.h"
 
 namespace rx {
 
@@ -22,6 +24,7 @@ inline constexpr uint8_t kControlOutputLowAtTime = 2;
 inline constexpr uint8_t kControlOutputHighAtTime = 3;
 inline constexpr uint8_t kControlOutputLowInRange = 4;
 inline constexpr uint8_t kControlOutputHighInRange = 5;
+inline constexpr uint8_t kGeodetic = 0;  // coordinate_system of latitude and longitude
 
 // The three coordinates of a position block, in the unit's coordinate system.
 void read_position_block(ByteReader& r, LinkUnitState& unit) {
@@ -110,6 +113,27 @@ void decode_event_report(ByteReader& r, LinkUnitState& unit) {
   unit.event_coord_2 = r.s32();      // longitude mas, easting or Y
   unit.event_coord_3 = r.s32();      // height or Z, 0.01 unit
   unit.event_zone = r.u8();          // UTM or state-plane zone
+}
+
+// An event's position joins the fix history when the unit reports it as latitude and
+// longitude; the other coordinate systems have no common plane with the receiver's own
+// fixes.
+void store_event_fix(const LinkUnitState& unit, const ReferencePoint& reference,
+                     FixHistory& fixes) {
+  if (unit.coordinate_system != kGeodetic) return;
+  Fix fix;
+  fix.latitude = mas_to_radians(unit.event_coord_1);
+  fix.longitude = mas_to_radians(unit.event_coord_2);
+  fix.height = unit.event_coord_3 * kCenti;
+  fix.year = unit.event_year;
+  fix.month = unit.event_month;
+  fix.day = unit.event_day;
+  fix.hour = unit.event_hour;
+  fix.minutes = unit.event_minute;
+  fix.seconds = unit.event_second + unit.event_millisecond * kMilli;
+  fix.message = msg::Rn;
+  fixes.add(fix);
+  fixes.reference = reference;
 }
 
 // Ro: the mode decides whether a time, a position or nothing follows; the fields of
@@ -260,6 +284,7 @@ void event_input(const DecodeInput& in, Model& m) {  // Rm
 void event_report(const DecodeInput& in, Model& m) {  // Rn
   ByteReader r(in.payload);
   decode_event_report(r, m.link_unit);
+  store_event_fix(m.link_unit, in.options.reference, m.fixes);
 }
 void event_output(const DecodeInput& in, Model& m) {  // Ro
   ByteReader r(in.payload);

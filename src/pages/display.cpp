@@ -14,6 +14,8 @@
 #include "pages/receiver_state_pages.h"
 #include "pages/response_lines.h"
 #include "pages/satellite_pages.h"
+#include "pages/sky_plot_page.h"
+#include "pages/track_page.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -35,6 +37,7 @@ inline constexpr int16_t beacon_status = 10;
 inline constexpr int16_t navigation = 12;
 inline constexpr int16_t cc_logic_1 = 13;
 inline constexpr int16_t cc_logic_2 = 14;
+inline constexpr int16_t sky_plot = kSkyPlotMode;
 }  // namespace mode
 
 struct BannerText {
@@ -77,12 +80,15 @@ void none(int16_t, PageContext&) {}
 
 void position_6(int16_t, PageContext& c) {
   show_position_page(c, 6);
+  update_track_page(c);
 }
 void position_8(int16_t, PageContext& c) {
   show_position_page(c, 8);
+  update_track_page(c);
 }
 void visible_satellites(int16_t, PageContext& c) {
   if (mode_is(c, mode::visible_satellites)) show_visible_satellites_page(c);
+  if (mode_is(c, mode::sky_plot)) show_sky_plot_page(c, SkySource::visibility);
 }
 void dop_table_6(int16_t, PageContext& c) {
   if (mode_is(c, mode::dop_table)) show_dop_table_page(c, 6);
@@ -125,9 +131,11 @@ void self_test_8(int16_t, PageContext& c) {
 }
 void alert_planning_6(int16_t, PageContext& c) {
   if (mode_is(c, mode::selection)) show_alert_planning_page(c, 6);
+  if (mode_is(c, mode::sky_plot)) show_sky_plot_page(c, SkySource::selection);
 }
 void alert_planning_8(int16_t, PageContext& c) {
   if (mode_is(c, mode::selection)) show_alert_planning_page(c, 8);
+  if (mode_is(c, mode::sky_plot)) show_sky_plot_page(c, SkySource::selection);
 }
 void corrections(int16_t, PageContext& c) {
   if (mode_is(c, mode::corrections)) show_corrections_page(c);

@@ -9,7 +9,7 @@
 namespace rx {
 
 struct DisplayState {
-  int16_t display_mode = 0;        // 0..14, set by the function keys
+  int16_t display_mode = 0;        // 0..16, set by the function keys
   int16_t left_page = 0;           // message index of the left page; 0 = banner
   int16_t right_page = 0;          // message index of the right page
   uint8_t dcr_activity_index = 0;  // the turning mark of the Ck answers

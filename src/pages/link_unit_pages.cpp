@@ -6,6 +6,7 @@
 #include "conversions/angles.h"
 #include "model/link_unit_records.h"
 #include "platform/baud_rates.h"
+#include "pages/track_page.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -274,6 +275,7 @@ void requested_extended_position(int16_t, PageContext& c) {  // Pb
 }
 void event_report(int16_t, PageContext& c) {  // Rn
   show_event_line(c);
+  update_track_page(c);
 }
 void full_solution(int16_t, PageContext& c) {  // Rw
   show_unit_position_page(c);

@@ -139,7 +139,7 @@ void show_sky_plot_page(PageContext& context, SkySource source) {
       draw_satellite(grid, satellites[k]);
     }
   }
-  char text[24];
+  char text[32];
   std::snprintf(text, sizeof text, "%2d below horizon", below_horizon);
   put_text(grid, 1, kRows, text);
   std::snprintf(text, sizeof text, "%2zu in view", count);

@@ -8,6 +8,7 @@
 
 namespace rx {
 
+inline constexpr int16_t kSkyPlotMode = 15;   // display_mode of the sky plot
 inline constexpr int16_t kSkyPlotPage = 126;  // right_page of the sky plot
 inline constexpr int kSkyPlotTitle = 15;      // "* Sky Plot"
 

@@ -11,11 +11,16 @@
 
 namespace rx {
 
+inline constexpr int16_t kTrackMode = 16;   // display_mode of the track page
 inline constexpr int16_t kTrackPage = 127;  // right_page of the track page
 inline constexpr int kTrackTitle = 16;      // "* Track"
 
 // Draws the fix history (display mode 16).
 void show_track_page(PageContext& context);
+// After a fix: the track page, when it is the page shown.
+inline void update_track_page(PageContext& context) {
+  if (context.display.display_mode == kTrackMode) show_track_page(context);
+}
 
 // What the page shows of a fix history: every fix as metres east and north of the
 // fixes' mean, the scale that fits them into `half_columns` columns and `half_rows`
