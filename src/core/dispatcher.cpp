@@ -69,8 +69,8 @@ constexpr FunctionKey kFunctionKeys[] = {
     {0x62, 14, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
     {0x63, kSkyPlotMode, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::request, "Bb", "Bb",
      rec::vis, rec::vis},
-    {0x64, kTrackMode, kTrackPage, kTrackPage, kTrackTitle, KeyAction::track_page, "", "",
-     rec::non, rec::non},
+    // The track page clears the pane and writes its title itself.
+    {0x64, kTrackMode, -1, -1, kNoTitle, KeyAction::track_page, "", "", rec::non, rec::non},
 };
 
 // Record word of each request identifier, for the rate memory of the function keys.

@@ -5,8 +5,8 @@
 
 #include "conversions/angles.h"
 #include "model/link_unit_records.h"
-#include "platform/baud_rates.h"
 #include "pages/track_page.h"
+#include "platform/baud_rates.h"
 #include "screen/regions.h"
 
 namespace rx {

@@ -46,8 +46,7 @@ void draw_ring(Grid& grid, double elevation) {
   constexpr int kSteps = 240;
   for (int k = 0; k < kSteps; ++k) {
     const double azimuth = 360.0 * k / kSteps;
-    const PlotCell cell =
-        sky_plot_cell(azimuth, elevation, kCentreColumn, kCentreRow, kRadiusRows);
+    const PlotCell cell = sky_plot_cell(azimuth, elevation, kCentreColumn, kCentreRow, kRadiusRows);
     put(grid, static_cast<int>(std::lround(cell.column)), cell.row, kRingDot, kRingColour);
   }
 }
@@ -58,10 +57,12 @@ uint8_t health_colour(uint8_t health) {
   return kDarkGray;  // removed
 }
 
+// A label fits where neither it nor the cell on either side of it holds another
+// satellite, so that two SVIDs never run together into one number.
 bool label_fits(const Grid& grid, int column, int row, int length) {
   if (row < 1 || row > kRows || column < 1 || column + length - 1 > kColumns) return false;
-  for (int k = 0; k < length; ++k) {
-    if (grid[row - 1][column - 1 + k].satellite) return false;
+  for (int c = std::max(1, column - 1); c <= std::min(kColumns, column + length); ++c) {
+    if (grid[row - 1][c - 1].satellite) return false;
   }
   return true;
 }
@@ -72,12 +73,10 @@ void draw_satellite(Grid& grid, const VisibleSatellite& s) {
   char text[4];
   const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(s.svid));
   const double elevation = std::min<double>(s.elevation, 90.0);
-  const PlotCell cell =
-      sky_plot_cell(s.azimuth, elevation, kCentreColumn, kCentreRow, kRadiusRows);
+  const PlotCell cell = sky_plot_cell(s.azimuth, elevation, kCentreColumn, kCentreRow, kRadiusRows);
   const int start = static_cast<int>(std::lround(cell.column - (length - 1) / 2.0));
-  constexpr int kShifts[][2] = {{0, 0},  {1, 0},  {-1, 0}, {2, 0}, {-2, 0},
-                                {0, -1}, {0, 1},  {1, -1}, {1, 1}, {-1, -1},
-                                {-1, 1}, {3, 0},  {-3, 0}};
+  constexpr int kShifts[][2] = {{0, 0},  {1, 0}, {-1, 0},  {2, 0},  {-2, 0}, {0, -1}, {0, 1},
+                                {1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {3, 0},  {-3, 0}};
   int column = start;
   int row = cell.row;
   for (const auto& shift : kShifts) {
@@ -116,10 +115,9 @@ void show_sky_plot_page(PageContext& context, SkySource source) {
   Screen& screen = context.screen;
   const Model& model = context.model;
   const bool selection = source == SkySource::selection;
-  const auto& satellites =
-      selection ? model.selection.satellites : model.visibility.satellites;
-  const size_t count = std::min<size_t>(
-      selection ? model.selection.count : model.visibility.count, satellites.size());
+  const auto& satellites = selection ? model.selection.satellites : model.visibility.satellites;
+  const size_t count = std::min<size_t>(selection ? model.selection.count : model.visibility.count,
+                                        satellites.size());
 
   Grid grid{};
   draw_ring(grid, 60.0);

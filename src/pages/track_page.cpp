@@ -20,7 +20,7 @@ constexpr int kCentreColumn = 20;
 constexpr int kCentreRow = 8;
 constexpr int kHalfColumns = 19;
 constexpr int kHalfRows = 7;
-constexpr int kCellAspect = 2;  // a cell is about twice as high as wide
+constexpr int kCellAspect = 2;          // a cell is about twice as high as wide
 constexpr double kSmallestScale = 0.1;  // metres per column
 
 constexpr uint8_t kFixColour = kYellow;  // the pane's own text colour
@@ -34,20 +34,48 @@ struct PlotText {
 };
 using Grid = std::array<std::array<PlotText, kColumns>, kPlotRows>;
 
-void put(Grid& grid, const EastNorth& offset, double metres_per_column, uint8_t ch,
-         uint8_t fg) {
+void put(Grid& grid, const EastNorth& offset, double metres_per_column, uint8_t ch, uint8_t fg) {
   const long column = kCentreColumn + std::lround(offset.east / metres_per_column);
-  const long row =
-      kCentreRow - std::lround(offset.north / (metres_per_column * kCellAspect));
+  const long row = kCentreRow - std::lround(offset.north / (metres_per_column * kCellAspect));
   if (column < 1 || column > kColumns || row < 1 || row > kPlotRows) return;
   grid[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)] = PlotText{ch, fg};
 }
 
-// A length in metres with a decimal while it is short.
-int format_metres(char* out, size_t size, double metres, bool sign) {
-  const bool short_value = std::fabs(metres) < 1000.0;
-  if (sign) return std::snprintf(out, size, short_value ? "%+.1f" : "%+.0f", metres);
-  return std::snprintf(out, size, short_value ? "%.1f" : "%.0f", metres);
+// Kilometres take over from metres for scales from 200 m and offsets from 10 km, so
+// that the figures keep to a few digits.
+constexpr double kKilometreScale = 200.0;
+constexpr double kKilometreOffset = 10000.0;
+
+// A length in the row's unit, with a decimal while it is short.
+void format_length(char* out, size_t size, double value, bool sign) {
+  const bool short_value = std::fabs(value) < 100.0;
+  if (sign) {
+    std::snprintf(out, size, short_value ? "%+.1f" : "%+.0f", value);
+  } else {
+    std::snprintf(out, size, short_value ? "%.1f" : "%.0f", value);
+  }
+}
+
+// Joins the parts of a text row with `gap` blanks; `right`, when given, goes to the
+// row's right end if it fits.
+void compose(char* out, size_t size, const char* const* parts, int count, int gap,
+             const char* right) {
+  int used = 0;
+  out[0] = '\0';
+  for (int k = 0; k < count; ++k) {
+    used += std::snprintf(out + used, size - static_cast<size_t>(used), "%*s%s", k == 0 ? 0 : gap,
+                          "", parts[k]);
+    if (used >= static_cast<int>(size)) return;
+  }
+  if (right != nullptr && used + 1 + static_cast<int>(std::strlen(right)) <= kColumns) {
+    std::snprintf(out + used, size - static_cast<size_t>(used), "%*s", kColumns - used, right);
+  }
+}
+
+// A row's parts with two blanks between them, or one when two do not fit.
+void compose_row(char* out, size_t size, const char* const* parts, int count, const char* right) {
+  compose(out, size, parts, count, 2, right);
+  if (std::strlen(out) > static_cast<size_t>(kColumns)) compose(out, size, parts, count, 1, right);
 }
 
 // One text row of the pane: `text` cut at the drawn width and padded with blanks.
@@ -98,9 +126,9 @@ void make_track_view(const FixHistory& fixes, int half_columns, int half_rows, T
 
   if (reference_is_set(fixes.reference)) {
     view.has_reference = true;
-    const EastNorth r = east_north_metres(fixes.reference.ref_latitude,
-                                          fixes.reference.ref_longitude, origin.latitude,
-                                          origin.longitude);
+    const EastNorth r =
+        east_north_metres(fixes.reference.ref_latitude, fixes.reference.ref_longitude,
+                          origin.latitude, origin.longitude);
     view.reference = {r.east - mean.east, r.north - mean.north};
   }
 }
@@ -128,29 +156,38 @@ void show_track_page(PageContext& context) {
   }
   select_region(screen, ScreenRegion::right_pane);
 
-  char text[96];
+  char text[160];
   if (view.count == 0) {
     write_row(screen, kPlotRows + 1, "No fixes yet");
     write_row(screen, kPlotRows + 2, "");
   } else {
     const EastNorth& newest = view.offsets[view.count - 1];
-    char east[16], north[16], cep50[16], cep95[16], scale[16];
-    format_metres(east, sizeof east, newest.east, true);
-    format_metres(north, sizeof north, newest.north, true);
-    format_metres(cep50, sizeof cep50, view.errors.cep50, false);
-    format_metres(cep95, sizeof cep95, view.errors.cep95, false);
-    std::snprintf(scale, sizeof scale, view.metres_per_column >= 1.0 ? "%.0f" : "%.1f",
-                  view.metres_per_column);
-    std::snprintf(text, sizeof text, "X %s m E  %s m N", east, north);
-    char count[16];
-    const int count_length = std::snprintf(count, sizeof count, "%zu fixes", view.count);
-    const int used = static_cast<int>(std::strlen(text));
-    if (used + 1 + count_length <= kColumns) {
-      std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%*s",
-                    kColumns - used, count);
-    }
+    const bool offset_km =
+        std::max(std::fabs(newest.east), std::fabs(newest.north)) >= kKilometreOffset;
+    const double offset_unit = offset_km ? 1000.0 : 1.0;
+    const char* offset_name = offset_km ? "km" : "m";
+    char east[32], north[32];
+    format_length(east, sizeof east, newest.east / offset_unit, true);
+    format_length(north, sizeof north, newest.north / offset_unit, true);
+    char east_part[48], north_part[48], count[32];
+    std::snprintf(east_part, sizeof east_part, "X %s %s E", east, offset_name);
+    std::snprintf(north_part, sizeof north_part, "%s %s N", north, offset_name);
+    std::snprintf(count, sizeof count, "%zu fixes", view.count);
+    const char* offset_parts[] = {east_part, north_part};
+    compose_row(text, sizeof text, offset_parts, 2, count);
     write_row(screen, kPlotRows + 1, text);
-    std::snprintf(text, sizeof text, "%s m per column  CEP50 %s  CEP95 %s", scale, cep50, cep95);
+
+    const bool scale_km = view.metres_per_column >= kKilometreScale;
+    const double scale_unit = scale_km ? 1000.0 : 1.0;
+    char scale_part[48], cep50_part[48], cep95_part[48], value[32];
+    std::snprintf(scale_part, sizeof scale_part, "%g %s per column",
+                  view.metres_per_column / scale_unit, scale_km ? "km" : "m");
+    format_length(value, sizeof value, view.errors.cep50 / scale_unit, false);
+    std::snprintf(cep50_part, sizeof cep50_part, "CEP50 %s", value);
+    format_length(value, sizeof value, view.errors.cep95 / scale_unit, false);
+    std::snprintf(cep95_part, sizeof cep95_part, "CEP95 %s", value);
+    const char* scale_parts[] = {scale_part, cep50_part, cep95_part};
+    compose_row(text, sizeof text, scale_parts, 3, nullptr);
     write_row(screen, kPlotRows + 2, text);
   }
   end_right_page(context, kTrackTitle);

@@ -212,6 +212,8 @@ TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
       {0x60, 12, 125, "", "* Navigation Data *"},
       {0x61, 13, 125, "", ""},
       {0x62, 14, 125, "", ""},
+      {0x63, 15, 126, "Bb", "* Sky Plot"},
+      {0x64, 16, 127, "", "* Track"},
   };
   Rig rig;
   rig.start();
@@ -235,7 +237,7 @@ TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
   // F10 leaves the mode and asks for the event description.
   rig.terminal.press_function_key(0x44);
   rig.run_until_keys_taken();
-  EXPECT_EQ(rig.console.display().display_mode, 14);
+  EXPECT_EQ(rig.console.display().display_mode, 16);
   EXPECT_TRUE(rig.console.state().event_description_pending);
   EXPECT_NE(rig.row(19).find("Enter Event Description: "), std::string::npos);
 }
@@ -380,6 +382,67 @@ TEST(Console, ADefaultDataFileThatIsNoRegularFileIsMissing) {
     EXPECT_NE(response.find("Response: No default data file available."), std::string::npos)
         << (directory ? "directory: " : "FIFO: ") << response;
   }
+}
+
+// A Ba frame with a 3-D fix at `latitude_mas`.
+std::vector<uint8_t> fix_frame(int32_t latitude_mas) {
+  std::vector<uint8_t> frame(MessageTable::total_length(msg::Ba));
+  FrameWriter writer(frame);
+  writer.begin_frame('B', 'a');
+  for (int i = 0; i < 11; ++i) writer.put_byte(0);  // date, time, fraction
+  writer.put_be(static_cast<uint32_t>(latitude_mas), 4);
+  while (writer.position() < frame.size() - 4) writer.put_byte(0);
+  writer.put_byte(kStatus3D);
+  EXPECT_EQ(writer.end_frame(), frame.size());
+  return frame;
+}
+
+// Ctrl+F6 asks for the visible list with the rate last used for it, as F1 does, and the
+// answer draws the sky plot; a later list redraws it.
+TEST(Dispatcher, CtrlF6AsksForTheVisibleListAndItsAnswerDrawsTheSkyPlot) {
+  Rig rig;
+  rig.start();
+  rig.type_line("vis 5");
+  rig.port.sent.clear();
+  rig.terminal.press_function_key(0x63);
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x05, 0x25, 0x0D, 0x0A}));
+  EXPECT_NE(rig.row(18).find("* Sky Plot | *"), std::string::npos);
+
+  std::vector<uint8_t> frame(MessageTable::total_length(msg::Bb));
+  FrameWriter writer(frame);
+  writer.begin_frame('B', 'b');
+  writer.put_byte(1);  // one satellite
+  // SVID 23, Doppler 0, elevation 45, azimuth 90, healthy.
+  for (int v : {23, 0, 0, 45, 0, 90, 0}) writer.put_byte(static_cast<uint8_t>(v));
+  while (writer.position() < frame.size() - 3) writer.put_byte(0);
+  ASSERT_EQ(writer.end_frame(), frame.size());
+  rig.port.feed(frame);
+  rig.console.iterate();
+  ASSERT_EQ(rig.console.model().visibility.count, 1);
+  EXPECT_NE(rig.row(18).find("* Sky Plot / *"), std::string::npos);
+  EXPECT_NE(rig.row(17).find(" 1 in view"), std::string::npos) << rig.row(17);
+}
+
+// The track keeps its fixes while other pages are shown, and Ctrl+F7 shows them at once
+// without asking the receiver for anything.
+TEST(Dispatcher, CtrlF7ShowsTheFixesGatheredMeanwhile) {
+  Rig rig;
+  rig.start();
+  for (int k = 0; k < 3; ++k) {
+    rig.port.feed(fix_frame(171'000'000 + 100 * k));
+    rig.console.iterate();
+  }
+  EXPECT_EQ(rig.console.model().fixes.count, 3);
+  rig.port.sent.clear();
+  rig.terminal.press_function_key(0x64);
+  rig.run_until_keys_taken();
+  EXPECT_TRUE(rig.port.sent.empty());
+  EXPECT_NE(rig.row(16).find("3 fixes"), std::string::npos) << rig.row(16);
+  rig.port.feed(fix_frame(171'000'400));
+  rig.console.iterate();
+  EXPECT_NE(rig.row(16).find("4 fixes"), std::string::npos) << rig.row(16);
+  EXPECT_NE(rig.row(18).find("* Track / *"), std::string::npos);
 }
 
 TEST(Dispatcher, QAtAPromptEndsWithoutWritingTheFile) {

@@ -10,6 +10,8 @@
 #include "link/message_table.h"
 #include "page_fixture.h"
 #include "pages/page_frame.h"
+#include "pages/sky_plot_page.h"
+#include "pages/track_page.h"
 
 namespace rx {
 namespace {
@@ -58,15 +60,17 @@ TEST(ShowMessage, ModeGatedPagesDrawNothingInOtherModes) {
   struct Gate {
     int16_t index;
     int16_t mode;
+    int16_t second_mode = -1;  // the sky plot draws the visible lists too
   };
   const std::vector<Gate> gates = {
-      {msg::Bb, 0}, {msg::Bc, 1},  {msg::Ec, 1},  {msg::Bd, 2},  {msg::Cb, 3},  {msg::Bf, 4},
-      {msg::Bg, 5}, {msg::Eg, 5},  {msg::Ce, 6},  {msg::Cd, 8},  {msg::Fd, 8},  {msg::Bk, 9},
-      {msg::Ek, 9}, {msg::Db, 10}, {msg::Wy, 12}, {msg::Wz, 12}, {msg::Tc, 13}, {msg::Td, 14},
+      {msg::Bb, 0, 15}, {msg::Bc, 1},  {msg::Ec, 1},  {msg::Bd, 2},  {msg::Cb, 3},
+      {msg::Bf, 4},     {msg::Bg, 5},  {msg::Eg, 5},  {msg::Ce, 6},  {msg::Cd, 8, 15},
+      {msg::Fd, 8, 15}, {msg::Bk, 9},  {msg::Ek, 9},  {msg::Db, 10}, {msg::Wy, 12},
+      {msg::Wz, 12},    {msg::Tc, 13}, {msg::Td, 14},
   };
   for (const Gate& gate : gates) {
-    for (int16_t mode = 0; mode <= 14; ++mode) {
-      if (mode == gate.mode) continue;
+    for (int16_t mode = 0; mode <= 16; ++mode) {
+      if (mode == gate.mode || mode == gate.second_mode) continue;
       PageFixture f;
       f.display.display_mode = mode;
       f.display.right_page = 99;
@@ -83,7 +87,7 @@ TEST(ShowMessage, EveryIndexIsSafeOnAnEmptyModel) {
   PageFixture f;
   const std::string command_rows = f.screen.row_text(19) + f.screen.row_text(20);
   for (int16_t index = -1; index <= kMessageCount; ++index) {
-    f.display.display_mode = static_cast<int16_t>((index + 15) % 15);
+    f.display.display_mode = static_cast<int16_t>((index + 17) % 17);
     show_message(index, f.context);
     // A page or a response line never writes into the command lines, and leaves the
     // cursor on the screen.
@@ -144,6 +148,12 @@ TEST(ShowMessage, EachMessageReachesItsOwnPageOrLine) {
       {msg::Wk, 0, "Response: deleted route = ", kUnchanged},
       {msg::Wl, 0, "Response: All routes deleted", kUnchanged},
       {msg::Wx, 0, "Response: library status = ", kUnchanged},
+      {msg::Bb, 15, " 0 below horizon", kSkyPlotPage},
+      {msg::Cd, 15, " 0 in view", kSkyPlotPage},
+      {msg::Fd, 15, " 0 in view", kSkyPlotPage},
+      {msg::Ba, 16, "No fixes yet", kTrackPage},
+      {msg::Ea, 16, "No fixes yet", kTrackPage},
+      {msg::Rn, 16, "No fixes yet", kTrackPage},
   };
   for (const Route& route : routes) {
     SCOPED_TRACE(::testing::Message() << "index " << route.index << " mode " << route.mode);
