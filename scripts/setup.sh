@@ -3,7 +3,8 @@
 # the missing ones; otherwise it prints the exact apt-get line and fails.
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev ser2net nlohmann-json3-dev gpsbabel)
+          libbenchmark-dev libvterm-dev ser2net nlohmann-json3-dev gpsbabel librsvg2-bin
+          libpng-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

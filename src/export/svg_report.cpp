@@ -1,0 +1,587 @@
+#include "export/svg_report.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <tuple>
+#include <utility>
+
+#include "conversions/plot_geometry.h"
+#include "link/message_table.h"
+
+namespace rx {
+
+namespace {
+
+// The page: a heading, the sky plot and the track side by side, the time line below.
+constexpr double kWidth = 1000;
+constexpr double kHeight = 1070;
+constexpr double kPanel = 470;  // sky and track panels are square
+constexpr double kPanelTop = 80;
+constexpr double kTimelineTop = 570;
+constexpr double kTimelineHeight = 480;
+
+// Samples further apart than this do not join in the time line.
+constexpr double kTimelineGap = 300;  // seconds
+// More points than these are thinned for drawing; figures use every one.
+constexpr size_t kMostScatterPoints = 4000;
+constexpr size_t kTimelineColumns = 860;
+
+// Colours that stay apart on white; a satellite keeps its colour for the whole report.
+constexpr const char* kTrackColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
+                                         "#17becf", "#8c564b", "#e377c2", "#7f7f00", "#393b79"};
+
+// Numbers for the document, with a point as decimal mark whatever the locale.
+std::string num(double value, int decimals = 1) {
+  if (!std::isfinite(value)) value = 0;
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ptr);
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+        break;
+    }
+  }
+  return out;
+}
+
+void text(std::string& out, double x, double y, std::string_view content,
+          std::string_view attributes = "") {
+  out += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"";
+  if (!attributes.empty()) {
+    out += ' ';
+    out += attributes;
+  }
+  out += '>';
+  out += escaped(content);
+  out += "</text>\n";
+}
+
+void line(std::string& out, double x1, double y1, double x2, double y2,
+          std::string_view attributes) {
+  out += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+         num(y2) + "\" ";
+  out += attributes;
+  out += "/>\n";
+}
+
+void circle(std::string& out, double cx, double cy, double r, std::string_view attributes) {
+  out += "<circle cx=\"" + num(cx) + "\" cy=\"" + num(cy) + "\" r=\"" + num(r) + "\" ";
+  out += attributes;
+  out += "/>\n";
+}
+
+void panel(std::string& out, double width, double height, std::string_view heading) {
+  out += "<rect x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) +
+         "\" fill=\"#ffffff\" stroke=\"#888888\"/>\n";
+  text(out, 12, 22, heading, "font-size=\"16\" font-weight=\"bold\"");
+}
+
+// Days from 1 January 1970 to a civil date of the Gregorian calendar.
+int64_t days_from_civil(int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
+  const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
+}
+
+// Seconds since 1970 of a position's date and time; NaN for a date that is none.
+double seconds_of(const PositionStatus& p) {
+  if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.year == 0) return NAN;
+  return static_cast<double>(days_from_civil(p.year, p.month, p.day)) * 86400.0 + p.hour * 3600.0 +
+         p.minutes * 60.0 + p.seconds;
+}
+
+std::string clock_text(double seconds) {
+  const int64_t whole = static_cast<int64_t>(std::floor(seconds));
+  const int64_t of_day = ((whole % 86400) + 86400) % 86400;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d", static_cast<int>(of_day / 3600),
+                static_cast<int>(of_day / 60 % 60));
+  return buffer;
+}
+
+std::string date_time_text(double seconds) {
+  const int64_t days = static_cast<int64_t>(std::floor(seconds / 86400.0));
+  // Civil date from days (the inverse of days_from_civil).
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2);
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u %s", static_cast<long long>(year), month,
+                day, clock_text(seconds).c_str());
+  return buffer;
+}
+
+// A length in metres as the scatter's labels give it.
+std::string metres_text(double metres) {
+  if (metres >= 1000) return num(metres / 1000.0, metres >= 10000 ? 0 : 1) + " km";
+  if (metres >= 10) return num(metres, 0) + " m";
+  if (metres >= 1) return num(metres, 1) + " m";
+  return num(metres, 2) + " m";
+}
+
+// A tick label for multiples of `step`, with as many decimals as the step needs.
+std::string tick_text(double value, double step) {
+  const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+  return num(std::fabs(value) < step * 1e-6 ? 0.0 : value, decimals);
+}
+
+}  // namespace
+
+SvgReport::SvgReport() {
+  open_track_.fill(-1);
+}
+
+void SvgReport::begin_capture() {
+  open_track_.fill(-1);
+  fixes_stored_ = 0;
+  joins_ = false;
+}
+
+void SvgReport::add(int16_t index, const Model& model) {
+  if (index == msg::Ba || index == msg::Ea || index == msg::Rn) {
+    if (model.fixes.stored != fixes_stored_ && model.fixes.count > 0) {
+      fixes_stored_ = model.fixes.stored;
+      add_fix(model.fixes.newest());
+      reference_ = model.fixes.reference;
+    }
+    if (index != msg::Rn) add_sample(model.position);
+  } else if (index == msg::Bb) {
+    add_visible_list(model.visibility.satellites, model.visibility.count);
+  } else if (index == msg::Cd || index == msg::Fd) {
+    add_visible_list(model.selection.satellites, model.selection.count);
+  }
+}
+
+void SvgReport::add_fix(const Fix& fix) {
+  fixes_.push_back({fix.latitude, fix.longitude});
+}
+
+void SvgReport::add_sample(const PositionStatus& position) {
+  const double time = seconds_of(position);
+  if (std::isnan(time)) return;
+  const bool joins =
+      joins_ && !samples_.empty() && std::fabs(time - samples_.back().time) <= kTimelineGap;
+  if (samples_.empty()) {
+    first_time_ = last_time_ = time;
+  } else {
+    first_time_ = std::min(first_time_, time);
+    last_time_ = std::max(last_time_, time);
+  }
+  samples_.push_back({time, position.no_tracked, position.dop, joins});
+  joins_ = true;
+}
+
+void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satellites, size_t count) {
+  count = std::min(count, satellites.size());
+  std::array<bool, 256> in_view{};
+  for (size_t k = 0; k < count; ++k) {
+    const VisibleSatellite& s = satellites[k];
+    if (s.svid == 0 || s.elevation < 0) continue;
+    in_view[s.svid] = true;
+    const SkyPoint point{static_cast<float>(s.azimuth % 360),
+                         static_cast<float>(std::min<int>(s.elevation, 90))};
+    int32_t& open = open_track_[s.svid];
+    if (open < 0) {
+      open = static_cast<int32_t>(tracks_.size());
+      tracks_.push_back(SkyTrack{s.svid, s.health, {}});
+    }
+    SkyTrack& track = tracks_[static_cast<size_t>(open)];
+    track.health = s.health;
+    if (track.points.empty() || track.points.back().azimuth != point.azimuth ||
+        track.points.back().elevation != point.elevation) {
+      track.points.push_back(point);
+    }
+  }
+  // A satellite that left the list, or went below the horizon, ends its track.
+  for (size_t svid = 0; svid < open_track_.size(); ++svid) {
+    if (!in_view[svid]) open_track_[svid] = -1;
+  }
+}
+
+std::string SvgReport::sky_group() const {
+  std::string out;
+  out += "<g id=\"sky\" transform=\"translate(20," + num(kPanelTop) + ")\">\n";
+  panel(out, kPanel, kPanel, "Sky: satellite tracks");
+  const double cx = kPanel / 2;
+  const double cy = kPanel / 2 + 15;
+  const double radius = 195;
+  const auto at = [&](double azimuth, double elevation) {
+    const DiscPoint p = sky_disc_point(azimuth, elevation);
+    return std::pair{cx + p.x * radius, cy - p.y * radius};
+  };
+  line(out, cx - radius, cy, cx + radius, cy, "stroke=\"#cccccc\"");
+  line(out, cx, cy - radius, cx, cy + radius, "stroke=\"#cccccc\"");
+  circle(out, cx, cy, radius / 3, "fill=\"none\" stroke=\"#aaaaaa\" stroke-dasharray=\"4 4\"");
+  circle(out, cx, cy, radius * 2 / 3, "fill=\"none\" stroke=\"#aaaaaa\" stroke-dasharray=\"4 4\"");
+  circle(out, cx, cy, radius, "fill=\"none\" stroke=\"#444444\" stroke-width=\"1.5\"");
+  const std::string label = "font-size=\"11\" fill=\"#777777\"";
+  text(out, cx + 4, cy - radius / 3 - 3, "60\xC2\xB0", label);
+  text(out, cx + 4, cy - radius * 2 / 3 - 3, "30\xC2\xB0", label);
+  const std::string compass = "font-size=\"14\" font-weight=\"bold\" text-anchor=\"middle\"";
+  text(out, cx, cy - radius - 8, "N", compass);
+  text(out, cx, cy + radius + 18, "S", compass);
+  text(out, cx + radius + 12, cy + 5, "E", compass);
+  text(out, cx - radius - 12, cy + 5, "W", compass);
+
+  if (tracks_.empty()) {
+    text(out, cx, cy + 40, "no visible satellites in the capture",
+         "font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
+  }
+  for (const SkyTrack& track : tracks_) {
+    const char* colour = kTrackColours[track.svid % std::size(kTrackColours)];
+    if (track.points.size() > 1) {
+      out += "<polyline fill=\"none\" stroke=\"";
+      out += colour;
+      out += "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
+      for (const SkyPoint& p : track.points) {
+        const auto [x, y] = at(p.azimuth, p.elevation);
+        out += num(x) + "," + num(y) + " ";
+      }
+      out += "\"/>\n";
+    }
+    const auto [x, y] = at(track.points.back().azimuth, track.points.back().elevation);
+    circle(out, x, y, 3.5, std::string("fill=\"") + colour + "\"");
+    // Unhealthy satellites are named in bold, removed ones in grey.
+    std::string attributes = std::string("font-size=\"12\" fill=\"") +
+                             (track.health == 0 || track.health == 2 ? colour : "#999999") + "\"";
+    if (track.health == 2) attributes += " font-weight=\"bold\"";
+    text(out, x + 5, y - 5, std::to_string(track.svid), attributes);
+  }
+  out += "</g>\n";
+  return out;
+}
+
+std::string SvgReport::track_group() const {
+  std::string out;
+  out += "<g id=\"track\" transform=\"translate(510," + num(kPanelTop) + ")\">\n";
+  panel(out, kPanel, kPanel, "Track: horizontal scatter of the fixes");
+  const double cx = kPanel / 2;
+  const double cy = kPanel / 2 + 5;
+  const double half = 180;  // pixels from the centre to the outermost grid line
+
+  if (fixes_.empty()) {
+    line(out, cx - half, cy, cx + half, cy, "stroke=\"#cccccc\"");
+    line(out, cx, cy - half, cx, cy + half, "stroke=\"#cccccc\"");
+    text(out, cx, cy + 40, "no fixes in the capture",
+         "font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
+    out += "</g>\n";
+    return out;
+  }
+
+  // Offsets from the first fix, then from the mean.
+  const TimedFix& origin = fixes_.front();
+  std::vector<EastNorth> offsets;
+  offsets.reserve(fixes_.size());
+  EastNorth sum;
+  for (const TimedFix& fix : fixes_) {
+    offsets.push_back(
+        east_north_metres(fix.latitude, fix.longitude, origin.latitude, origin.longitude));
+    sum.east += offsets.back().east;
+    sum.north += offsets.back().north;
+  }
+  const double n = static_cast<double>(offsets.size());
+  const EastNorth mean{sum.east / n, sum.north / n};
+  std::vector<double> distances;
+  distances.reserve(offsets.size());
+  double widest = 0;
+  for (EastNorth& o : offsets) {
+    o.east -= mean.east;
+    o.north -= mean.north;
+    widest = std::max({widest, std::fabs(o.east), std::fabs(o.north)});
+    distances.push_back(std::hypot(o.east, o.north));
+  }
+  const CircularErrors errors = circular_errors(distances);
+  // Grid lines every `step` metres, three or four of them either side of the mean.
+  const double step = round_scale(widest / 3.5, 0.01);
+  const double extent = std::max(step, std::ceil(widest / step - 1e-9) * step);
+  const double px_per_metre = half / extent;
+  const auto x_of = [&](double east) { return cx + east * px_per_metre; };
+  const auto y_of = [&](double north) { return cy - north * px_per_metre; };
+
+  const std::string tick = "font-size=\"10\" fill=\"#666666\" text-anchor=\"middle\"";
+  for (double v = -extent; v <= extent + step * 0.5; v += step) {
+    const bool axis = std::fabs(v) < step * 1e-6;
+    const std::string stroke = axis ? "stroke=\"#999999\"" : "stroke=\"#eeeeee\"";
+    line(out, x_of(v), cy - half, x_of(v), cy + half, stroke);
+    line(out, cx - half, y_of(v), cx + half, y_of(v), stroke);
+    text(out, x_of(v), cy + half + 13, tick_text(v, step), tick);
+    text(out, cx - half - 14, y_of(v) + 3, tick_text(v, step), tick);
+  }
+  text(out, cx, cy + half + 28, "east of the mean (m)", "font-size=\"12\" text-anchor=\"middle\"");
+  text(out, 0, 0, "north of the mean (m)",
+       "font-size=\"12\" text-anchor=\"middle\" transform=\"translate(" + num(cx - half - 32) +
+           "," + num(cy) + ") rotate(-90)\"");
+
+  const size_t stride = (offsets.size() + kMostScatterPoints - 1) / kMostScatterPoints;
+  out += "<g fill=\"#1f77b4\" fill-opacity=\"0.45\">\n";
+  for (size_t i = 0; i < offsets.size(); i += stride) {
+    circle(out, x_of(offsets[i].east), y_of(offsets[i].north), 1.8, "");
+  }
+  out += "</g>\n";
+  circle(out, x_of(offsets.back().east), y_of(offsets.back().north), 3.5,
+         "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\"");
+
+  if (reference_is_set(reference_)) {
+    const EastNorth r = east_north_metres(reference_.ref_latitude, reference_.ref_longitude,
+                                          origin.latitude, origin.longitude);
+    const double rx = x_of(r.east - mean.east);
+    const double ry = y_of(r.north - mean.north);
+    if (std::fabs(rx - cx) <= half && std::fabs(ry - cy) <= half) {
+      line(out, rx - 5, ry - 5, rx + 5, ry + 5, "stroke=\"#9467bd\" stroke-width=\"2\"");
+      line(out, rx - 5, ry + 5, rx + 5, ry - 5, "stroke=\"#9467bd\" stroke-width=\"2\"");
+      text(out, rx + 7, ry - 4, "R", "font-size=\"12\" fill=\"#9467bd\"");
+    }
+  }
+
+  circle(out, cx, cy, errors.cep50 * px_per_metre,
+         "fill=\"none\" stroke=\"#2ca02c\" stroke-width=\"2\"");
+  circle(out, cx, cy, errors.cep95 * px_per_metre,
+         "fill=\"none\" stroke=\"#ff7f0e\" stroke-width=\"2\"");
+  const double legend_x = kPanel - 150;
+  text(out, legend_x, 44, "CEP50 " + metres_text(errors.cep50),
+       "font-size=\"12\" fill=\"#2ca02c\"");
+  text(out, legend_x, 60, "CEP95 " + metres_text(errors.cep95),
+       "font-size=\"12\" fill=\"#ff7f0e\"");
+  text(out, legend_x, 76, std::to_string(fixes_.size()) + " fixes", "font-size=\"12\"");
+
+  // The scale bar: one grid step.
+  const double bar_y = kPanel - 12;
+  const double bar_x = 16;
+  const double bar = step * px_per_metre;
+  line(out, bar_x, bar_y, bar_x + bar, bar_y, "stroke=\"#000000\" stroke-width=\"3\"");
+  line(out, bar_x, bar_y - 5, bar_x, bar_y + 3, "stroke=\"#000000\"");
+  line(out, bar_x + bar, bar_y - 5, bar_x + bar, bar_y + 3, "stroke=\"#000000\"");
+  text(out, bar_x + bar + 6, bar_y + 4, metres_text(step), "font-size=\"12\"");
+
+  // Where the mean is.
+  double mean_lat = 0, mean_lon = 0;
+  {
+    // The mean's latitude and longitude from its offset from the first fix.
+    const EastNorth one_degree = east_north_metres(origin.latitude + std::numbers::pi / 180,
+                                                   origin.longitude + std::numbers::pi / 180,
+                                                   origin.latitude, origin.longitude);
+    mean_lat = origin.latitude * 180 / std::numbers::pi + mean.north / one_degree.north;
+    mean_lon = origin.longitude * 180 / std::numbers::pi + mean.east / one_degree.east;
+  }
+  text(out, kPanel - 12, kPanel - 8,
+       "mean " + num(std::fabs(mean_lat), 6) + (mean_lat < 0 ? "\xC2\xB0S " : "\xC2\xB0N ") +
+           num(std::fabs(mean_lon), 6) +
+           (mean_lon < 0 ? "\xC2\xB0W"
+                         : "\xC2\xB0"
+                           "E"),
+       "font-size=\"11\" fill=\"#555555\" text-anchor=\"end\"");
+  out += "</g>\n";
+  return out;
+}
+
+std::string SvgReport::timeline_group() const {
+  std::string out;
+  out += "<g id=\"timeline\" transform=\"translate(20," + num(kTimelineTop) + ")\">\n";
+  panel(out, kWidth - 40, kTimelineHeight, "Satellites tracked and DOP against time");
+  const double left = 70;
+  const double right = kWidth - 40 - 30;
+  const double width = right - left;
+  struct Plot {
+    double top, bottom;
+    const char* title;
+  };
+  const Plot tracked_plot{45, 205, "satellites tracked"};
+  const Plot dop_plot{250, 410, "DOP"};
+
+  double start = first_time_;
+  double end = last_time_;
+  if (samples_.empty()) start = end = 0;
+  if (end - start < 60) end = start + 60;
+  const auto x_of = [&](double t) { return left + (t - start) / (end - start) * width; };
+
+  uint8_t most_tracked = 8;
+  double most_dop = 0;
+  for (const Sample& s : samples_) {
+    most_tracked = std::max(most_tracked, s.tracked);
+    most_dop = std::max(most_dop, s.dop);
+  }
+  most_dop = std::min(most_dop, 99.0);
+  const double dop_step = round_scale(most_dop / 4, 0.5);
+  const double dop_top = std::max(dop_step, std::ceil(most_dop / dop_step - 1e-9) * dop_step);
+  const double tracked_step = most_tracked > 12 ? 4 : 2;
+  const double tracked_top = std::ceil(most_tracked / tracked_step) * tracked_step;
+
+  // Axes and their ticks.
+  const std::string tick = "font-size=\"10\" fill=\"#666666\"";
+  for (const auto& [plot, step, top] : {std::tuple{tracked_plot, tracked_step, tracked_top},
+                                        std::tuple{dop_plot, dop_step, dop_top}}) {
+    const auto y_of = [&, p = plot, t = top](double v) {
+      return p.bottom - v / t * (p.bottom - p.top);
+    };
+    for (double v = 0; v <= top + step * 0.5; v += step) {
+      line(out, left, y_of(v), right, y_of(v),
+           v == 0 ? "stroke=\"#888888\"" : "stroke=\"#eeeeee\"");
+      text(out, left - 6, y_of(v) + 3, tick_text(v, step), tick + " text-anchor=\"end\"");
+    }
+    line(out, left, plot.top, left, plot.bottom, "stroke=\"#888888\"");
+    text(out, 0, 0, plot.title,
+         "font-size=\"12\" text-anchor=\"middle\" transform=\"translate(" + num(left - 38) + "," +
+             num((plot.top + plot.bottom) / 2) + ") rotate(-90)\"");
+  }
+  // Time ticks at round clock times, at most about eight of them.
+  constexpr double kIntervals[] = {60,   120,   300,   600,   900,   1800,   3600,
+                                   7200, 10800, 21600, 43200, 86400, 172800, 604800};
+  double interval = kIntervals[std::size(kIntervals) - 1];
+  for (double candidate : kIntervals) {
+    if ((end - start) / candidate <= 8) {
+      interval = candidate;
+      break;
+    }
+  }
+  for (double t = std::ceil(start / interval) * interval; t <= end; t += interval) {
+    for (const Plot& plot : {tracked_plot, dop_plot}) {
+      line(out, x_of(t), plot.top, x_of(t), plot.bottom, "stroke=\"#eeeeee\"");
+    }
+    text(out, x_of(t), dop_plot.bottom + 15, clock_text(t), tick + " text-anchor=\"middle\"");
+  }
+  text(out, (left + right) / 2, dop_plot.bottom + 34, "time (UTC)",
+       "font-size=\"12\" text-anchor=\"middle\"");
+  if (!samples_.empty()) {
+    text(out, left, kTimelineHeight - 18,
+         "from " + date_time_text(first_time_) + " to " + date_time_text(last_time_) + " UTC, " +
+             std::to_string(samples_.size()) + " position messages",
+         "font-size=\"11\" fill=\"#555555\"");
+  } else {
+    text(out, (left + right) / 2, (tracked_plot.top + dop_plot.bottom) / 2,
+         "no position messages in the capture",
+         "font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
+  }
+
+  // The two series: a path through every sample, or through the lowest and highest
+  // value of each column when there are more samples than columns.
+  const bool thin = samples_.size() > kTimelineColumns * 2;
+  const auto series = [&](const Plot& plot, double top, const char* colour, auto value) {
+    const auto y_of = [&](double v) {
+      return plot.bottom - std::clamp(v, 0.0, top) / top * (plot.bottom - plot.top);
+    };
+    std::string d;
+    long column = -1;
+    double low = 0, high = 0;
+    bool open = false;
+    const auto flush = [&](bool move) {
+      if (column < 0) return;
+      const double x = left + (static_cast<double>(column) + 0.5) * width / kTimelineColumns;
+      d +=
+          (move ? "M" : "L") + num(x) + "," + num(y_of(high)) + "L" + num(x) + "," + num(y_of(low));
+    };
+    bool move_next = true;
+    for (const Sample& s : samples_) {
+      const double v = value(s);
+      if (!thin) {
+        d += (s.joins && open ? "L" : "M") + num(x_of(s.time)) + "," + num(y_of(v));
+        open = true;
+        continue;
+      }
+      const long c =
+          std::clamp(static_cast<long>((s.time - start) / (end - start) * kTimelineColumns), 0L,
+                     static_cast<long>(kTimelineColumns) - 1);
+      if (c != column || !s.joins) {
+        flush(move_next);
+        move_next = !s.joins;
+        column = c;
+        low = high = v;
+      } else {
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    }
+    if (thin) flush(move_next);
+    if (d.empty()) return;
+    out += "<path fill=\"none\" stroke=\"";
+    out += colour;
+    out += "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" d=\"" + d + "\"/>\n";
+  };
+  series(tracked_plot, tracked_top, "#1f77b4", [](const Sample& s) { return double(s.tracked); });
+  series(dop_plot, dop_top, "#d62728", [](const Sample& s) { return s.dop; });
+  out += "</g>\n";
+  return out;
+}
+
+std::string SvgReport::document(std::string_view title) const {
+  std::string out;
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + num(kWidth, 0) +
+         "\" height=\"" + num(kHeight, 0) + "\" viewBox=\"0 0 " + num(kWidth, 0) + " " +
+         num(kHeight, 0) + "\" font-family=\"sans-serif\">\n";
+  out += "<title>" + escaped(title) + "</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#f4f4f4\"/>\n";
+  text(out, 20, 34, title, "font-size=\"20\" font-weight=\"bold\"");
+  std::string summary = std::to_string(fixes_.size()) + " fixes, " +
+                        std::to_string(tracks_.size()) + " satellite passes";
+  if (!samples_.empty()) {
+    summary += ", " + date_time_text(first_time_) + " to " + date_time_text(last_time_) + " UTC";
+  }
+  text(out, 20, 58, summary, "font-size=\"13\" fill=\"#444444\"");
+  out += sky_group();
+  out += track_group();
+  out += timeline_group();
+  out += "</svg>\n";
+  return out;
+}
+
+int SvgReport::write(const std::filesystem::path& path, bool replace,
+                     std::string_view title) const {
+  const std::string content = document(title);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno;
+  size_t done = 0;
+  int failure = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  return failure;
+}
+
+}  // namespace rx
