@@ -187,6 +187,54 @@ TEST(E2eSimulator, LinkUnitPagesAndLines) {
   EXPECT_FALSE(s.ever_shown(kResponseRow, "Bad data"));
 }
 
+// The sky plot and the track in both programs: Ctrl+F6 asks for the visible list and
+// plots it, Ctrl+F7 shows the fixes gathered so far and goes on adding the new ones.
+TEST(E2eSimulator, SkyPlotAndTrackInBothPrograms) {
+  constexpr std::string_view kCtrlF6 = "\033[17;5~";
+  constexpr std::string_view kCtrlF7 = "\033[18;5~";
+  for (const char* program : {"rxconsole", "rxconsole6"}) {
+    SCOPED_TRACE(program);
+    Simulator sim({"--channels", "6"});
+    ASSERT_FALSE(sim.device().empty());
+    SessionOptions options = against(sim);
+    options.program = program;
+    ConsoleSession s(options);
+    ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
+    ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
+
+    s.press(kCtrlF6);
+    EXPECT_TRUE(s.wait_for_text(18, "* Sky Plot", 5s)) << s.dump();
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] {
+          const std::string last = s.row(17);
+          return last.find(" below horizon") != std::string::npos &&
+                 last.find(" in view") != std::string::npos &&
+                 last.find(" 0 in view") == std::string::npos &&
+                 s.row(1).find("N", 41) != std::string::npos;
+        },
+        5s))
+        << s.dump();
+
+    s.press(kCtrlF7);
+    EXPECT_TRUE(s.wait_for_text(18, "* Track", 5s)) << s.dump();
+    std::string count;
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] {
+          const std::string text = s.row(16);
+          const size_t at = text.find(" fixes");
+          if (at == std::string::npos || text.find(" m E ") == std::string::npos) return false;
+          count = text.substr(text.rfind(' ', at - 1) + 1, at - text.rfind(' ', at - 1) - 1);
+          return true;
+        },
+        5s))
+        << s.dump();
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] { return s.row(16).find(" " + count + " fixes") == std::string::npos; }, 5s))
+        << "every new fix redraws the track: " << s.dump();
+    EXPECT_NE(s.row(17).find(" per column  CEP50 "), std::string::npos) << s.dump();
+  }
+}
+
 TEST(E2eSimulator, RecordedPositionLogHasHeaderAndRows) {
   Simulator sim({"--channels", "6"});
   ASSERT_FALSE(sim.device().empty());
