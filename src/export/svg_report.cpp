@@ -1,8 +1,5 @@
 #include "export/svg_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -563,25 +560,12 @@ std::string SvgReport::document(std::string_view title) const {
   return out;
 }
 
-int SvgReport::write(const std::filesystem::path& path, bool replace,
-                     std::string_view title) const {
+int SvgReport::write(std::FILE* file, std::string_view title) const {
   const std::string content = document(title);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno;
-  size_t done = 0;
-  int failure = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  return failure;
+  errno = 0;
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  if (!written || std::fflush(file) != 0 || std::ferror(file)) return errno != 0 ? errno : EIO;
+  return 0;
 }
 
 }  // namespace rx

@@ -5,7 +5,7 @@
 // tracked and the DOP against time (id "timeline"). No script, nothing fetched.
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +30,8 @@ class SvgReport {
 
   // The whole document, `title` (a capture's name, say) in its heading.
   std::string document(std::string_view title) const;
-  // Writes the document; an existing file is replaced only with `replace`. 0 or errno.
-  int write(const std::filesystem::path& path, bool replace, std::string_view title) const;
+  // Writes the document to `file` and flushes it: 0, or the errno of the failure.
+  int write(std::FILE* file, std::string_view title) const;
 
  private:
   struct TimedFix {

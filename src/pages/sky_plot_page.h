@@ -9,7 +9,7 @@
 namespace rx {
 
 inline constexpr int16_t kSkyPlotMode = 15;   // display_mode of the sky plot
-inline constexpr int16_t kSkyPlotPage = 126;  // right_page of the sky plot
+inline constexpr int16_t kSkyPlotPage = 200;  // right_page of the sky plot: not a message
 inline constexpr int kSkyPlotTitle = 15;      // "* Sky Plot"
 
 // The visible list the plot shows: that of Bb, or that of the alert planning answer

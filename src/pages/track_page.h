@@ -12,7 +12,7 @@
 namespace rx {
 
 inline constexpr int16_t kTrackMode = 16;   // display_mode of the track page
-inline constexpr int16_t kTrackPage = 127;  // right_page of the track page
+inline constexpr int16_t kTrackPage = 201;  // right_page of the track page: not a message
 inline constexpr int kTrackTitle = 16;      // "* Track"
 
 // Draws the fix history (display mode 16).

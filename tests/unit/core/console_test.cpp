@@ -212,8 +212,8 @@ TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
       {0x60, 12, 125, "", "* Navigation Data *"},
       {0x61, 13, 125, "", ""},
       {0x62, 14, 125, "", ""},
-      {0x63, 15, 126, "Bb", "* Sky Plot"},
-      {0x64, 16, 127, "", "* Track"},
+      {0x63, 15, 200, "Bb", "* Sky Plot"},
+      {0x64, 16, 201, "", "* Track"},
   };
   Rig rig;
   rig.start();

@@ -6,6 +6,8 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -97,6 +99,13 @@ Picture render(const TempDir& dir, const std::string& svg, const std::string& id
   return read_png(png);
 }
 
+bool write_report(const SvgReport& report, const std::string& path, std::string_view title) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return false;
+  const int failure = report.write(file, title);
+  return std::fclose(file) == 0 && failure == 0;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -115,7 +124,7 @@ TEST(SvgReport, ADayRendersWithEverySectionDrawn) {
 
   TempDir dir;
   const std::string svg = dir.file("day.svg");
-  ASSERT_EQ(report.write(svg, false, "94111001 & <one day>"), 0);
+  ASSERT_TRUE(write_report(report, svg, "94111001 & <one day>"));
   const std::string document = read_file(svg);
   EXPECT_EQ(document.find("<script"), std::string::npos);
   EXPECT_EQ(document.find("href"), std::string::npos);  // nothing fetched or linked
@@ -155,7 +164,7 @@ TEST(SvgReport, AnEmptyCaptureRendersItsFrames) {
   SvgReport report;
   TempDir dir;
   const std::string svg = dir.file("empty.svg");
-  ASSERT_EQ(report.write(svg, false, "empty"), 0);
+  ASSERT_TRUE(write_report(report, svg, "empty"));
   const std::string document = read_file(svg);
   EXPECT_NE(document.find("no fixes in the capture"), std::string::npos);
   EXPECT_NE(document.find("no visible satellites in the capture"), std::string::npos);
@@ -213,16 +222,13 @@ TEST(SvgReport, TracksEndWhenASatelliteLeavesTheList) {
   EXPECT_EQ(report.fix_count(), 2u);
 }
 
-TEST(SvgReport, AnExistingFileIsReplacedOnlyWhenAsked) {
+// A failed write is reported with its reason.
+TEST(SvgReport, AWriteErrorIsReported) {
   SvgReport report;
-  TempDir dir;
-  const std::string svg = dir.file("report.svg");
-  std::ofstream(svg) << "keep";
-  EXPECT_EQ(report.write(svg, false, "x"), EEXIST);
-  EXPECT_EQ(read_file(svg), "keep");
-  EXPECT_EQ(report.write(svg, true, "x"), 0);
-  EXPECT_NE(read_file(svg).find("<svg"), std::string::npos);
-  EXPECT_EQ(report.write(dir.file("missing/report.svg"), false, "x"), ENOENT);
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(report.write(full, "x"), ENOSPC);
+  std::fclose(full);
 }
 
 }  // namespace
