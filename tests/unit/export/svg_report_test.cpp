@@ -3,7 +3,6 @@
 #include "export/svg_report.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cerrno>
@@ -19,11 +18,14 @@
 #include "sim/messages.h"
 #include "sim/navigation.h"
 #include "sim/settings.h"
+#include "support/svg_render.h"
 #include "support/temp_dir.h"
 
 namespace rx {
 namespace {
 
+using testing::Picture;
+using testing::render_svg;
 using testing::TempDir;
 
 // 00:00:00 UTC on 10 November 1994.
@@ -47,56 +49,6 @@ void simulated_capture(SvgReport& report, int seconds, int step) {
     decode_message(msg::Bb, std::span(frame.data(), n), model, options);
     report.add(msg::Bb, model);
   }
-}
-
-struct Picture {
-  bool read = false;
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-  // Pixels of a clear colour: neither grey nor white, whatever their brightness.
-  size_t coloured() const {
-    size_t count = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-      const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
-      const int spread = std::max({r, g, b}) - std::min({r, g, b});
-      if (rgba[i + 3] > 128 && spread > 60) ++count;
-    }
-    return count;
-  }
-};
-
-Picture read_png(const std::string& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGBA;
-  picture.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return picture;
-  }
-  picture.read = true;
-  picture.width = image.width;
-  picture.height = image.height;
-  return picture;
-}
-
-// Renders the document, or only the element of `id`, on white; the picture read back.
-Picture render(const TempDir& dir, const std::string& svg, const std::string& id) {
-  const std::string png = dir.file((id.empty() ? "all" : id) + ".png");
-  std::string command = "rsvg-convert --background-color=white";
-  if (!id.empty()) command += " --export-id=" + id;
-  command += " -o '" + png + "' '" + svg + "' 2>'" + dir.file("rsvg.err") + "'";
-  const int status = std::system(command.c_str());
-  if (status != 0) {
-    std::ifstream err(dir.file("rsvg.err"));
-    std::stringstream text;
-    text << err.rdbuf();
-    ADD_FAILURE() << command << " failed (" << status << "): " << text.str();
-    return {};
-  }
-  return read_png(png);
 }
 
 bool write_report(const SvgReport& report, const std::string& path, std::string_view title) {
@@ -130,13 +82,13 @@ TEST(SvgReport, ADayRendersWithEverySectionDrawn) {
   EXPECT_EQ(document.find("href"), std::string::npos);  // nothing fetched or linked
   EXPECT_NE(document.find("94111001 &amp; &lt;one day&gt;"), std::string::npos);
 
-  const Picture whole = render(dir, svg, "");
+  const Picture whole = render_svg(dir, svg, "");
   ASSERT_TRUE(whole.read);
   EXPECT_EQ(whole.width, 1000u);
   EXPECT_EQ(whole.height, 1070u);
   for (const char* id : {"sky", "track", "timeline"}) {
     SCOPED_TRACE(id);
-    const Picture section = render(dir, svg, id);
+    const Picture section = render_svg(dir, svg, id);
     ASSERT_TRUE(section.read);
     EXPECT_GT(section.width, 400u);
     EXPECT_GT(section.coloured(), 2000u);
@@ -159,6 +111,32 @@ TEST(SvgReport, NamesTheRadiiTheScaleAndTheTimes) {
   EXPECT_NE(document.find(">east of the mean (m)<"), std::string::npos);
 }
 
+// Twenty fixes 1.3 to 10.3 m either side of their mean: half of them within 5.3 m, 95%
+// within 10.3 m; grid lines and the scale bar every 5 m, the outermost at 15 m.
+TEST(SvgReport, TheRadiiAndTheScaleOfAKnownScatter) {
+  SvgReport report;
+  Model model;
+  constexpr double kLatitude = 0.8290313946973;
+  // The prime vertical radius of curvature times cos(47.5 degrees), to a part in 10^4.
+  constexpr double kMetresPerRadianEast = 6389.77e3 * 0.67559;
+  for (int k = 1; k <= 10; ++k) {
+    for (int side : {-1, 1}) {
+      Fix fix;
+      fix.latitude = kLatitude;
+      fix.longitude = 0.15 + side * (k + 0.3) / kMetresPerRadianEast;
+      model.fixes.add(fix);
+      report.add(msg::Ba, model);
+    }
+  }
+  ASSERT_EQ(report.fix_count(), 20u);
+  const std::string document = report.document("known");
+  EXPECT_NE(document.find(">CEP50 5.3 m<"), std::string::npos);
+  EXPECT_NE(document.find(">CEP95 10 m<"), std::string::npos);
+  EXPECT_NE(document.find(">20 fixes<"), std::string::npos);
+  EXPECT_NE(document.find(">5.0 m<"), std::string::npos);  // the scale bar
+  EXPECT_NE(document.find(">-15<"), std::string::npos);    // the outermost grid line
+}
+
 // A report of nothing still renders, and says that the capture held nothing.
 TEST(SvgReport, AnEmptyCaptureRendersItsFrames) {
   SvgReport report;
@@ -169,7 +147,7 @@ TEST(SvgReport, AnEmptyCaptureRendersItsFrames) {
   EXPECT_NE(document.find("no fixes in the capture"), std::string::npos);
   EXPECT_NE(document.find("no visible satellites in the capture"), std::string::npos);
   EXPECT_NE(document.find("no position messages in the capture"), std::string::npos);
-  const Picture whole = render(dir, svg, "");
+  const Picture whole = render_svg(dir, svg, "");
   EXPECT_TRUE(whole.read);
 }
 
