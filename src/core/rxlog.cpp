@@ -20,6 +20,7 @@
 #include "core/default_data.h"
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
+#include "export/svg_report.h"
 
 namespace rx {
 
@@ -35,6 +36,7 @@ struct Options {
   std::vector<int16_t> words;  // record word codes, in the order given
   fs::path out_dir = ".";
   std::optional<fs::path> gpx;
+  std::optional<fs::path> svg;
   bool json = false;
   fs::path json_file;  // empty or "-": standard output
   uint8_t channels = 6;
@@ -113,6 +115,7 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
       {"record", required_argument, nullptr, 'r'},
       {"out", required_argument, nullptr, 'o'},
       {"gpx", required_argument, nullptr, 'g'},
+      {"svg", required_argument, nullptr, 's'},
       {"json", optional_argument, nullptr, 'j'},
       {"channels", required_argument, nullptr, 'c'},
       {"quiet", no_argument, nullptr, 'q'},
@@ -125,7 +128,7 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
   optind = 0;  // a full restart of getopt, should the program run twice in a process
   opterr = 0;
   for (;;) {
-    const int c = getopt_long(argc, argv, "+r:o:g:j::c:qf:h", kLong, nullptr);
+    const int c = getopt_long(argc, argv, "+r:o:g:s:j::c:qf:h", kLong, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'r':
@@ -136,6 +139,9 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
         break;
       case 'g':
         options.gpx = fs::path(optarg);
+        break;
+      case 's':
+        options.svg = fs::path(optarg);
         break;
       case 'j':
         options.json = true;
@@ -215,16 +221,18 @@ struct TimeSpan {
   }
 };
 
-// GPX points, JSON lines and the summary's times, from every valid frame.
+// GPX points, JSON lines, the SVG report and the summary's times, from every valid frame.
 class Exports : public FrameObserver {
  public:
   GpxWriter* gpx = nullptr;
   std::FILE* json = nullptr;
+  SvgReport* svg = nullptr;
   TimeSpan times;
 
   void on_frame(int16_t index, std::span<const uint8_t> frame, const Model& model) override {
     if (index == msg::Ba || index == msg::Ea) times.note(model.position);
     if (gpx != nullptr && gpx_point(index, model, point_)) gpx->add(point_);
+    if (svg != nullptr) svg->add(index, model);
     if (json != nullptr) {
       const std::string line = message_json(index, frame, model).dump();
       std::fwrite(line.data(), 1, line.size(), json);
@@ -314,6 +322,18 @@ std::string stem_of(const std::string& input) {
   return fs::path(input).stem().string();
 }
 
+// The SVG report's heading: the capture's name, or the names of the first few.
+std::string report_title(const std::vector<std::string>& inputs) {
+  constexpr size_t kNamed = 4;
+  std::string title;
+  for (size_t i = 0; i < inputs.size() && i < kNamed; ++i) {
+    if (i > 0) title += ", ";
+    title += inputs[i] == "-" ? "stdin" : fs::path(inputs[i]).filename().string();
+  }
+  if (inputs.size() > kNamed) title += " and " + std::to_string(inputs.size() - kNamed) + " more";
+  return title;
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec);
@@ -378,6 +398,7 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
                   player->counts());
   exports.times = TimeSpan{};
   if (exports.gpx) exports.gpx->begin_segment();
+  if (exports.svg) exports.svg->begin_capture();
   std::function<void(uint64_t)> progress;
   if (show_progress) progress = [&bar](uint64_t bytes) { bar.update(bytes); };
   const int read_error = player->play(file, *format, &exports, progress);
@@ -407,9 +428,10 @@ void print_rxlog_usage(std::FILE* out) {
   std::fputs(
       "Usage: rxlog [OPTION]... CAPTURE...\n"
       "Plays receiver captures without a terminal and writes the console's data logs, a\n"
-      "GPX track and JSON Lines. A CAPTURE is a raw capture (NAME.bin, as `record bin`\n"
-      "writes it) or an all-frames log (NAME.all, as `record all` writes it), told apart\n"
-      "by the extension in any case; - reads standard input (give --format).\n"
+      "GPX track, JSON Lines and an SVG report. A CAPTURE is a raw capture (NAME.bin, as\n"
+      "`record bin` writes it) or an all-frames log (NAME.all, as `record all` writes\n"
+      "it), told apart by the extension in any case; - reads standard input (give\n"
+      "--format).\n"
       "\n"
       "  -r, --record WORDS   write DIR/STEM.WORD for each record word, byte for byte the\n"
       "                       console's log of that word: pos, ps8, rng, rg8, ext, et8,\n"
@@ -418,6 +440,10 @@ void print_rxlog_usage(std::FILE* out) {
       "  -o, --out DIR        directory of the logs (default: the current directory)\n"
       "  -g, --gpx FILE       a GPX 1.1 track: one segment per capture, one point per\n"
       "                       position message (Ba, Ea, and Rn in latitude/longitude)\n"
+      "  -s, --svg FILE       one self-contained SVG report of all the captures: each\n"
+      "                       satellite's sky track, the fixes' horizontal scatter around\n"
+      "                       their mean with CEP50 and CEP95 and a scale bar, satellites\n"
+      "                       tracked and DOP against time\n"
       "  -j, --json[=FILE]    JSON Lines, one object per valid frame (default: standard\n"
       "                       output; --json FILE works when FILE is not a capture)\n"
       "  -c, --channels 6|8   the receiver's channel count, as answered at the console's\n"
@@ -483,7 +509,8 @@ int rxlog_main(int argc, char** argv) {
   for (const std::string& input : options.inputs) {
     if (input == "-") continue;
     for (const fs::path* output :
-         {options.gpx ? &*options.gpx : nullptr, options.json ? &options.json_file : nullptr}) {
+         {options.gpx ? &*options.gpx : nullptr, options.json ? &options.json_file : nullptr,
+          options.svg ? &*options.svg : nullptr}) {
       if (output != nullptr && !output->empty() && same_file(*output, input)) {
         error(output->string(), "is a capture being read; choose another output");
         return 1;
@@ -517,9 +544,24 @@ int rxlog_main(int argc, char** argv) {
     }
   }
 
+  // The report is written when every capture has been read; its file is made now, so
+  // that a name that cannot be written is known before the work.
+  SvgReport report;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> svg(nullptr, &std::fclose);
+  if (options.svg) {
+    svg.reset(std::fopen(options.svg->c_str(), options.force ? "we" : "wxe"));
+    if (!svg) {
+      error(options.svg->string(),
+            errno == EEXIST ? "exists already (give --force to replace it)" : std::strerror(errno));
+      if (json != nullptr && !json_to_stdout) std::fclose(json);
+      return 1;
+    }
+  }
+
   Exports exports;
   exports.gpx = options.gpx ? &gpx : nullptr;
   exports.json = json;
+  exports.svg = options.svg ? &report : nullptr;
   int status = 0;
   for (const std::string& input : options.inputs) {
     if (!convert(options, input, exports)) status = 1;
@@ -529,6 +571,14 @@ int rxlog_main(int argc, char** argv) {
     const int failure = gpx.close();
     if (failure != 0) {
       error(options.gpx->string(), std::strerror(failure));
+      status = 1;
+    }
+  }
+  if (svg) {
+    int failure = report.write(svg.get(), report_title(options.inputs));
+    if (std::fclose(svg.release()) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+      error(options.svg->string(), std::strerror(failure));
       status = 1;
     }
   }

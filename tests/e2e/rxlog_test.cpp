@@ -24,6 +24,7 @@
 #include "link/message_table.h"
 #include "model/model.h"
 #include "support/capture_fixture.h"
+#include "support/svg_render.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -286,7 +287,8 @@ TEST(Rxlog, ErrorsNameTheFileAndTheReasonOnOneLine) {
   const Outcome self = run(dir.path(), {kRxlog, "-q", "--force", "-r", "all", "b.all"});
   EXPECT_EQ(self.status, 1);
   EXPECT_NE(self.err.find("is the capture being read"), std::string::npos) << self.err;
-  const Outcome into_capture = run(dir.path(), {kRxlog, "-q", "--force", "--gpx", "a.bin", "a.bin"});
+  const Outcome into_capture =
+      run(dir.path(), {kRxlog, "-q", "--force", "--gpx", "a.bin", "a.bin"});
   EXPECT_EQ(into_capture.status, 1);
   EXPECT_EQ(into_capture.err, "rxlog: a.bin: is a capture being read; choose another output\n");
   EXPECT_EQ(read_file(dir.path() / "a.bin").size(), rx::testing::day_capture(2).size());
@@ -311,12 +313,64 @@ TEST(Rxlog, BadDataIsCountedNotFatal) {
   EXPECT_NE(r.err.find("bad.bin: 13 frames, 3 bad data"), std::string::npos) << r.err;
 }
 
+// A capture spanning a day, one group of messages every 10 s, into one SVG report that
+// a real renderer draws: every section has coloured pixels of its own.
+TEST(Rxlog, TheSvgReportOfADayCaptureRenders) {
+  TempDir dir;
+  rx::testing::CaptureBuilder builder;
+  for (int s = 0; s < 86400; s += 10) builder.add_second(s);
+  write_file(dir.path() / "day.bin", builder.bytes);
+  const Outcome out = run(dir.path(), {kRxlog, "-q", "--svg", "day.svg", "day.bin"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.err, "");
+  const std::string svg = read_file(dir.path() / "day.svg");
+  EXPECT_NE(svg.find("<title>day.bin</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">8640 fixes<"), std::string::npos);
+  EXPECT_NE(svg.find("1994-11-10 00:00 to 1994-11-10 23:59 UTC"), std::string::npos);
+  EXPECT_EQ(svg.find("<script"), std::string::npos);
+
+  const rx::testing::Picture whole = rx::testing::render_svg(dir, dir.file("day.svg"), "");
+  EXPECT_TRUE(whole.read);
+  EXPECT_GT(whole.coloured(), 10000u);
+  for (const char* id : {"sky", "track", "timeline"}) {
+    SCOPED_TRACE(id);
+    const rx::testing::Picture section = rx::testing::render_svg(dir, dir.file("day.svg"), id);
+    EXPECT_TRUE(section.read);
+    EXPECT_GT(section.coloured(), 2000u);
+  }
+}
+
+// Two captures make one report; an existing report is kept unless --force is given,
+// and the refusal comes before any capture is read.
+TEST(Rxlog, TheSvgReportTakesEveryCaptureAndKeepsAnExistingFile) {
+  TempDir dir;
+  write_file(dir.path() / "a.bin", rx::testing::day_capture(30));
+  write_file(dir.path() / "b.all", {});
+  { std::ofstream(dir.path() / "report.svg") << "keep"; }
+  const Outcome refused = run(dir.path(), {kRxlog, "--svg", "report.svg", "a.bin"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "rxlog: report.svg: exists already (give --force to replace it)\n");
+  EXPECT_EQ(read_file(dir.path() / "report.svg"), "keep");
+
+  const Outcome both =
+      run(dir.path(), {kRxlog, "-q", "--force", "--svg", "report.svg", "a.bin", "b.all"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  const std::string svg = read_file(dir.path() / "report.svg");
+  EXPECT_NE(svg.find("<title>a.bin, b.all</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">30 fixes<"), std::string::npos);
+
+  const Outcome no_directory = run(dir.path(), {kRxlog, "--svg", "none/report.svg", "a.bin"});
+  EXPECT_EQ(no_directory.status, 1);
+  EXPECT_EQ(no_directory.err, "rxlog: none/report.svg: No such file or directory\n");
+}
+
 TEST(Rxlog, HelpListsTheOptions) {
   TempDir dir;
   const Outcome r = run(dir.path(), {kRxlog, "--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* option : {"Usage: rxlog", "--record WORDS", "--out DIR", "--gpx FILE",
-                             "--json[=FILE]", "--channels 6|8", "--format bin|all", "--quiet"}) {
+  for (const char* option :
+       {"Usage: rxlog", "--record WORDS", "--out DIR", "--gpx FILE", "--json[=FILE]",
+        "--channels 6|8", "--format bin|all", "--quiet", "--svg FILE"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
