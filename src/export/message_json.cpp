@@ -1,5 +1,7 @@
 #include "export/message_json.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -10,6 +12,9 @@
 namespace rx {
 
 namespace {
+
+// A whole frame, "@@" first, exactly as long as its message.
+using Frame = std::span<const uint8_t>;
 
 // Latitudes and longitudes travel in milliarcseconds: the degrees of that count, so that
 // the value matches the logs' lat(ms) column.
@@ -179,151 +184,290 @@ void put_event(JsonObject& o, const LinkUnitState& u) {
   o["event_zone"] = u.event_zone;
 }
 
-void put_payload(JsonObject& o, std::span<const uint8_t> frame, int16_t index) {
-  const size_t total = static_cast<size_t>(MessageTable::total_length(index));
+// The payload bytes of a whole frame (from offset 4 up to the checksum), lower-case hex.
+void put_payload(JsonObject& o, Frame frame) {
   std::string hex;
   constexpr char kDigits[] = "0123456789abcdef";
-  for (size_t i = 4; i + 3 < total && i < frame.size(); ++i) {
+  for (size_t i = 4; i + 3 < frame.size(); ++i) {
     hex.push_back(kDigits[frame[i] >> 4]);
     hex.push_back(kDigits[frame[i] & 0x0F]);
   }
   o["payload"] = std::move(hex);
 }
 
-// The parameter answers: the setting or settings each one carries.
-bool put_parameter(JsonObject& o, int16_t index, const Model& model) {
-  const ReceiverSettings& s = model.settings;
-  const PositionStatus& p = model.position;
-  switch (index) {
-    case msg::Aa:
-      o["hour"] = p.hour;
-      o["minutes"] = p.minutes;
-      o["seconds"] = p.seconds;
-      return true;
-    case msg::Ab:
-      o["gmt_hours"] = s.gmt_hours;
-      o["gmt_minutes"] = s.gmt_minutes;
-      return true;
-    case msg::Ac:
-      o["month"] = p.month;
-      o["day"] = p.day;
-      o["year"] = p.year;
-      return true;
-    case msg::Ad:
-      o["lat_deg"] = degrees(p.latitude);
-      return true;
-    case msg::Ae:
-      o["lon_deg"] = degrees(p.longitude);
-      return true;
-    case msg::Af:
-      o["height_m"] = decimals(p.height, 2);
-      return true;
-    case msg::Ag:
-      o["mask_angle_deg"] = s.mask_angle;
-      return true;
-    case msg::Ah:
-      o["select_mode"] = s.select_mode;
-      return true;
-    case msg::Ai:
-      o["manual_select"] = s.manual_select;
-      return true;
-    case msg::Aj:
-      put_dop_code(o, s.dop_type_setting);
-      return true;
-    case msg::Ak:
-      o["dop_hysteresis"] = decimals(s.dop_hysteresis, 1);
-      return true;
-    case msg::Al:
-    case msg::AC:
-      o["dop_threshold"] = decimals(s.dop_threshold, 1);
-      o["dop_threshold_kind"] = s.dop_threshold_kind;
-      return true;
-    case msg::Am: {
-      std::vector<int> ignored;
-      for (int svid = 1; svid <= 32; ++svid) {
-        if (s.ignore_flags[static_cast<size_t>(svid)] != 0) ignored.push_back(svid);
-      }
-      o["ignored_svids"] = ignored;
-      return true;
-    }
-    case msg::An:
-      o["almanac_update"] = s.almanac_update;
-      return true;
-    case msg::Ao:
-    case msg::Ap:
-      o["datum_number"] = s.datum_number;
-      o["datum_sma_m"] = s.datum_sma;
-      o["datum_inv_flattening"] = s.datum_inv_flattening;
-      o["datum_dx_m"] = s.datum_dx;
-      o["datum_dy_m"] = s.datum_dy;
-      o["datum_dz_m"] = s.datum_dz;
-      return true;
-    case msg::Aq:
-      o["ionospheric_correction"] = s.ionospheric_correction;
-      return true;
-    case msg::Ar:
-      o["fix_type"] = s.fix_type;
-      return true;
-    case msg::As:
-      o["hold_lat_deg"] = degrees(s.hold_latitude);
-      o["hold_lon_deg"] = degrees(s.hold_longitude);
-      o["hold_height_m"] = decimals(s.hold_height, 2);
-      o["hold_height_type"] = s.hold_height_type;
-      return true;
-    case msg::At:
-      o["position_hold"] = s.position_hold;
-      return true;
-    case msg::Au:
-      o["altitude_hold_height_m"] = decimals(s.altitude_hold_height, 2);
-      o["altitude_hold_height_type"] = s.altitude_hold_height_type;
-      return true;
-    case msg::Av:
-      o["altitude_hold"] = s.altitude_hold;
-      return true;
-    case msg::Aw:
-      o["utc_correction"] = s.utc_correction;
-      return true;
-    case msg::Ax:
-      o["epoch_offset"] = s.epoch_offset;
-      return true;
-    case msg::Ay:
-      o["pps_offset_ns"] = s.pps_offset;
-      return true;
-    case msg::Az:
-      o["pps_delay_ns"] = s.pps_delay;
-      return true;
-    case msg::AA:
-      o["ephemeris_hold"] = s.ephemeris_hold;
-      return true;
-    case msg::AB:
-      o["application_type"] = s.application_type;
-      return true;
-    case msg::AD:
-      o["fix_delay_threshold"] = s.fix_delay_threshold;
-      o["correction_delay_threshold"] = s.correction_delay_threshold;
-      return true;
-    case msg::AE:
-      o["output_alignment"] = s.output_alignment;
-      return true;
-    case msg::AF:
-      o["high_res_mask_deg"] = decimals(s.high_res_mask, 1);
-      return true;
-    case msg::AG:
-      o["raim_isolation"] = s.raim_isolation;
-      return true;
-    case msg::AH:
-      o["flight_phase"] = s.flight_phase;
-      return true;
-    case msg::AI:
-      o["raim_alarm_limit"] = decimals(s.raim_alarm_limit, 1);
-      return true;
-    case msg::AJ:
-      o["differential_timeout"] = s.differential_timeout;
-      return true;
-    default:
-      return false;
-  }
+void put_dop_threshold(JsonObject& o, const ReceiverSettings& s) {
+  o["dop_threshold"] = decimals(s.dop_threshold, 1);
+  o["dop_threshold_kind"] = s.dop_threshold_kind;
 }
+
+void put_datum(JsonObject& o, const ReceiverSettings& s) {
+  o["datum_number"] = s.datum_number;
+  o["datum_sma_m"] = s.datum_sma;
+  o["datum_inv_flattening"] = s.datum_inv_flattening;
+  o["datum_dx_m"] = s.datum_dx;
+  o["datum_dy_m"] = s.datum_dy;
+  o["datum_dz_m"] = s.datum_dz;
+}
+
+void put_dop_table(JsonObject& o, const DopTable& t, int places) {
+  put_dop_code(o, t.dop_code);
+  o["valid_count"] = t.valid_count;
+  o["selection"] = t.selection;
+  o["combinations"] = combinations_json(t.combinations, places);
+}
+
+}  // namespace
+
+// The JSON of each decoder column name of link/messages.def: a decoder stores one
+// record of the model, and the object of its message reads that record.
+namespace json {
+
+// The parameter answers: the setting or settings each one carries.
+void time_answer(JsonObject& o, Frame, const Model& m) {
+  o["hour"] = m.position.hour;
+  o["minutes"] = m.position.minutes;
+  o["seconds"] = m.position.seconds;
+}
+void gmt_correction(JsonObject& o, Frame, const Model& m) {
+  o["gmt_hours"] = m.settings.gmt_hours;
+  o["gmt_minutes"] = m.settings.gmt_minutes;
+}
+void date_answer(JsonObject& o, Frame, const Model& m) {
+  o["month"] = m.position.month;
+  o["day"] = m.position.day;
+  o["year"] = m.position.year;
+}
+void latitude_answer(JsonObject& o, Frame, const Model& m) {
+  o["lat_deg"] = degrees(m.position.latitude);
+}
+void longitude_answer(JsonObject& o, Frame, const Model& m) {
+  o["lon_deg"] = degrees(m.position.longitude);
+}
+void height_answer(JsonObject& o, Frame, const Model& m) {
+  o["height_m"] = decimals(m.position.height, 2);
+}
+void mask_angle(JsonObject& o, Frame, const Model& m) {
+  o["mask_angle_deg"] = m.settings.mask_angle;
+}
+void select_mode(JsonObject& o, Frame, const Model& m) {
+  o["select_mode"] = m.settings.select_mode;
+}
+void manual_select(JsonObject& o, Frame, const Model& m) {
+  o["manual_select"] = m.settings.manual_select;
+}
+void dop_type(JsonObject& o, Frame, const Model& m) {
+  put_dop_code(o, m.settings.dop_type_setting);
+}
+void dop_hysteresis(JsonObject& o, Frame, const Model& m) {
+  o["dop_hysteresis"] = decimals(m.settings.dop_hysteresis, 1);
+}
+void dop_threshold_3d_to_2d(JsonObject& o, Frame, const Model& m) {
+  put_dop_threshold(o, m.settings);
+}
+void ignore_list(JsonObject& o, Frame, const Model& m) {
+  std::vector<int> ignored;
+  for (int svid = 1; svid <= 32; ++svid) {
+    if (m.settings.ignore_flags[static_cast<size_t>(svid)] != 0) ignored.push_back(svid);
+  }
+  o["ignored_svids"] = ignored;
+}
+void almanac_update(JsonObject& o, Frame, const Model& m) {
+  o["almanac_update"] = m.settings.almanac_update;
+}
+void datum(JsonObject& o, Frame, const Model& m) {
+  put_datum(o, m.settings);
+}
+void user_datum(JsonObject& o, Frame, const Model& m) {
+  put_datum(o, m.settings);
+}
+void ionospheric_correction(JsonObject& o, Frame, const Model& m) {
+  o["ionospheric_correction"] = m.settings.ionospheric_correction;
+}
+void fix_type(JsonObject& o, Frame, const Model& m) {
+  o["fix_type"] = m.settings.fix_type;
+}
+void position_hold_position(JsonObject& o, Frame, const Model& m) {
+  const ReceiverSettings& s = m.settings;
+  o["hold_lat_deg"] = degrees(s.hold_latitude);
+  o["hold_lon_deg"] = degrees(s.hold_longitude);
+  o["hold_height_m"] = decimals(s.hold_height, 2);
+  o["hold_height_type"] = s.hold_height_type;
+}
+void position_hold(JsonObject& o, Frame, const Model& m) {
+  o["position_hold"] = m.settings.position_hold;
+}
+void altitude_hold_height(JsonObject& o, Frame, const Model& m) {
+  o["altitude_hold_height_m"] = decimals(m.settings.altitude_hold_height, 2);
+  o["altitude_hold_height_type"] = m.settings.altitude_hold_height_type;
+}
+void altitude_hold(JsonObject& o, Frame, const Model& m) {
+  o["altitude_hold"] = m.settings.altitude_hold;
+}
+void utc_correction(JsonObject& o, Frame, const Model& m) {
+  o["utc_correction"] = m.settings.utc_correction;
+}
+void epoch_offset(JsonObject& o, Frame, const Model& m) {
+  o["epoch_offset"] = m.settings.epoch_offset;
+}
+void pps_offset(JsonObject& o, Frame, const Model& m) {
+  o["pps_offset_ns"] = m.settings.pps_offset;
+}
+void pps_delay(JsonObject& o, Frame, const Model& m) {
+  o["pps_delay_ns"] = m.settings.pps_delay;
+}
+void ephemeris_hold(JsonObject& o, Frame, const Model& m) {
+  o["ephemeris_hold"] = m.settings.ephemeris_hold;
+}
+void application_type(JsonObject& o, Frame, const Model& m) {
+  o["application_type"] = m.settings.application_type;
+}
+void dop_threshold_2d_to_0d(JsonObject& o, Frame, const Model& m) {
+  put_dop_threshold(o, m.settings);
+}
+void delay_thresholds(JsonObject& o, Frame, const Model& m) {
+  o["fix_delay_threshold"] = m.settings.fix_delay_threshold;
+  o["correction_delay_threshold"] = m.settings.correction_delay_threshold;
+}
+void output_alignment(JsonObject& o, Frame, const Model& m) {
+  o["output_alignment"] = m.settings.output_alignment;
+}
+void high_res_mask(JsonObject& o, Frame, const Model& m) {
+  o["high_res_mask_deg"] = decimals(m.settings.high_res_mask, 1);
+}
+void raim_isolation(JsonObject& o, Frame, const Model& m) {
+  o["raim_isolation"] = m.settings.raim_isolation;
+}
+void flight_phase(JsonObject& o, Frame, const Model& m) {
+  o["flight_phase"] = m.settings.flight_phase;
+}
+void raim_alarm_limit(JsonObject& o, Frame, const Model& m) {
+  o["raim_alarm_limit"] = decimals(m.settings.raim_alarm_limit, 1);
+}
+void differential_timeout(JsonObject& o, Frame, const Model& m) {
+  o["differential_timeout"] = m.settings.differential_timeout;
+}
+
+// The receiver's data messages, in their six- and eight-channel forms.
+void position_6(JsonObject& o, Frame, const Model& m) {
+  put_position(o, m.position, 6);
+}
+void position_8(JsonObject& o, Frame, const Model& m) {
+  put_position(o, m.position, 8);
+}
+void visible_satellites(JsonObject& o, Frame, const Model& m) {
+  o["satellites"] = satellites_json(m.visibility.satellites, m.visibility.count);
+}
+void dop_table_6(JsonObject& o, Frame, const Model& m) {
+  put_dop_table(o, m.dop_table, 6);
+}
+void dop_table_8(JsonObject& o, Frame, const Model& m) {
+  put_dop_table(o, m.dop_table, 8);
+}
+void range_data_6(JsonObject& o, Frame, const Model& m) {
+  put_range(o, m.range, m.position, 6);
+}
+void range_data_8(JsonObject& o, Frame, const Model& m) {
+  put_range(o, m.range, m.position, 8);
+}
+void leap_second(JsonObject& o, Frame, const Model& m) {
+  o["leap_code"] = m.leap_second.leap_code;
+}
+void extended_solution_6(JsonObject& o, Frame, const Model& m) {
+  put_extended(o, m.extended, m.position, 6);
+}
+void extended_solution_8(JsonObject& o, Frame, const Model& m) {
+  put_extended(o, m.extended, m.position, 8);
+}
+void selection_6(JsonObject& o, Frame, const Model& m) {
+  put_selection(o, m.selection, 6);
+}
+void selection_8(JsonObject& o, Frame, const Model& m) {
+  put_selection(o, m.selection, 8);
+}
+void corrections(JsonObject& o, Frame, const Model& m) {
+  put_corrections(o, m.corrections);
+}
+void event_report(JsonObject& o, Frame, const Model& m) {
+  put_event(o, m.link_unit);
+}
+
+// Messages without named fields of their own yet, and the rows that store nothing:
+// the payload in hex.
+#define RX_PAYLOAD_JSON(name)                           \
+  void name(JsonObject& o, Frame frame, const Model&) { \
+    put_payload(o, frame);                              \
+  }
+RX_PAYLOAD_JSON(almanac_status)
+RX_PAYLOAD_JSON(subframe)
+RX_PAYLOAD_JSON(ephemeris)
+RX_PAYLOAD_JSON(none)
+RX_PAYLOAD_JSON(self_test)
+RX_PAYLOAD_JSON(receiver_mode)
+RX_PAYLOAD_JSON(almanac_subframe_received)
+RX_PAYLOAD_JSON(identification)
+RX_PAYLOAD_JSON(beacon_status)
+RX_PAYLOAD_JSON(beacon_answer)
+RX_PAYLOAD_JSON(requested_position)
+RX_PAYLOAD_JSON(requested_extended_position)
+RX_PAYLOAD_JSON(mail)
+RX_PAYLOAD_JSON(unit_id)
+RX_PAYLOAD_JSON(diff_correction)
+RX_PAYLOAD_JSON(link_alarm)
+RX_PAYLOAD_JSON(differential_input)
+RX_PAYLOAD_JSON(software_version)
+RX_PAYLOAD_JSON(control_port)
+RX_PAYLOAD_JSON(port_config)
+RX_PAYLOAD_JSON(radio_delay)
+RX_PAYLOAD_JSON(transmit_channel)
+RX_PAYLOAD_JSON(coordinate_system)
+RX_PAYLOAD_JSON(reference_point)
+RX_PAYLOAD_JSON(event_input)
+RX_PAYLOAD_JSON(event_output)
+RX_PAYLOAD_JSON(control_output)
+RX_PAYLOAD_JSON(output_format)
+RX_PAYLOAD_JSON(nmea_formats)
+RX_PAYLOAD_JSON(diff_output)
+RX_PAYLOAD_JSON(range_output)
+RX_PAYLOAD_JSON(seop_format)
+RX_PAYLOAD_JSON(saop_format)
+RX_PAYLOAD_JSON(full_solution)
+RX_PAYLOAD_JSON(position_answer)
+RX_PAYLOAD_JSON(extended_position_answer)
+RX_PAYLOAD_JSON(link_unit_self_test)
+RX_PAYLOAD_JSON(height_reference)
+RX_PAYLOAD_JSON(utm_zone)
+RX_PAYLOAD_JSON(state_plane_zone)
+RX_PAYLOAD_JSON(antenna_height)
+RX_PAYLOAD_JSON(magnetic_variance)
+RX_PAYLOAD_JSON(call_sign)
+RX_PAYLOAD_JSON(call_sign_transmittal)
+RX_PAYLOAD_JSON(factory_test)
+RX_PAYLOAD_JSON(satellite_offset)
+RX_PAYLOAD_JSON(channel_logic_1)
+RX_PAYLOAD_JSON(channel_logic_2)
+RX_PAYLOAD_JSON(waypoint)
+RX_PAYLOAD_JSON(leg)
+RX_PAYLOAD_JSON(deleted_waypoint)
+RX_PAYLOAD_JSON(route_waypoint)
+RX_PAYLOAD_JSON(inserted_waypoint)
+RX_PAYLOAD_JSON(route)
+RX_PAYLOAD_JSON(deleted_route)
+RX_PAYLOAD_JSON(library_status)
+RX_PAYLOAD_JSON(full_navigation)
+RX_PAYLOAD_JSON(navigation)
+#undef RX_PAYLOAD_JSON
+
+}  // namespace json
+
+namespace {
+
+using Encoder = void (*)(JsonObject&, Frame, const Model&);
+
+constexpr std::array<Encoder, kMessageCount> kEncoders = {
+#define RX_MESSAGE(id, total_length, editions, decoder_name, ...) &json::decoder_name,
+#include "link/messages.def"
+#undef RX_MESSAGE
+};
 
 }  // namespace
 
@@ -351,58 +495,14 @@ std::string iso8601_time(unsigned year, unsigned month, unsigned day, unsigned h
 
 JsonObject message_json(int16_t index, std::span<const uint8_t> frame, const Model& model) {
   JsonObject o;
-  if (index >= 0 && index < kMessageCount) {
-    o["id"] = std::string(kFullMessageTable[static_cast<size_t>(index)].id, 2);
+  if (index < 0 || index >= kMessageCount) {
+    json::none(o, frame.first(0), model);
+    return o;
   }
-  if (put_parameter(o, index, model)) return o;
-  switch (index) {
-    case msg::Ba:
-      put_position(o, model.position, 6);
-      break;
-    case msg::Ea:
-      put_position(o, model.position, 8);
-      break;
-    case msg::Bb:
-      o["satellites"] = satellites_json(model.visibility.satellites, model.visibility.count);
-      break;
-    case msg::Bc:
-    case msg::Ec:
-      put_dop_code(o, model.dop_table.dop_code);
-      o["valid_count"] = model.dop_table.valid_count;
-      o["selection"] = model.dop_table.selection;
-      o["combinations"] = combinations_json(model.dop_table.combinations, index == msg::Ec ? 8 : 6);
-      break;
-    case msg::Bg:
-      put_range(o, model.range, model.position, 6);
-      break;
-    case msg::Eg:
-      put_range(o, model.range, model.position, 8);
-      break;
-    case msg::Bj:
-      o["leap_code"] = model.leap_second.leap_code;
-      break;
-    case msg::Bk:
-      put_extended(o, model.extended, model.position, 6);
-      break;
-    case msg::Ek:
-      put_extended(o, model.extended, model.position, 8);
-      break;
-    case msg::Cd:
-      put_selection(o, model.selection, 6);
-      break;
-    case msg::Fd:
-      put_selection(o, model.selection, 8);
-      break;
-    case msg::Ce:
-      put_corrections(o, model.corrections);
-      break;
-    case msg::Rn:
-      put_event(o, model.link_unit);
-      break;
-    default:
-      put_payload(o, frame, index);
-      break;
-  }
+  o["id"] = std::string(kFullMessageTable[static_cast<size_t>(index)].id, 2);
+  // Only the message's own bytes, whatever follows it in the buffer.
+  const size_t total = static_cast<size_t>(MessageTable::total_length(index));
+  kEncoders[static_cast<size_t>(index)](o, frame.first(std::min(frame.size(), total)), model);
   return o;
 }
 
