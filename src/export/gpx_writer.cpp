@@ -1,6 +1,7 @@
 #include "export/gpx_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "conversions/conversions.h"
@@ -16,7 +17,8 @@ const char* fix_name(uint8_t rcvr_status) {
   return "none";
 }
 
-void position_point(const PositionStatus& p, GpxPoint& point) {
+bool position_point(const Model& model, GpxPoint& point) {
+  const PositionStatus& p = model.position;
   // The milliarcseconds of the message, as in the logs' lat(ms) column.
   point.lat_deg = radians_to_mas(p.latitude) / double{kMasPerDegree};
   point.lon_deg = radians_to_mas(p.longitude) / double{kMasPerDegree};
@@ -28,29 +30,57 @@ void position_point(const PositionStatus& p, GpxPoint& point) {
   // The position message's DOP is a PDOP for type 0 and an HDOP otherwise.
   point.dop_name = p.dop_type != 0 ? "hdop" : "pdop";
   point.dop = p.dop;
+  return true;
 }
+
+bool event_point(const Model& model, GpxPoint& point) {
+  const LinkUnitState& u = model.link_unit;
+  // Only the geodetic setting gives latitude and longitude (milliarcseconds).
+  if (u.coordinate_system != 0) return false;
+  point.lat_deg = u.event_coord_1 / double{kMasPerDegree};
+  point.lon_deg = u.event_coord_2 / double{kMasPerDegree};
+  point.has_ele = true;
+  point.ele_m = u.event_coord_3 / 100.0;
+  format_iso8601(point.time, u.event_year, u.event_month, u.event_day, u.event_hour, u.event_minute,
+                 u.event_second + u.event_millisecond / 1000.0);
+  return true;
+}
+
+using PointReader = bool (*)(const Model&, GpxPoint&);
+
+// The decoders (column of link/messages.def) whose record holds a position, and how a
+// point is read from it.
+struct PositionDecoder {
+  std::string_view decoder;
+  PointReader read;
+};
+constexpr PositionDecoder kPositionDecoders[] = {
+    {"position_6", &position_point},
+    {"position_8", &position_point},
+    {"event_report", &event_point},
+};
+
+constexpr PointReader point_reader(std::string_view decoder) {
+  for (const PositionDecoder& d : kPositionDecoders) {
+    if (d.decoder == decoder) return d.read;
+  }
+  return nullptr;
+}
+
+// Per row: the reader of its point, or nullptr for a message without a position.
+constexpr std::array<PointReader, kMessageCount> kPointReaders = {
+#define RX_MESSAGE(id, total_length, editions, decoder_name, ...) point_reader(#decoder_name),
+#include "link/messages.def"
+#undef RX_MESSAGE
+};
 
 }  // namespace
 
 bool gpx_point(int16_t index, const Model& model, GpxPoint& point) {
   point = GpxPoint{};
-  if (index == msg::Ba || index == msg::Ea) {
-    position_point(model.position, point);
-    return true;
-  }
-  if (index == msg::Rn) {
-    const LinkUnitState& u = model.link_unit;
-    // Only the geodetic setting gives latitude and longitude (milliarcseconds).
-    if (u.coordinate_system != 0) return false;
-    point.lat_deg = u.event_coord_1 / double{kMasPerDegree};
-    point.lon_deg = u.event_coord_2 / double{kMasPerDegree};
-    point.has_ele = true;
-    point.ele_m = u.event_coord_3 / 100.0;
-    format_iso8601(point.time, u.event_year, u.event_month, u.event_day, u.event_hour,
-                   u.event_minute, u.event_second + u.event_millisecond / 1000.0);
-    return true;
-  }
-  return false;
+  if (index < 0 || index >= kMessageCount) return false;
+  const PointReader read = kPointReaders[static_cast<size_t>(index)];
+  return read != nullptr && read(model, point);
 }
 
 std::string xml_escaped(std::string_view text) {

@@ -104,6 +104,20 @@ TEST(GpxPoint, FixSatellitesAndTheDopUnderItsGpxName) {
   EXPECT_NEAR(point.lat_deg, 47.5, 1e-12);
 }
 
+TEST(GpxPoint, OnlyThePositionMessagesGivePoints) {
+  Model model;  // geodetic event coordinates
+  std::string with_points;
+  for (int16_t index = 0; index < kMessageCount; ++index) {
+    GpxPoint point;
+    if (gpx_point(index, model, point)) {
+      with_points += std::string(kFullMessageTable[static_cast<size_t>(index)].id, 2) + " ";
+    }
+  }
+  EXPECT_EQ(with_points, "Ba Ea Rn ");
+  GpxPoint point;
+  EXPECT_FALSE(gpx_point(kNoMessage, model, point));
+}
+
 TEST(GpxWriter, EscapesTheTrackName) {
   EXPECT_EQ(xml_escaped("a&b <c> \"d\" 'e'"), "a&amp;b &lt;c&gt; &quot;d&quot; &apos;e&apos;");
 }
