@@ -391,16 +391,16 @@ void event_report(JsonObject& o, Frame, const Model& m) {
   put_event(o, m.link_unit);
 }
 
-// Messages without named fields of their own yet, and the rows that store nothing:
+// The rows that store nothing, and the messages without named fields of their own yet:
 // the payload in hex.
 #define RX_PAYLOAD_JSON(name)                           \
   void name(JsonObject& o, Frame frame, const Model&) { \
     put_payload(o, frame);                              \
   }
+RX_PAYLOAD_JSON(none)
 RX_PAYLOAD_JSON(almanac_status)
 RX_PAYLOAD_JSON(subframe)
 RX_PAYLOAD_JSON(ephemeris)
-RX_PAYLOAD_JSON(none)
 RX_PAYLOAD_JSON(self_test)
 RX_PAYLOAD_JSON(receiver_mode)
 RX_PAYLOAD_JSON(almanac_subframe_received)
