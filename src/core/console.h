@@ -98,6 +98,7 @@ class Console {
   ConsoleState& state() { return state_; }
   CommandSettings& settings() { return settings_; }
   DisplayState& display() { return display_; }
+  TitleActivity& titles() { return titles_; }
   LinkState& link() { return link_; }
   Recorder& recorder() { return recorder_; }
   InputState& input() { return input_; }

@@ -352,9 +352,14 @@ uint16_t Console::dispatch_keyword(int16_t code) {
     case kw::kRecord:
       command_record();
       return 0;
-    case kw::kPause:
-      state_.pause_until = platform_.clock.calendar_seconds() + parse_long(words.word(1));
+    case kw::kPause: {
+      // A negative pause is none; a longer one than a century waits a century (the sum
+      // with the clock must not overflow).
+      constexpr long kLongestPause = 100L * 366 * 24 * 3600;
+      const long seconds = std::clamp(parse_long(words.word(1)), 0L, kLongestPause);
+      state_.pause_until = platform_.clock.calendar_seconds() + seconds;
       return 0;
+    }
     case kw::kDsp6:
       return command_dsp6();
     case kw::kUmpx:

@@ -1,0 +1,83 @@
+// Received bytes through the whole console: frame receiver, decoders, the model, the
+// page of the display mode and the data logs; then every page of each message that the
+// input names, drawn in every display mode from the model as it stands.
+//
+// Input: one selector byte, then the bytes on the serial line.
+//   selector % 3            console (full program 8 / 6 channels, six-channel program)
+//   (selector / 3) % 16     function key pressed first (15: none)
+//   selector & 0x40         every data log and the all-frames log recording
+//   selector & 0x80         the raw capture recording
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_rig.h"
+#include "link/message_table.h"
+#include "pages/display.h"
+
+namespace {
+
+constexpr std::array<int, 15> kDisplayKeys = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42,
+                                              0x43, 0x54, 0x5E, 0x5F, 0x60, 0x61, 0x62};
+constexpr int kDisplayModes = 15;
+
+constexpr const char* kLogWords[] = {"pos", "alm", "eph", "rng", "cor", "all", "alt",
+                                     "evt", "dsp", "ext", "ein", "ps8", "rg8", "et8"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t selector = data[0];
+  rx::fuzz::Rig rig(rx::fuzz::choose_edition(selector));
+  if (!rig.started) return 0;
+  if (selector & 0x40) {
+    for (const char* word : kLogWords) rig.line(std::string("record ") + word);
+  }
+  if (selector & 0x80) rig.line("record bin");
+  const size_t key = (selector / 3) % 16;
+  if (key < kDisplayKeys.size()) {
+    rig.terminal.press_function_key(kDisplayKeys[key]);
+    rig.run(100);
+  }
+  rig.port.sent.clear();
+
+  // The bytes arrive as fast as the line carries them; a frame cut short is ended by
+  // the quiet line after it.
+  const uint8_t* bytes = data + 1;
+  const size_t count = size - 1;
+  rig.port.incoming.insert(rig.port.incoming.end(), bytes, bytes + count);
+  rig.run(static_cast<int>(count) + 16);
+  if (rig.console.finished()) return 0;
+
+  // Every message the input names: its page in every display mode, as the model stands.
+  const rx::Edition& edition = rig.console.edition();
+  std::bitset<rx::kMessageCount> named;
+  for (size_t i = 0; i + 3 < count; ++i) {
+    if (bytes[i] != '@' || bytes[i + 1] != '@') continue;
+    const int16_t index = edition.messages.lookup(bytes[i + 2], bytes[i + 3]);
+    if (index >= 0 && index < rx::kMessageCount) named.set(static_cast<size_t>(index));
+  }
+  rx::DisplayState& display = rig.console.display();
+  const int16_t mode_before = display.display_mode;
+  for (int16_t mode = 0; mode < kDisplayModes; ++mode) {
+    display.display_mode = mode;
+    for (size_t index = 0; index < named.size(); ++index) {
+      if (!named.test(index)) continue;
+      rx::PageContext context{rig.console.model(),
+                              display,
+                              rig.console.screen(),
+                              rig.console.titles(),
+                              edition.pages,
+                              rig.console.state().channel_count,
+                              rig.console.state().show_selection_sub_page};
+      rx::show_message(static_cast<int16_t>(index), context);
+    }
+  }
+  display.display_mode = mode_before;
+  // The console goes on answering keys after all of it.
+  rig.line("cid");
+  return 0;
+}
