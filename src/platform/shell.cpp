@@ -48,7 +48,7 @@ void write_all(int fd, const void* data, size_t size) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) {
     sigaction(signal, &standard, nullptr);
   }
   sigset_t none;

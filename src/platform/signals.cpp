@@ -27,6 +27,8 @@ void install_quit_signals() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   // A receiver that hangs up shows as a write error, not as a fatal signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // So does a record file that reaches the file-size limit (ulimit -f): EFBIG, shown.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int quit_signal_received() {

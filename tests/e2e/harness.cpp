@@ -350,7 +350,8 @@ void ConsoleSession::start(const SessionOptions& options) {
       getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = options.file_size_limit;
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write past the limit fails instead
+      // SIGXFSZ keeps its default: the console itself ignores it, so that a write past
+      // the limit fails instead of ending the program.
     }
     if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
     std::string why = "cannot start " + program + ": " + std::strerror(errno);

@@ -126,6 +126,11 @@ TEST(QuitSignals, ASignalIsNotedAndEndsAWaitAtOnce) {
   EXPECT_EQ(write(pipe_fds[1], "x", 1), -1);
   EXPECT_EQ(errno, EPIPE);
   ::close(pipe_fds[1]);
+
+  // A record file at the file-size limit gives a write error too.
+  struct sigaction file_size {};
+  sigaction(SIGXFSZ, nullptr, &file_size);
+  EXPECT_EQ(file_size.sa_handler, SIG_IGN);
 }
 
 // Runs the command processor with stdout sent to a file; returns its result.
@@ -147,7 +152,7 @@ TEST(SystemShell, RunsComspecAloneAfterClearingTheScreenWithOrdinarySignals) {
   const std::string report = dir.file("report");
   const std::string program = dir.file("command");
   // The processor notes its arguments and which signals it ignores (SigIgn is a mask
-  // of bit n-1 per signal n: SIGINT 2, SIGQUIT 3, SIGPIPE 13).
+  // of bit n-1 per signal n: SIGINT 2, SIGQUIT 3, SIGPIPE 13, SIGXFSZ 25).
   std::ofstream(program) << "#!/bin/sh\necho \"$#\" >" << report
                          << "\ngrep SigIgn /proc/self/status >>" << report << "\n";
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
@@ -160,7 +165,8 @@ TEST(SystemShell, RunsComspecAloneAfterClearingTheScreenWithOrdinarySignals) {
   const std::string noted = read_file(report);
   ASSERT_EQ(noted.substr(0, 2), "0\n") << noted;
   const unsigned long ignored = std::stoul(noted.substr(noted.find(':') + 1), nullptr, 16);
-  EXPECT_EQ(ignored & ((1ul << (SIGINT - 1)) | (1ul << (SIGQUIT - 1)) | (1ul << (SIGPIPE - 1))),
+  EXPECT_EQ(ignored & ((1ul << (SIGINT - 1)) | (1ul << (SIGQUIT - 1)) | (1ul << (SIGPIPE - 1)) |
+                       (1ul << (SIGXFSZ - 1))),
             0ul)
       << noted;
 
