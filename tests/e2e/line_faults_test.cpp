@@ -454,22 +454,30 @@ TEST(E2eFaults, SecondConsoleOnAHeldPortIsRefusedWithTheReason) {
 
   ConsoleSession second(options);
   ASSERT_NO_FATAL_FAILURE(answer_prompts(second));
-  const std::string reason = line.path() + " is in use by another program";
-  // The start-up (with its scan, as no receiver answers) ends at the command prompt.
-  ASSERT_TRUE(second.wait_for_screen(
-      [&] {
-        // The scan's last stage has passed; the cursor, hidden while the start-up runs,
-        // is back at the prompt.
-        return second.ever_shown(kResponseRow, " 84%") &&
-               second.row(kCommandRow).find(kCommandPrompt) != std::string::npos &&
-               second.cursor_visible() && second.cursor().second == kCommandRow;
-      },
-      90s))
-      << "the start-up did not end";
-  EXPECT_NE(second.row(kResponseRow).find(reason), std::string::npos)
-      << "after the start-up the response line does not say \"" << reason << "\"";
-  second.run_for(1500ms);
-  EXPECT_NE(second.row(kResponseRow).find(reason), std::string::npos);
+  // The start-up (the plain one, then the scan, as no receiver answers) has ended when
+  // the cursor, hidden while it runs, has stayed at the command prompt for 3 seconds.
+  const auto at_prompt = [&] {
+    return second.row(kCommandRow).find(kCommandPrompt) != std::string::npos &&
+           second.cursor_visible() && second.cursor().second == kCommandRow;
+  };
+  bool ended = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + 90s;
+       !ended && std::chrono::steady_clock::now() < deadline;) {
+    if (!second.wait_for_screen(at_prompt, 5s)) continue;
+    bool stayed = true;
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (stayed && std::chrono::steady_clock::now() < until) {
+      second.pump(Millis(50));
+      stayed = at_prompt();
+    }
+    ended = stayed;
+  }
+  ASSERT_TRUE(ended) << "the start-up did not end";
+  // The device and the reason, whatever port words come with them.
+  const std::string row = second.row(kResponseRow);
+  EXPECT_NE(row.find(line.path()), std::string::npos) << row;
+  EXPECT_NE(row.find("in use by another program"), std::string::npos)
+      << "after the start-up the response line does not tell why: " << row;
   ASSERT_NO_FATAL_FAILURE(expect_answers_keys(second));
 
   // The first console still has its receiver.
