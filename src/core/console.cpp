@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/default_data.h"
+#include "core/publisher.h"
 #include "link/transmitter.h"
 #include "platform/signals.h"
 #include "screen/regions.h"
@@ -273,6 +274,7 @@ void Console::receive_step() {
     DecodeOptions decode_options = edition_.decode;
     decode_options.reference = settings_.reference;
     decode_message(index, frame, model_, decode_options);
+    if (platform_.publisher) platform_.publisher->publish(index, frame, model_);
     PageContext pages = page_context();
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);

@@ -25,6 +25,8 @@
 
 namespace rx {
 
+class MessagePublisher;
+
 struct Platform {
   SerialPort& port;
   Terminal& terminal;
@@ -33,6 +35,8 @@ struct Platform {
   // Whether the serial service (at least one COM device) is there at start-up. The
   // console runs without it: the start-up names the missing device and the reason.
   bool serial_service_available = true;
+  // Where every decoded message is published, when publishing is on.
+  MessagePublisher* publisher = nullptr;
 };
 
 // Console state shared by the loop, the input, the dispatcher and the link.

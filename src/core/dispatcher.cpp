@@ -13,6 +13,7 @@
 #include "commands/link_unit_handlers.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
+#include "core/publisher.h"
 #include "decode/model_requests.h"
 #include "link/transmitter.h"
 #include "pages/alert_pages.h"
@@ -345,6 +346,10 @@ uint16_t Console::dispatch_keyword(int16_t code) {
     case kw::kCom:
       clear_response_line(screen_);
       screen_.printf("Comport = %i\n", state_.serial_port + 1);
+      return 0;
+    case kw::kPub:
+      show_response(platform_.publisher ? platform_.publisher->report()
+                                        : std::string(kPublishingOff));
       return 0;
     case kw::kRun:
       command_run();

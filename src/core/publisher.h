@@ -1,0 +1,63 @@
+#pragma once
+// Publishing of the decoded messages to an MQTT broker: each message's JSON object on
+// PREFIX/ID (site7/Ba), the receiver's position also retained on PREFIX/position, and
+// PREFIX/status "online" or "offline". What goes where is decided here; the connection is
+// the platform's MqttClient.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/model.h"
+#include "platform/mqtt_client.h"
+
+namespace rx {
+
+// The environment variables of publishing.
+inline constexpr const char* kPublishVariable = "RXCONSOLE_PUBLISH";
+inline constexpr const char* kPublishUserVariable = "RXCONSOLE_PUBLISH_USER";
+inline constexpr const char* kPublishPasswordVariable = "RXCONSOLE_PUBLISH_PASSWORD";
+inline constexpr const char* kPublishCaFileVariable = "RXCONSOLE_PUBLISH_CAFILE";
+
+class MessagePublisher {
+ public:
+  MessagePublisher(std::unique_ptr<MqttClient> client, std::string_view prefix);
+
+  // Message `index`, whose whole frame has just been decoded into `model`.
+  void publish(int16_t index, std::span<const uint8_t> frame, const Model& model);
+  // "Published N, dropped M, connected to HOST:PORT", or the reason it is not connected;
+  // what does not fit the first response line goes on the next.
+  std::string report() const;
+
+  MqttClient& client() { return *client_; }
+
+ private:
+  std::unique_ptr<MqttClient> client_;
+  std::string message_topic_;  // PREFIX/ and two letters, rewritten for each message
+  std::string position_topic_;
+};
+
+// Whether publishing was asked for, and what came of it.
+struct PublishSetup {
+  bool requested = false;
+  std::unique_ptr<MessagePublisher> publisher;  // when requested and the address is good
+  std::string error;                            // when requested and it is not
+};
+
+// Settings of a broker connection for the address `url` (mqtt:// or mqtts://) and a
+// status topic under its prefix; `error` tells a malformed address.
+PublishSetup make_publisher(std::string_view url, std::string user, std::string password,
+                            std::string ca_file);
+
+// From RXCONSOLE_PUBLISH (not requested when it is unset or empty), with the user, the
+// password and the TLS authorities from RXCONSOLE_PUBLISH_USER, _PASSWORD and _CAFILE.
+// The password is then taken out of the environment, so that the shell of `dos` and
+// anything it starts do not see it.
+PublishSetup publisher_from_environment();
+
+// The `pub` line when publishing is off.
+inline constexpr std::string_view kPublishingOff =
+    "Publishing is off: RXCONSOLE_PUBLISH is not set.";
+
+}  // namespace rx

@@ -1,0 +1,77 @@
+#pragma once
+// A client of an MQTT broker that publishes bytes on topics. It runs its connection on a
+// network thread of its own, so a caller never waits for the network: while the broker
+// is away, a few messages are held and the rest dropped, and the client connects again
+// by itself. It knows nothing of what it publishes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rx {
+
+// What an mqtt:// or mqtts:// address names.
+struct MqttAddress {
+  std::string host;  // a name, an IPv4 address or an IPv6 address (without brackets)
+  uint16_t port = 0;
+  bool tls = false;
+  std::string prefix;  // the topic prefix, without a trailing '/'
+};
+
+inline constexpr uint16_t kMqttPort = 1883;
+inline constexpr uint16_t kMqttTlsPort = 8883;
+
+// mqtt://HOST[:PORT][/PREFIX] or mqtts://HOST[:PORT][/PREFIX]; HOST a name, an IPv4
+// address or [an IPv6 address]. PORT defaults to 1883 (8883 for mqtts). PREFIX may have
+// several levels (site7/north) but no wildcard (+ #) and no empty level. On failure,
+// `error` says what is wrong without repeating the address, which might hold a password.
+std::optional<MqttAddress> parse_mqtt_address(std::string_view text, std::string& error);
+
+// "HOST:PORT", with an IPv6 address in brackets.
+std::string mqtt_endpoint(const MqttAddress& address);
+
+struct MqttSettings {
+  MqttAddress address;
+  std::string user;      // empty: no login
+  std::string password;  // sent to the broker only, never shown
+  std::string ca_file;   // mqtts: the certificate authorities to trust; empty: the system's
+  // When not empty: "online" (retained) once connected, "offline" (retained) as the
+  // connection's will and when the client ends while connected.
+  std::string status_topic;
+  // Messages held while not connected; beyond it the oldest are dropped. A retained
+  // message held replaces the one held before for its topic.
+  size_t hold_limit = 64;
+  // Messages handed to the connection but not yet written; beyond it new ones are
+  // dropped (a broker that reads slower than messages arrive).
+  int64_t in_flight_limit = 256;
+};
+
+struct MqttStatus {
+  uint64_t published = 0;  // written to the broker
+  uint64_t dropped = 0;    // held too long, superseded, or lost with a connection
+  bool connected = false;
+  // "connected to HOST:PORT", or why not: "connecting to HOST:PORT", "cannot connect to
+  // HOST:PORT: Connection refused; retry in 4 s", "HOST:PORT refused the login: ...".
+  std::string state;
+};
+
+class MqttClient {
+ public:
+  virtual ~MqttClient() = default;
+  // Hands one message (QoS 0) to the connection, or holds it while not connected.
+  // Never waits for the network.
+  virtual void publish(const std::string& topic, std::string_view payload, bool retain) = 0;
+  virtual MqttStatus status() const = 0;
+  // For tools that may wait: until connected with room for another message; false when
+  // `timeout_ms` passed first.
+  virtual bool wait_for_room(int timeout_ms) = 0;
+  // Until every message handed over has been written; false when `timeout_ms` passed first
+  // or the connection was lost.
+  virtual bool drain(int timeout_ms) = 0;
+};
+
+// The client of libmosquitto; it starts connecting at once.
+std::unique_ptr<MqttClient> make_mqtt_client(MqttSettings settings);
+
+}  // namespace rx
