@@ -1,0 +1,195 @@
+// The MQTT client: its addresses, and against a real mosquitto on 127.0.0.1: messages
+// written and counted, a few held while the broker is away and the oldest dropped, the
+// status topic, and a refused login.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/mqtt_client.h"
+#include "support/mqtt_broker.h"
+
+namespace rx {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::MqttBroker;
+using testing::MqttMessage;
+using testing::MqttSubscriber;
+
+struct AddressCase {
+  const char* text;
+  std::optional<MqttAddress> expected;  // nullopt: refused
+};
+
+TEST(MqttAddress, SchemeHostPortAndPrefix) {
+  const AddressCase cases[] = {
+      {"mqtt://broker.example/site7", MqttAddress{"broker.example", 1883, false, "site7"}},
+      {"mqtt://10.0.0.5:1884/site7/north", MqttAddress{"10.0.0.5", 1884, false, "site7/north"}},
+      {"mqtts://broker.example/site7/", MqttAddress{"broker.example", 8883, true, "site7"}},
+      {"mqtts://broker.example:443/a", MqttAddress{"broker.example", 443, true, "a"}},
+      {"mqtt://[::1]:1885/lab", MqttAddress{"::1", 1885, false, "lab"}},
+      {"mqtt://[2001:db8::7]/lab", MqttAddress{"2001:db8::7", 1883, false, "lab"}},
+      {"http://broker/site7", std::nullopt},
+      {"mqtt://broker", std::nullopt},          // no prefix
+      {"mqtt://broker/", std::nullopt},         // no prefix
+      {"mqtt:///site7", std::nullopt},          // no host
+      {"mqtt://broker:0/site7", std::nullopt},  // port
+      {"mqtt://broker:65536/site7", std::nullopt},
+      {"mqtt://broker:12a/site7", std::nullopt},
+      {"mqtt://broker:/site7", std::nullopt},
+      {"mqtt://::1/site7", std::nullopt},  // IPv6 without brackets
+      {"mqtt://[::1/site7", std::nullopt},
+      {"mqtt://broker/site7/#", std::nullopt},  // wildcards and empty levels
+      {"mqtt://broker/site+7", std::nullopt},
+      {"mqtt://broker/a//b", std::nullopt},
+      {"mqtt://broker//a", std::nullopt},
+  };
+  for (const AddressCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const std::optional<MqttAddress> address = parse_mqtt_address(c.text, error);
+    ASSERT_EQ(address.has_value(), c.expected.has_value()) << error;
+    if (!address) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(address->host, c.expected->host);
+    EXPECT_EQ(address->port, c.expected->port);
+    EXPECT_EQ(address->tls, c.expected->tls);
+    EXPECT_EQ(address->prefix, c.expected->prefix);
+  }
+  EXPECT_EQ(mqtt_endpoint(MqttAddress{"::1", 1885, false, "lab"}), "[::1]:1885");
+  EXPECT_EQ(mqtt_endpoint(MqttAddress{"10.0.0.5", 1884, false, "lab"}), "10.0.0.5:1884");
+}
+
+TEST(MqttAddress, ALoginInTheAddressIsRefusedWithoutRepeatingIt) {
+  std::string error;
+  EXPECT_FALSE(parse_mqtt_address("mqtt://rx:s3cret-word@broker/site7", error));
+  EXPECT_NE(error.find("_PASSWORD"), std::string::npos) << error;
+  EXPECT_EQ(error.find("s3cret-word"), std::string::npos) << error;
+}
+
+MqttSettings settings_for(int port, const std::string& status_topic = "") {
+  MqttSettings settings;
+  settings.address = MqttAddress{"127.0.0.1", static_cast<uint16_t>(port), false, "t"};
+  settings.status_topic = status_topic;
+  return settings;
+}
+
+template <class Predicate>
+bool wait_status(const MqttClient& client, Predicate predicate, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (predicate(client.status())) return true;
+    std::this_thread::sleep_for(10ms);  // the status is read, not signalled
+  }
+  return predicate(client.status());
+}
+
+TEST(MqttClient, PublishesCountsAndSaysWhereItIsConnected) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  MqttSubscriber subscriber(broker.port(), "t/#");
+  ASSERT_TRUE(subscriber.wait_subscribed(10s));
+  auto client = make_mqtt_client(settings_for(broker.port(), "t/status"));
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  EXPECT_EQ(subscriber.wait_for_topic("t/status", 10s).payload, "online");
+
+  for (int i = 0; i < 20; ++i) client->publish("t/Ba", "m" + std::to_string(i), false);
+  client->publish("t/position", "latest", true);
+  ASSERT_TRUE(client->drain(10000));
+  EXPECT_EQ(subscriber.wait_for_topic("t/position", 10s).payload, "latest");
+  const MqttStatus status = client->status();
+  EXPECT_EQ(status.published, 21u);
+  EXPECT_EQ(status.dropped, 0u);
+  EXPECT_TRUE(status.connected);
+  EXPECT_EQ(status.state, "connected to 127.0.0.1:" + std::to_string(broker.port()));
+  std::vector<std::string> received;
+  for (const MqttMessage& m : subscriber.messages()) {
+    if (m.topic == "t/Ba") received.push_back(m.payload);
+  }
+  ASSERT_EQ(received.size(), 20u);
+  EXPECT_EQ(received.front(), "m0");
+  EXPECT_EQ(received.back(), "m19");
+
+  // A late subscriber gets the retained position and status; a client that ends says
+  // "offline".
+  MqttSubscriber late(broker.port(), "t/#");
+  MqttMessage position = late.wait_for_topic("t/position", 10s);
+  EXPECT_TRUE(position.retained);
+  EXPECT_EQ(position.payload, "latest");
+  client.reset();
+  EXPECT_FALSE(
+      late.wait_for(
+              [](const MqttMessage& m) { return m.topic == "t/status" && m.payload == "offline"; },
+              10s)
+          .topic.empty());
+}
+
+TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  broker.stop();
+  MqttSettings settings = settings_for(broker.port());
+  settings.hold_limit = 4;
+  auto client = make_mqtt_client(settings);
+  for (int i = 0; i < 10; ++i) client->publish("t/Ba", "m" + std::to_string(i), false);
+  client->publish("t/position", "p1", true);
+  client->publish("t/position", "p2", true);  // replaces p1
+  // The second failed try waits 2 s: time enough to bring the broker back and subscribe
+  // before the client tries again.
+  ASSERT_TRUE(wait_status(
+      *client, [](const MqttStatus& s) { return s.state.ends_with("retry in 2 s"); }, 10s))
+      << client->status().state;
+  MqttStatus away = client->status();
+  EXPECT_FALSE(away.connected);
+  EXPECT_EQ(away.dropped, 7u);  // six beyond the four held, and p1
+  EXPECT_TRUE(away.state.starts_with(
+      "cannot connect to 127.0.0.1:" + std::to_string(broker.port()) + ": Connection refused"))
+      << away.state;
+
+  ASSERT_TRUE(broker.start());
+  MqttSubscriber subscriber(broker.port(), "t/#");
+  ASSERT_TRUE(subscriber.wait_subscribed(10s));
+  ASSERT_TRUE(client->wait_for_room(20000)) << client->status().state;
+  ASSERT_TRUE(client->drain(10000));
+  EXPECT_EQ(subscriber.wait_for_topic("t/position", 10s).payload, "p2");
+  std::vector<std::string> received;
+  for (const MqttMessage& m : subscriber.messages()) {
+    if (m.topic == "t/Ba") received.push_back(m.payload);
+  }
+  EXPECT_EQ(received, (std::vector<std::string>{"m6", "m7", "m8", "m9"}));
+  EXPECT_EQ(client->status().published, 5u);
+  EXPECT_EQ(client->status().dropped, 7u);
+}
+
+TEST(MqttClient, ARefusedLoginSaysSoAndNeverShowsThePassword) {
+  MqttBroker broker(std::vector<MqttBroker::Login>{{"rx", "right-pass-1"}});
+  ASSERT_TRUE(broker.running());
+  MqttSettings wrong = settings_for(broker.port());
+  wrong.user = "rx";
+  wrong.password = "wrong-pass-2";
+  auto refused = make_mqtt_client(wrong);
+  ASSERT_TRUE(wait_status(
+      *refused, [](const MqttStatus& s) { return s.state.find("refused") != std::string::npos; },
+      10s))
+      << refused->status().state;
+  const std::string state = refused->status().state;
+  EXPECT_TRUE(
+      state.starts_with("127.0.0.1:" + std::to_string(broker.port()) + " refused the login: "))
+      << state;
+  EXPECT_EQ(state.find("wrong-pass-2"), std::string::npos);
+  EXPECT_FALSE(refused->status().connected);
+
+  MqttSettings right = wrong;
+  right.password = "right-pass-1";
+  auto accepted = make_mqtt_client(right);
+  EXPECT_TRUE(accepted->wait_for_room(10000)) << accepted->status().state;
+}
+
+}  // namespace
+}  // namespace rx
