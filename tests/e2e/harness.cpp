@@ -306,7 +306,8 @@ void ConsoleSession::start(const SessionOptions& options) {
     auto name = entry.substr(0, entry.find('='));
     if (name == "TERM" || name == "LINES" || name == "COLUMNS" || name == "RXCONSOLE_COM1" ||
         name == "RXCONSOLE_COM2" || name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" ||
-        name == "LANG" || name == "LC_ALL" || name == "COMSPEC")
+        name == "LANG" || name == "LC_ALL" || name == "COMSPEC" ||
+        name.starts_with("RXCONSOLE_PUBLISH"))
       continue;
     env.emplace_back(entry);
   }
@@ -315,6 +316,7 @@ void ConsoleSession::start(const SessionOptions& options) {
   env.push_back("LC_ALL=C.UTF-8");
   env.push_back("RXCONSOLE_COM1=" + com1);
   env.push_back("RXCONSOLE_COM2=" + com2);
+  for (const auto& [name, value] : options.environment) env.push_back(name + "=" + value);
   env.push_back("ASAN_OPTIONS=detect_leaks=0:log_path=" + (log_dir_ / "asan").string());
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (log_dir_ / "ubsan").string());
   for (const std::string& given : options.environment) {
