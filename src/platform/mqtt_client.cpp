@@ -173,9 +173,10 @@ class MosquittoClient final : public MqttClient {
   void hold(const std::string& topic, std::string_view payload, bool retain) {
     if (retain) {
       for (Held& held : held_retained_) {
+        // Only the latest of a retained topic matters to whoever subscribes later, so
+        // the one it replaces is not counted as dropped.
         if (held.topic == topic) {
           held.payload.assign(payload);
-          ++dropped_;  // the one it replaces
           return;
         }
       }

@@ -49,7 +49,7 @@ struct MqttSettings {
 
 struct MqttStatus {
   uint64_t published = 0;  // written to the broker
-  uint64_t dropped = 0;    // held too long, superseded, or lost with a connection
+  uint64_t dropped = 0;    // beyond the hold or in-flight limit, or lost with a connection
   bool connected = false;
   // "connected to HOST:PORT", or why not: "connecting to HOST:PORT", "cannot connect to
   // HOST:PORT: Connection refused; retry in 4 s", "HOST:PORT refused the login: ...".

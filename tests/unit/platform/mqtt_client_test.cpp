@@ -147,7 +147,7 @@ TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
       << client->status().state;
   MqttStatus away = client->status();
   EXPECT_FALSE(away.connected);
-  EXPECT_EQ(away.dropped, 7u);  // six beyond the four held, and p1
+  EXPECT_EQ(away.dropped, 6u);  // beyond the four held; p1 is replaced, not dropped
   EXPECT_TRUE(away.state.starts_with(
       "cannot connect to 127.0.0.1:" + std::to_string(broker.port()) + ": Connection refused"))
       << away.state;
@@ -164,7 +164,7 @@ TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
   }
   EXPECT_EQ(received, (std::vector<std::string>{"m6", "m7", "m8", "m9"}));
   EXPECT_EQ(client->status().published, 5u);
-  EXPECT_EQ(client->status().dropped, 7u);
+  EXPECT_EQ(client->status().dropped, 6u);
 }
 
 TEST(MqttClient, ARefusedLoginSaysSoAndNeverShowsThePassword) {
@@ -189,6 +189,33 @@ TEST(MqttClient, ARefusedLoginSaysSoAndNeverShowsThePassword) {
   right.password = "right-pass-1";
   auto accepted = make_mqtt_client(right);
   EXPECT_TRUE(accepted->wait_for_room(10000)) << accepted->status().state;
+}
+
+// A server that takes the connection but never answers the login: the client gives up
+// after a while, says so and tries again; what it was given stays held.
+TEST(MqttClient, ABrokerThatNeverAnswersIsGivenUp) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+  auto client = make_mqtt_client(settings_for(port));
+  client->publish("t/Ba", "m0", false);
+  EXPECT_TRUE(wait_status(
+      *client,
+      [&](const MqttStatus& s) {
+        return s.state.starts_with("no answer from 127.0.0.1:" + std::to_string(port));
+      },
+      30s))
+      << client->status().state;
+  EXPECT_EQ(client->status().dropped, 0u);
+  client.reset();
+  ::close(listener);
 }
 
 }  // namespace
