@@ -316,7 +316,6 @@ void ConsoleSession::start(const SessionOptions& options) {
   env.push_back("LC_ALL=C.UTF-8");
   env.push_back("RXCONSOLE_COM1=" + com1);
   env.push_back("RXCONSOLE_COM2=" + com2);
-  for (const auto& [name, value] : options.environment) env.push_back(name + "=" + value);
   env.push_back("ASAN_OPTIONS=detect_leaks=0:log_path=" + (log_dir_ / "asan").string());
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (log_dir_ / "ubsan").string());
   for (const std::string& given : options.environment) {

@@ -79,8 +79,6 @@ struct SessionOptions {
   std::string com1_device{};
   // Files put into the working directory before the program starts: name, content.
   std::vector<std::pair<std::string, std::string>> files{};
-  // Variables added to the program's environment: name, value.
-  std::vector<std::pair<std::string, std::string>> environment{};
   // When not 0: the program's files cannot grow past this many bytes, as on a disk that
   // fills up (a write past it falls short, then fails with "File too large").
   size_t file_size_limit = 0;

@@ -21,11 +21,10 @@ using rx::testing::MqttBroker;
 using rx::testing::MqttMessage;
 using rx::testing::MqttSubscriber;
 
-SessionOptions publishing_to(const MqttBroker& broker,
-                             std::vector<std::pair<std::string, std::string>> more = {}) {
+SessionOptions publishing_to(const MqttBroker& broker, std::vector<std::string> more = {}) {
   SessionOptions options;
   options.environment = std::move(more);
-  options.environment.emplace_back("RXCONSOLE_PUBLISH", broker.url("site7"));
+  options.environment.push_back("RXCONSOLE_PUBLISH=" + broker.url("site7"));
   return options;
 }
 
@@ -164,10 +163,9 @@ TEST(E2ePublish, ARefusedLoginIsSaidAndThePasswordShowsNowhere) {
   const std::string password = "Wr0ng-s3cret";
   MqttBroker broker(std::vector<MqttBroker::Login>{{"rxsite", "right-one"}});
   ASSERT_TRUE(broker.running());
-  ConsoleSession s(publishing_to(broker, {{"RXCONSOLE_PUBLISH_USER", "rxsite"},
-                                          {"RXCONSOLE_PUBLISH_PASSWORD", password},
-                                          {"COMSPEC", "/bin/sh"},
-                                          {"PS1", "dos> "}}));
+  ConsoleSession s(publishing_to(
+      broker, {"RXCONSOLE_PUBLISH_USER=rxsite", "RXCONSOLE_PUBLISH_PASSWORD=" + password,
+               "COMSPEC=/bin/sh", "PS1=dos> "}));
   ASSERT_NO_FATAL_FAILURE(link_up(s));
   ASSERT_TRUE(pub_shows(s, "refused the login", 10s)) << s.dump();
   EXPECT_TRUE(s.row(kResponseRow).starts_with("Response: Published 0, dropped "));
@@ -195,7 +193,7 @@ TEST(E2ePublish, ARefusedLoginIsSaidAndThePasswordShowsNowhere) {
 
 TEST(E2ePublish, AMalformedAddressEndsTheProgramBeforeItStarts) {
   SessionOptions options;
-  options.environment.emplace_back("RXCONSOLE_PUBLISH", "mqtt://rx:pw-in-address@127.0.0.1/site7");
+  options.environment.push_back("RXCONSOLE_PUBLISH=mqtt://rx:pw-in-address@127.0.0.1/site7");
   ConsoleSession s(options);
   EXPECT_EQ(s.wait_exit(10s), 2);
   EXPECT_NE(s.screen().find("rxconsole: RXCONSOLE_PUBLISH: no user or password in the address"),
