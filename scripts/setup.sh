@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev ser2net nlohmann-json3-dev gpsbabel librsvg2-bin
-          libpng-dev libmosquitto-dev mosquitto
+          libpng-dev libmosquitto-dev mosquitto openssl
           # make fuzz: clang with its sanitizer and libFuzzer runtimes
           clang libclang-rt-dev)
 missing=()

@@ -61,8 +61,10 @@ class MqttBroker {
     std::string user;
     std::string password;
   };
-  // Without a login, anyone may connect; with one, only that user and password.
-  explicit MqttBroker(std::vector<Login> logins = {}) {
+  // Without a login, anyone may connect; with one, only that user and password. With
+  // `tls`, the listener speaks TLS with a certificate for 127.0.0.1 from a certificate
+  // authority made for the test (ca_file() names it).
+  explicit MqttBroker(std::vector<Login> logins = {}, bool tls = false) {
     char dir_name[] = "/tmp/rx-mqtt.XXXXXX";
     if (mkdtemp(dir_name) == nullptr) {
       ADD_FAILURE() << "mkdtemp failed";
@@ -75,6 +77,10 @@ class MqttBroker {
            << "persistence false\n"
            << "log_dest file " << (dir_ / "mosquitto.log").string() << "\n"
            << "log_type all\n";
+    if (tls && make_certificates()) {
+      config << "certfile " << (dir_ / "server.pem").string() << "\n"
+             << "keyfile " << (dir_ / "server.key").string() << "\n";
+    }
     // As root the broker would change to its own user, who cannot read this directory.
     if (getuid() == 0) config << "user root\n";
     if (logins.empty()) {
@@ -101,6 +107,7 @@ class MqttBroker {
   MqttBroker& operator=(const MqttBroker&) = delete;
 
   int port() const { return port_; }
+  std::string ca_file() const { return (dir_ / "ca.pem").string(); }
   std::string url(const std::string& prefix) const {
     return "mqtt://127.0.0.1:" + std::to_string(port_) + "/" + prefix;
   }
@@ -160,6 +167,26 @@ class MqttBroker {
   }
 
  private:
+  // A certificate authority and the broker's certificate (for IP 127.0.0.1) signed by it.
+  bool make_certificates() {
+    const std::string dir = dir_.string();
+    std::ofstream(dir_ / "san.ext") << "subjectAltName=IP:127.0.0.1\n";
+    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    const std::string command =
+        "cd " + dir + " && openssl req -x509" + key +
+        " -keyout ca.key -out ca.pem -days 2 -subj '/CN=rx test authority' && "
+        "openssl req" +
+        key +
+        " -keyout server.key -out server.csr -subj '/CN=127.0.0.1' && "
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+        "-out server.pem -days 2 -extfile san.ext";
+    if (std::system((command + " >openssl.log 2>&1").c_str()) != 0) {
+      ADD_FAILURE() << "openssl could not make the test certificates";
+      return false;
+    }
+    return true;
+  }
+
   std::filesystem::path dir_;
   int port_ = 0;
   pid_t pid_ = -1;

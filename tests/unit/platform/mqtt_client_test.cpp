@@ -191,6 +191,29 @@ TEST(MqttClient, ARefusedLoginSaysSoAndNeverShowsThePassword) {
   EXPECT_TRUE(accepted->wait_for_room(10000)) << accepted->status().state;
 }
 
+TEST(MqttClient, TlsWithTheAuthoritiesGivenAndARefusalWithout) {
+  MqttBroker broker({}, true);
+  ASSERT_TRUE(broker.running()) << broker.log();
+  MqttSettings settings = settings_for(broker.port());
+  settings.address.tls = true;
+  settings.ca_file = broker.ca_file();
+  auto client = make_mqtt_client(settings);
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  client->publish("t/Ba", "over TLS", false);
+  EXPECT_TRUE(client->drain(10000));
+  EXPECT_EQ(client->status().published, 1u);
+
+  // The system's authorities do not know the test's: the certificate is refused.
+  settings.ca_file.clear();
+  auto untrusting = make_mqtt_client(settings);
+  EXPECT_TRUE(wait_status(
+      *untrusting,
+      [](const MqttStatus& s) { return s.state.find("retry in") != std::string::npos; }, 10s));
+  EXPECT_FALSE(untrusting->status().connected);
+  EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
+      << untrusting->status().state;
+}
+
 // A server that takes the connection but never answers the login: the client gives up
 // after a while, says so and tries again; what it was given stays held.
 TEST(MqttClient, ABrokerThatNeverAnswersIsGivenUp) {
