@@ -49,13 +49,16 @@ std::string MessagePublisher::report() const {
   const MqttStatus status = client_->status();
   std::string line = "Published " + std::to_string(status.published) + ", dropped " +
                      std::to_string(status.dropped) + ",";
-  line += line.size() + 1 + status.state.size() <= kNoticeWidth ? " " : "\r\n";
-  line += status.state;
+  std::string state = status.state;
+  if (status.retry_seconds > 0)
+    state += "; retry in " + std::to_string(status.retry_seconds) + " s";
+  line += line.size() + 1 + state.size() <= kNoticeWidth ? " " : "\r\n";
+  line += state;
   return line;
 }
 
 PublishSetup make_publisher(std::string_view url, std::string user, std::string password,
-                            std::string ca_file) {
+                            std::string ca_file, bool announce_status) {
   PublishSetup setup;
   setup.requested = true;
   std::optional<MqttAddress> address = parse_mqtt_address(url, setup.error);
@@ -65,19 +68,26 @@ PublishSetup make_publisher(std::string_view url, std::string user, std::string 
   settings.user = std::move(user);
   settings.password = std::move(password);
   settings.ca_file = std::move(ca_file);
-  settings.status_topic = address->prefix + "/status";
+  if (announce_status) settings.status_topic = address->prefix + "/status";
   setup.publisher =
       std::make_unique<MessagePublisher>(make_mqtt_client(std::move(settings)), address->prefix);
   return setup;
 }
 
-PublishSetup publisher_from_environment() {
-  const std::string url = environment(kPublishVariable);
+PublishSetup publisher_for(std::string_view url, bool announce_status) {
   std::string password = environment(kPublishPasswordVariable);
   unsetenv(kPublishPasswordVariable);
-  if (url.empty()) return {};
   return make_publisher(url, environment(kPublishUserVariable), std::move(password),
-                        environment(kPublishCaFileVariable));
+                        environment(kPublishCaFileVariable), announce_status);
+}
+
+PublishSetup publisher_from_environment() {
+  const std::string url = environment(kPublishVariable);
+  if (url.empty()) {
+    unsetenv(kPublishPasswordVariable);
+    return {};
+  }
+  return publisher_for(url, true);
 }
 
 }  // namespace rx

@@ -45,15 +45,19 @@ struct PublishSetup {
   std::string error;                            // when requested and it is not
 };
 
-// Settings of a broker connection for the address `url` (mqtt:// or mqtts://) and a
-// status topic under its prefix; `error` tells a malformed address.
+// A publisher to the broker of `url` (mqtt:// or mqtts://), which starts connecting at
+// once; `error` tells a malformed address. With `announce_status` (the console, not a
+// replay of captures) PREFIX/status says "online" and, as the will, "offline".
 PublishSetup make_publisher(std::string_view url, std::string user, std::string password,
-                            std::string ca_file);
+                            std::string ca_file, bool announce_status);
 
-// From RXCONSOLE_PUBLISH (not requested when it is unset or empty), with the user, the
-// password and the TLS authorities from RXCONSOLE_PUBLISH_USER, _PASSWORD and _CAFILE.
-// The password is then taken out of the environment, so that the shell of `dos` and
-// anything it starts do not see it.
+// The login and the TLS authorities from RXCONSOLE_PUBLISH_USER, _PASSWORD and _CAFILE,
+// then the password taken out of the environment, so that the shell of `dos` and anything
+// it starts do not see it.
+PublishSetup publisher_for(std::string_view url, bool announce_status);
+
+// The console's: from RXCONSOLE_PUBLISH (not requested when it is unset or empty), with
+// publisher_for.
 PublishSetup publisher_from_environment();
 
 // The `pub` line when publishing is off.

@@ -134,7 +134,7 @@ class MosquittoClient final : public MqttClient {
     status.state = state_;
     if (retry_at_) {
       auto left = std::chrono::ceil<std::chrono::seconds>(*retry_at_ - steady_clock::now());
-      status.state += "; retry in " + std::to_string(std::max<int64_t>(left.count(), 1)) + " s";
+      status.retry_seconds = static_cast<int>(std::max<int64_t>(left.count(), 1));
     }
     return status;
   }

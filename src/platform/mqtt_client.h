@@ -52,8 +52,9 @@ struct MqttStatus {
   uint64_t dropped = 0;    // beyond the hold or in-flight limit, or lost with a connection
   bool connected = false;
   // "connected to HOST:PORT", or why not: "connecting to HOST:PORT", "cannot connect to
-  // HOST:PORT: Connection refused; retry in 4 s", "HOST:PORT refused the login: ...".
+  // HOST:PORT: Connection refused", "HOST:PORT refused the login: not authorised".
   std::string state;
+  int retry_seconds = 0;  // when not connected: the next try is this far away (0: now)
 };
 
 class MqttClient {

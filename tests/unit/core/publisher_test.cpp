@@ -90,15 +90,14 @@ TEST(MessagePublisher, ThePubLineTakesASecondLineWhenTheReasonIsLong) {
   MessagePublisher publisher(std::move(client), "site7");
   state.status_ = MqttStatus{12, 3, true, "connected to 127.0.0.1:1883"};
   EXPECT_EQ(publisher.report(), "Published 12, dropped 3, connected to 127.0.0.1:1883");
-  state.status_ =
-      MqttStatus{0, 64, false, "127.0.0.1:1883 refused the login: not authorised; retry in 4 s"};
+  state.status_ = MqttStatus{0, 64, false, "127.0.0.1:1883 refused the login: not authorised", 4};
   EXPECT_EQ(publisher.report(),
             "Published 0, dropped 64,\r\n127.0.0.1:1883 refused the login: not authorised; retry "
             "in 4 s");
 }
 
 TEST(MessagePublisher, AMalformedAddressIsAnErrorAndNoPublisher) {
-  PublishSetup setup = make_publisher("mqtt://broker", "", "", "");
+  PublishSetup setup = make_publisher("mqtt://broker", "", "", "", true);
   EXPECT_TRUE(setup.requested);
   EXPECT_EQ(setup.publisher, nullptr);
   EXPECT_NE(setup.error.find("prefix"), std::string::npos) << setup.error;

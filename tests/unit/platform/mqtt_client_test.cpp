@@ -143,7 +143,7 @@ TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
   // The second failed try waits 2 s: time enough to bring the broker back and subscribe
   // before the client tries again.
   ASSERT_TRUE(wait_status(
-      *client, [](const MqttStatus& s) { return s.state.ends_with("retry in 2 s"); }, 10s))
+      *client, [](const MqttStatus& s) { return s.retry_seconds == 2; }, 10s))
       << client->status().state;
   MqttStatus away = client->status();
   EXPECT_FALSE(away.connected);
@@ -207,8 +207,7 @@ TEST(MqttClient, TlsWithTheAuthoritiesGivenAndARefusalWithout) {
   settings.ca_file.clear();
   auto untrusting = make_mqtt_client(settings);
   EXPECT_TRUE(wait_status(
-      *untrusting,
-      [](const MqttStatus& s) { return s.state.find("retry in") != std::string::npos; }, 10s));
+      *untrusting, [](const MqttStatus& s) { return s.retry_seconds > 0; }, 10s));
   EXPECT_FALSE(untrusting->status().connected);
   EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
       << untrusting->status().state;
