@@ -259,6 +259,11 @@ class MqttSubscriber {
   MqttMessage wait_for_topic(const std::string& topic, std::chrono::milliseconds timeout) {
     return wait_for([&](const MqttMessage& m) { return m.topic == topic; }, timeout);
   }
+  // Waits until at least `count` messages have arrived; false at the time-out.
+  bool wait_count(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return messages_.size() >= count; });
+  }
   std::vector<MqttMessage> messages() {
     std::lock_guard lock(mutex_);
     return messages_;
