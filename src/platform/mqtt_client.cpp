@@ -1,6 +1,8 @@
 #include "platform/mqtt_client.h"
 
 #include <mosquitto.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,7 +96,13 @@ class MosquittoClient final : public MqttClient {
         return;
       }
     }
+    // The network thread takes no signals: they go to the caller's thread, where they
+    // interrupt its waits (a quit request seen at once).
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     thread_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
   ~MosquittoClient() override {

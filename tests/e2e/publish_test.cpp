@@ -159,6 +159,23 @@ TEST(E2ePublish, ABrokerThatStopsAndComesBackCostsTheOperatorNothing) {
                    .topic.empty());
 }
 
+// The network thread leaves the quit signals to the main loop, which ends as always and
+// says "offline" on its way out.
+TEST(E2ePublish, AQuitSignalEndsAPublishingConsoleAsAlways) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  MqttSubscriber subscriber(broker.port(), "site7/status");
+  ASSERT_TRUE(subscriber.wait_subscribed(10s));
+  ConsoleSession s(publishing_to(broker));
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  ASSERT_TRUE(pub_shows(s, "connected to", 10s)) << s.dump();
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.wait_exit(10s), 128 + SIGTERM);
+  EXPECT_TRUE(s.read_work_file("GPS_DFLT.DTA").has_value());
+  EXPECT_FALSE(subscriber.wait_for([](const MqttMessage& m) { return m.payload == "offline"; }, 10s)
+                   .topic.empty());
+}
+
 TEST(E2ePublish, ARefusedLoginIsSaidAndThePasswordShowsNowhere) {
   const std::string password = "Wr0ng-s3cret";
   MqttBroker broker(std::vector<MqttBroker::Login>{{"rxsite", "right-one"}});
