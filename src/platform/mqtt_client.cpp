@@ -318,7 +318,10 @@ class MosquittoClient final : public MqttClient {
 
   static void on_publish(mosquitto*, void* self, int mid) {
     auto* client = static_cast<MosquittoClient*>(self);
-    if (mid == client->status_mid_.load()) return;
+    // The status message is not one of the caller's; its mid is forgotten once seen, as
+    // message ids come round again.
+    int status_mid = mid;
+    if (client->status_mid_.compare_exchange_strong(status_mid, -1)) return;
     client->published_.fetch_add(1);
     client->in_flight_.fetch_sub(1);
   }
