@@ -21,7 +21,7 @@ class TakingClient : public rx::MqttClient {
     bytes_ += payload.size();
   }
   rx::MqttStatus status() const override { return {}; }
-  bool wait_for_room(int) override { return true; }
+  bool wait_for_room(int, int) override { return true; }
   bool drain(int) override { return true; }
 
  private:

@@ -13,6 +13,8 @@ namespace {
 // The messages whose object is also the retained latest position: the receiver's own
 // fixes, 6- and 8-channel.
 constexpr int16_t kPositionMessages[] = {msg::Ba, msg::Ea};
+// At most: its own topic, and the position's.
+constexpr int kTopicsPerMessage = 2;
 
 bool is_position(int16_t index) {
   for (int16_t position : kPositionMessages) {
@@ -43,6 +45,10 @@ void MessagePublisher::publish(int16_t index, std::span<const uint8_t> frame, co
       message_json(index, frame, model).dump(-1, ' ', false, JsonObject::error_handler_t::replace);
   client_->publish(message_topic_, text, false);
   if (is_position(index)) client_->publish(position_topic_, text, true);
+}
+
+bool MessagePublisher::wait_for_room(int timeout_ms) {
+  return client_->wait_for_room(timeout_ms, kTopicsPerMessage);
 }
 
 std::string MessagePublisher::report() const {

@@ -30,6 +30,9 @@ class MessagePublisher {
   // what does not fit the first response line goes on the next.
   std::string report() const;
 
+  // For a replay that may wait: until the client has room for one message's topics.
+  bool wait_for_room(int timeout_ms);
+
   MqttClient& client() { return *client_; }
 
  private:

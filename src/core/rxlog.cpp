@@ -18,6 +18,7 @@
 
 #include "core/capture_player.h"
 #include "core/default_data.h"
+#include "core/publisher.h"
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
 #include "export/svg_report.h"
@@ -31,6 +32,9 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = "rxlog";
 // Playback reads the capture byte by byte: a large buffer and no stream locking.
 constexpr size_t kReadBuffer = 1 << 20;
+// How long a replay waits for the broker to take the next message, and for the last.
+constexpr int kPublishWaitMs = 30'000;
+constexpr int kConnectWaitMs = 10'000;  // for the first connection
 
 struct Options {
   std::vector<int16_t> words;  // record word codes, in the order given
@@ -48,6 +52,7 @@ struct Options {
   std::optional<fs::path> reference_file;
   ReferencePoint reference;
   std::vector<std::string> inputs;
+  std::string publish_url;  // empty: no publishing
 };
 
 void error(std::string_view subject, std::string_view reason) {
@@ -110,7 +115,7 @@ bool parse_words(std::string_view list, Options& options) {
 enum class Parse { run, done, failed };
 
 Parse parse_arguments(int argc, char** argv, Options& options) {
-  enum { kForce = 256, kReference };
+  enum { kForce = 256, kReference, kPublish };
   static const option kLong[] = {
       {"record", required_argument, nullptr, 'r'},
       {"out", required_argument, nullptr, 'o'},
@@ -122,6 +127,7 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
       {"format", required_argument, nullptr, 'f'},
       {"force", no_argument, nullptr, kForce},
       {"reference", required_argument, nullptr, kReference},
+      {"publish", required_argument, nullptr, kPublish},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -183,6 +189,9 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
       case kReference:
         options.reference_file = fs::path(optarg);
         break;
+      case kPublish:
+        options.publish_url = optarg;
+        break;
       case 'h':
         print_rxlog_usage(stdout);
         return Parse::done;
@@ -227,6 +236,8 @@ class Exports : public FrameObserver {
   GpxWriter* gpx = nullptr;
   std::FILE* json = nullptr;
   SvgReport* svg = nullptr;
+  MessagePublisher* publisher = nullptr;
+  bool publish_failed = false;  // the broker stayed away: the rest is not published
   TimeSpan times;
 
   void on_frame(int16_t index, std::span<const uint8_t> frame, const Model& model) override {
@@ -237,6 +248,14 @@ class Exports : public FrameObserver {
       const std::string line = message_json(index, frame, model).dump();
       std::fwrite(line.data(), 1, line.size(), json);
       std::fputc('\n', json);
+    }
+    if (publisher != nullptr && !publish_failed) {
+      // A replay may wait for the broker, so that no message is dropped.
+      if (publisher->wait_for_room(kPublishWaitMs)) {
+        publisher->publish(index, frame, model);
+      } else {
+        publish_failed = true;
+      }
     }
   }
 
@@ -452,6 +471,9 @@ void print_rxlog_usage(std::FILE* out) {
       "      --reference FILE the console's default data file whose reference point the\n"
       "                       position log's north, east and vertical are measured from\n"
       "                       (default: GPS_DFLT.DTA in the current directory, if any)\n"
+      "      --publish URL    publish each object to an MQTT broker as the console does\n"
+      "                       (mqtt://HOST[:PORT]/PREFIX or mqtts://; the login from\n"
+      "                       RXCONSOLE_PUBLISH_USER and RXCONSOLE_PUBLISH_PASSWORD)\n"
       "  -q, --quiet          no progress bar and no summary\n"
       "      --force          replace output files that exist (refused otherwise)\n"
       "  -h, --help           this text\n"
@@ -518,6 +540,21 @@ int rxlog_main(int argc, char** argv) {
     }
   }
 
+  // The broker first: a replay that cannot publish writes nothing either.
+  std::unique_ptr<MessagePublisher> publisher;
+  if (!options.publish_url.empty()) {
+    PublishSetup setup = publisher_for(options.publish_url, false);
+    if (!setup.publisher) {
+      error("--publish", setup.error);
+      return 1;
+    }
+    publisher = std::move(setup.publisher);
+    if (!publisher->wait_for_room(kConnectWaitMs)) {
+      error("--publish", publisher->client().status().state);
+      return 1;
+    }
+  }
+
   GpxWriter gpx;
   if (options.gpx) {
     const int failure = gpx.open(*options.gpx, options.force,
@@ -562,6 +599,7 @@ int rxlog_main(int argc, char** argv) {
   exports.gpx = options.gpx ? &gpx : nullptr;
   exports.json = json;
   exports.svg = options.svg ? &report : nullptr;
+  exports.publisher = publisher.get();
   int status = 0;
   for (const std::string& input : options.inputs) {
     if (!convert(options, input, exports)) status = 1;
@@ -579,6 +617,20 @@ int rxlog_main(int argc, char** argv) {
     if (std::fclose(svg.release()) != 0 && failure == 0) failure = errno;
     if (failure != 0) {
       error(options.svg->string(), std::strerror(failure));
+      status = 1;
+    }
+  }
+  if (publisher) {
+    const bool drained = !exports.publish_failed && publisher->client().drain(kPublishWaitMs);
+    const MqttStatus published = publisher->client().status();
+    if (!options.quiet) {
+      std::fprintf(stderr, "%s: published %llu, dropped %llu\n", options.publish_url.c_str(),
+                   static_cast<unsigned long long>(published.published),
+                   static_cast<unsigned long long>(published.dropped));
+    }
+    if (!drained || published.dropped > 0) {
+      error("--publish",
+            published.connected ? "not every message reached the broker" : published.state);
       status = 1;
     }
   }

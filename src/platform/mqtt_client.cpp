@@ -147,11 +147,11 @@ class MosquittoClient final : public MqttClient {
     return status;
   }
 
-  bool wait_for_room(int timeout_ms) override {
+  bool wait_for_room(int timeout_ms, int count) override {
     const auto deadline = steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::unique_lock lock(mutex_);
     return wake_.wait_until(lock, deadline, [this] {
-      return connected_ && in_flight_.load() < settings_.in_flight_limit;
+      return connected_ && in_flight_.load() + count <= settings_.in_flight_limit;
     });
   }
 

@@ -64,9 +64,9 @@ class MqttClient {
   // Never waits for the network.
   virtual void publish(const std::string& topic, std::string_view payload, bool retain) = 0;
   virtual MqttStatus status() const = 0;
-  // For tools that may wait: until connected with room for another message; false when
-  // `timeout_ms` passed first.
-  virtual bool wait_for_room(int timeout_ms) = 0;
+  // For tools that may wait: until connected with room for `count` more messages; false
+  // when `timeout_ms` passed first.
+  virtual bool wait_for_room(int timeout_ms, int count = 1) = 0;
   // Until every message handed over has been written; false when `timeout_ms` passed first
   // or the connection was lost.
   virtual bool drain(int timeout_ms) = 0;

@@ -33,7 +33,7 @@ class RecordingClient : public MqttClient {
     sent_.push_back(Sent{topic, std::string(payload), retain});
   }
   MqttStatus status() const override { return status_; }
-  bool wait_for_room(int) override { return true; }
+  bool wait_for_room(int, int) override { return true; }
   bool drain(int) override { return true; }
   MqttStatus status_;
 
