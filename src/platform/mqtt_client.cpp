@@ -150,7 +150,7 @@ class MosquittoClient final : public MqttClient {
   bool wait_for_room(int timeout_ms, int count) override {
     const auto deadline = steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::unique_lock lock(mutex_);
-    return wake_.wait_until(lock, deadline, [this] {
+    return wake_.wait_until(lock, deadline, [this, count] {
       return connected_ && in_flight_.load() + count <= settings_.in_flight_limit;
     });
   }
