@@ -195,8 +195,16 @@ TEST(E2ePublish, ARefusedLoginIsSaidAndThePasswordShowsNowhere) {
   s.type("dos\r");
   ASSERT_TRUE(s.wait_for_text(1, "dos> ", 10s)) << s.dump();
   s.type("echo \"pw=${RXCONSOLE_PUBLISH_PASSWORD:-gone}\"; exit\r");
-  EXPECT_TRUE(
-      s.wait_for_screen([&] { return s.screen().find("pw=gone") != std::string::npos; }, 10s))
+  // The shell's lines may be gone from the screen by the time the test looks: any row that
+  // showed them counts.
+  EXPECT_TRUE(s.wait_for_screen(
+      [&] {
+        for (int row = 1; row <= 25; ++row) {
+          if (s.ever_shown(row, "pw=gone")) return true;
+        }
+        return false;
+      },
+      10s))
       << s.dump();
   ASSERT_TRUE(s.wait_for_text(kCommandRow, kCommandPrompt, 10s)) << s.dump();
   s.type("quit\r");
