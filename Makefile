@@ -30,6 +30,7 @@ demo: all
 	@scripts/demo.sh
 
 bench: all
+	@$(BUILD)/rx_playback_bench
 	@$(BUILD)/rx_bench
 	@$(BUILD)/rxlog_speed
 

@@ -116,6 +116,9 @@ class Console {
   void remember_request_rate(uint16_t length);
   // Shows the screen on the terminal.
   void render();
+  // Draws every page for every frame, also those overwritten before the screen is next
+  // shown (for comparing with the usual drawing).
+  void draw_every_frame(bool on) { draw_every_frame_ = on; }
 
  private:
   // Start-up.
@@ -197,6 +200,7 @@ class Console {
   bool prompts_answered_ = false;  // a quit signal from here on saves the default data
   int exit_status_ = 0;
   bool idle_ = false;
+  bool draw_every_frame_ = false;
   int64_t last_render_us_ = 0;
   int64_t last_maintain_s_ = 0;
 };
