@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -149,7 +150,14 @@ PlaybackRun play_back(const std::filesystem::path& dir, const std::string& captu
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool also_frame_by_frame = argc > 1 && std::strcmp(argv[1], "--frame-by-frame") == 0;
+  // --frame-by-frame: also a playback that draws every page for every frame;
+  // --repeat N: the playback N times (for a profile of the playback alone).
+  bool also_frame_by_frame = false;
+  int repeat = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frame-by-frame") == 0) also_frame_by_frame = true;
+    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::atoi(argv[++i]);
+  }
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("rx_playback_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -167,7 +175,11 @@ int main(int argc, char** argv) {
   const uint64_t split = split_frames(dir / "day.bin", table);
   const double split_seconds = Seconds(SteadyClock::now() - split_start).count();
 
-  const PlaybackRun played = play_back(dir, "day.bin", false);
+  PlaybackRun played = play_back(dir, "day.bin", false);
+  for (int i = 1; i < repeat; ++i) {
+    const PlaybackRun again = play_back(dir, "day.bin", false);
+    if (again.seconds < played.seconds) played = again;
+  }
   std::printf("day capture: %zu bytes, %" PRIu64 " frames\n", capture.size(), split);
   std::printf("bare frame splitting:           %8.3f s  %10.0f frames/s\n", split_seconds,
               static_cast<double>(split) / split_seconds);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "conversions/conversions.h"
+#include "conversions/format.h"
 
 namespace rx {
 
@@ -43,9 +44,9 @@ struct AngleText {
 // `degree_digits` is 2 for latitudes, 3 for longitudes.
 inline AngleText angle_text(const Dms& angle, int degree_digits, AngleStyle style) {
   AngleText out{};
-  std::snprintf(out.text, sizeof out.text,
-                style == AngleStyle::colons ? "%*u:%02u:%06.3f" : "%0*u %02u %06.3f", degree_digits,
-                angle.degrees, angle.minutes, angle.seconds);
+  format_text(out.text, sizeof out.text,
+              style == AngleStyle::colons ? "%*u:%02u:%06.3f" : "%0*u %02u %06.3f", degree_digits,
+              angle.degrees, angle.minutes, angle.seconds);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "conversions/format.h"
+
 namespace rx {
 
 namespace {
@@ -90,7 +92,7 @@ void Screen::printf(const char* format, ...) {
   va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  int n = format_text(buffer, sizeof buffer, format, args);
   va_end(args);
   if (n < 0) {
     va_end(copy);
@@ -102,7 +104,7 @@ void Screen::printf(const char* format, ...) {
     return;
   }
   std::vector<char> large(static_cast<size_t>(n) + 1);
-  std::vsnprintf(large.data(), large.size(), format, copy);
+  format_text(large.data(), large.size(), format, copy);
   va_end(copy);
   write(std::string_view(large.data(), static_cast<size_t>(n)));
 }
