@@ -1,5 +1,6 @@
 #include "core/console.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/default_data.h"
@@ -244,11 +245,64 @@ bool Console::input_step() {
   return !from_file || input_.line_complete || state_.pause_until == 0;
 }
 
+bool Console::take_frames_ahead() {
+  ahead_.count = 0;
+  ahead_.next = 0;
+  if (draw_every_frame_ || link_.loopback_mode || link_.loopback_length != 0 ||
+      link_.receiver_needs_scan) {
+    return false;
+  }
+  // A capture being played back, or a line holding more than the longest frame, so
+  // that taking a frame never waits for the line.
+  auto frames_waiting = [this] {
+    return link_.byte_playback || platform_.port.bytes_waiting() >= kReceiveBufferSize;
+  };
+  if (!frames_waiting()) return false;
+  recorder_.hold_rows(true);
+  size_t used = 0;
+  while (ahead_.count < FramesAhead::kMostFrames &&
+         used + kReceiveBufferSize <= ahead_.bytes.size() &&
+         (ahead_.count == 0 || frames_waiting())) {
+    ReceiveIo io{platform_.port, platform_.clock, link_.byte_playback ? input_.run_file : nullptr,
+                 recorder_.binary_capture_on() ? &recorder_ : nullptr};
+    const ReceiveResult r = receive_frame(link_, edition_.messages, io);
+    std::memcpy(ahead_.bytes.data() + used, link_.receive_buffer.data(), r.received_count);
+    ahead_.entries[ahead_.count++] = {r, static_cast<uint32_t>(used), false};
+    used += r.received_count;
+    if (r.playback_ended || r.received_count == 0) break;
+  }
+  std::array<bool, kMessageCount> drawn_later{};
+  for (size_t i = ahead_.count; i-- > 0;) {
+    FramesAhead::Entry& entry = ahead_.entries[i];
+    if (!entry.result.frame_ok) continue;
+    bool& later = drawn_later[static_cast<size_t>(entry.result.message_index)];
+    entry.drawn_over_later = later;
+    later = true;
+  }
+  return true;
+}
+
 void Console::receive_step() {
   if (link_.receiver_needs_scan) render();
-  ReceiveIo io{platform_.port, platform_.clock, link_.byte_playback ? input_.run_file : nullptr,
-               recorder_.binary_capture_on() ? &recorder_ : nullptr};
-  ReceiveResult result = receive_frame(link_, edition_.messages, io);
+  ReceiveResult result;
+  std::span<const uint8_t> frame;
+  bool drawn_over_later = false;
+  if (ahead_.pending() || take_frames_ahead()) {
+    const FramesAhead::Entry& entry = ahead_.entries[ahead_.next++];
+    result = entry.result;
+    frame = std::span<const uint8_t>(ahead_.bytes.data() + entry.offset, result.received_count);
+    drawn_over_later = entry.drawn_over_later;
+    // The rows held go to their files with the block's last frame, or before the end of
+    // the playback is handled, so that a write error is shown while the playback runs.
+    if (!ahead_.pending() || ahead_.entries[ahead_.next].result.playback_ended) {
+      recorder_.hold_rows(false);
+    }
+  } else {
+    ReceiveIo io{platform_.port, platform_.clock, link_.byte_playback ? input_.run_file : nullptr,
+                 recorder_.binary_capture_on() ? &recorder_ : nullptr};
+    result = receive_frame(link_, edition_.messages, io);
+    frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
+  }
   if (result.playback_ended) end_command_file();
   if (link_.receiver_needs_scan) {
     clear_response_line(screen_);
@@ -269,13 +323,13 @@ void Console::receive_step() {
       state_.response_to_clear = false;
     }
     const int16_t index = result.message_index;
-    auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
     recorder_.record_before_page(index, frame);
     DecodeOptions decode_options = edition_.decode;
     decode_options.reference = settings_.reference;
     decode_message(index, frame, model_, decode_options);
     if (platform_.publisher) platform_.publisher->publish(index, frame, model_);
     PageContext pages = page_context();
+    pages.drawn_over_later = drawn_over_later;
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
   } else if (result.received_count == 0) {
@@ -331,10 +385,12 @@ void Console::wait_for_input() {
 void Console::iterate() {
   if (quit_requested() || finished_) return;
   idle_ = false;
-  const bool worked = input_step();
+  // Keys and command-file lines are taken between blocks of frames taken ahead, and the
+  // screen is shown after a block.
+  const bool worked = !ahead_.pending() && input_step();
   if (finished_) return;
   receive_step();
-  if (finished_) return;
+  if (finished_ || ahead_.pending()) return;
   if (idle_ && !worked && !link_.byte_playback && !key_waiting()) {
     wait_for_input();
   } else if (platform_.clock.monotonic_microseconds() - last_render_us_ > kRenderIntervalUs) {

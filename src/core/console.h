@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_words.h"
 #include "core/edition.h"
@@ -78,6 +79,25 @@ struct InputState {
   CommandWords words;
 };
 
+// Frames taken from the playback file (or from a line that already holds a flood of
+// them) ahead of their handling, one block at a time: a page that a later frame of the
+// block draws again is not drawn for the earlier one, the keyboard is looked at and the
+// screen shown between blocks, and the rows of the logs are written a block at once.
+struct FramesAhead {
+  static constexpr size_t kMostFrames = 4096;
+  static constexpr size_t kBytes = 512 * 1024;
+  struct Entry {
+    ReceiveResult result;
+    uint32_t offset = 0;            // of the frame's bytes in `bytes`
+    bool drawn_over_later = false;  // a later frame of the block has the same message
+  };
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kBytes);
+  std::vector<Entry> entries = std::vector<Entry>(kMostFrames);
+  size_t count = 0;
+  size_t next = 0;
+  bool pending() const { return next < count; }
+};
+
 class Console {
  public:
   Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".");
@@ -140,6 +160,8 @@ class Console {
   void show_port_failure();
   // True (with the reason kept for show_port_failure) when the port is not open.
   bool port_failed_in_startup();
+  // Fills `ahead_` when frames can be taken ahead; false when they cannot.
+  bool take_frames_ahead();
   void wait_for_input();
   void show_notices();
   void redraw_typed_line();
@@ -192,6 +214,7 @@ class Console {
   LinkState link_;
   Recorder recorder_;
   InputState input_;
+  FramesAhead ahead_;
 
   // What went wrong with the port during the receiver start-up; shown when it ends.
   std::string port_failure_;

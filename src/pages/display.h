@@ -30,6 +30,9 @@ struct PageContext {
   const PageLayout& layout;
   uint8_t channel_count = 6;
   bool show_selection_sub_page = true;
+  // A later message of the same kind draws this page again before the screen is shown:
+  // a page whose drawing replaces all of the previous one may leave this one out.
+  bool drawn_over_later = false;
 };
 
 // Draws the page or response line of message `index` as the display mode allows.

@@ -140,9 +140,13 @@ void write_ure_rows(Screen& screen, const PositionStatus& position, size_t chann
 
 void show_range_page(PageContext& context, int channels) {
   const bool eight = channels == 8;
+  const RangeData& range = context.model.range;
+  if (right_page_drawn_over(context, eight ? msg::Eg : msg::Bg, kRangeTitle)) {
+    context.display.previous_local_time = range.local_time;
+    return;
+  }
   begin_right_page(context, eight ? msg::Eg : msg::Bg);
   Screen& screen = context.screen;
-  const RangeData& range = context.model.range;
   const bool six_channel_build = context.layout.six_channel_build;
 
   screen.printf("GPS LOCAL TIME %17.9f sec.\r\n", range.local_time);
@@ -189,6 +193,7 @@ void show_corrections_page(PageContext& context) {
 
 void show_extension_page(PageContext& context, int channels) {
   const bool eight = channels == 8;
+  if (right_page_drawn_over(context, eight ? msg::Ek : msg::Bk, kExtensionTitle)) return;
   begin_right_page(context, eight ? msg::Ek : msg::Bk);
   Screen& screen = context.screen;
   const ExtendedSolution& x = context.model.extended;

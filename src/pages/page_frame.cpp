@@ -22,6 +22,16 @@ void begin_right_page(PageContext& context, int16_t page_index) {
   context.screen.hide_cursor();
 }
 
+bool left_page_drawn_over(const PageContext& context, int16_t page_index) {
+  return context.drawn_over_later && context.display.left_page == page_index;
+}
+
+bool right_page_drawn_over(PageContext& context, int16_t page_index, int title_index) {
+  if (!context.drawn_over_later || context.display.right_page != page_index) return false;
+  advance_page_title(context.titles, title_index);
+  return true;
+}
+
 void end_right_page(PageContext& context, int title_index) {
   show_page_title(context.screen, context.titles, title_index, false);
   context.screen.show_cursor();

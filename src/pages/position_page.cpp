@@ -77,6 +77,7 @@ void write_satellite_counts(Screen& screen, const PositionStatus& p, bool six_ch
 void show_position_page(PageContext& context, int channel_rows) {
   const int16_t page_index = channel_rows == 8 ? msg::Ea : msg::Ba;
   const int rows = channel_rows == 8 ? 8 : 6;
+  if (left_page_drawn_over(context, page_index)) return;
   begin_left_page(context, page_index);
   Screen& screen = context.screen;
   const PositionStatus& p = context.model.position;

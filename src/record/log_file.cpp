@@ -47,6 +47,7 @@ int LogFile::open(const std::filesystem::path& path, std::string_view name, int 
   name_ = name;
   error_ = 0;
   pending_size_ = 0;
+  record_ends_.clear();
   batched_ = false;
   reserve(kInitialRecordSize);
   const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -88,6 +89,25 @@ void LogFile::fail(int error_number) {
   ::close(fd_);
   fd_ = -1;
   pending_size_ = 0;
+  record_ends_.clear();
+}
+
+void LogFile::note_written_records(off_t start, size_t written) {
+  size_t whole = written == pending_size_ ? written : 0;
+  if (whole == 0) {
+    for (auto end = record_ends_.rbegin(); end != record_ends_.rend(); ++end) {
+      if (*end <= written) {
+        whole = *end;
+        break;
+      }
+    }
+  }
+  for (size_t i = whole; i > 0; --i) {
+    if (pending_[i - 1] == '\n') {
+      line_end_ = start + static_cast<off_t>(i);
+      break;
+    }
+  }
 }
 
 void LogFile::grow(size_t n) {
@@ -106,7 +126,9 @@ bool LogFile::write_pending() {
     const ssize_t n = ::write(fd_, pending_.get() + done, pending_size_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      fail(n < 0 ? errno : EIO);
+      const int error = n < 0 ? errno : EIO;
+      note_written_records(start, done);
+      fail(error);
       return false;
     }
     written_end_ += n;
@@ -114,13 +136,9 @@ bool LogFile::write_pending() {
   }
   // Only a record written whole moves the point the file is cut back to: a record that
   // fails half way is taken away entirely, not down to its last line.
-  for (size_t i = pending_size_; i > 0; --i) {
-    if (pending_[i - 1] == '\n') {
-      line_end_ = start + static_cast<off_t>(i);
-      break;
-    }
-  }
+  note_written_records(start, done);
   pending_size_ = 0;
+  record_ends_.clear();
   return true;
 }
 
@@ -169,7 +187,10 @@ bool LogFile::put(uint8_t byte) {
 
 bool LogFile::end_record() {
   if (fd_ < 0) return false;
-  if (batched_ && pending_size_ < kBatch) return true;
+  if (batched_ && pending_size_ < kBatch) {
+    record_ends_.push_back(pending_size_);
+    return true;
+  }
   return write_pending();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "conversions/text_format.h"
 
@@ -84,8 +85,9 @@ class LogFile {
   // back to its last complete line and closed.
   bool end_record();
   // Records are gathered up to a large piece before they are written (the capture
-  // tool, which writes whole files at speed). A failed write then cuts the file back to
-  // the end of the last piece written whole.
+  // tool, which writes whole files at speed, and the console for a block of frames).
+  // A write that fails or falls short then cuts the file back to the end of the last
+  // record written whole.
   void set_batched(bool batched) {
     batched_ = batched;
     // Room for a batch and the longest record that may start just before its end.
@@ -108,6 +110,9 @@ class LogFile {
 
   int open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind);
   bool write_pending();
+  // Moves the point the file is cut back to past the records among the first `written`
+  // bytes of the piece written from `start`.
+  void note_written_records(off_t start, size_t written);
   void fail(int error_number);
   // Room for `n` more bytes in the record being gathered (it grows to the longest record
   // once and is then reused).
@@ -134,6 +139,8 @@ class LogFile {
   size_t pending_size_ = 0;
   size_t pending_capacity_ = 0;
   bool batched_ = false;
+  // Where each whole record gathered in a batch ends.
+  std::vector<size_t> record_ends_;
   off_t written_end_ = 0;  // file offset past everything written
   off_t line_end_ = 0;     // file offset past the last complete line written
   // A piece longer than the room behind the record, or one with a line end.

@@ -239,6 +239,13 @@ void Recorder::flush() {
   }
 }
 
+void Recorder::hold_rows(bool on) {
+  for (LogFile& out : files_) {
+    if (out.is_open()) out.set_batched(on);
+  }
+  if (!on) flush();
+}
+
 void Recorder::close_all() {
   for (int16_t code = 0; code < kRecordWordCount; ++code) {
     const std::string name = words_.at(code).file_name;

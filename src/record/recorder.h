@@ -76,9 +76,12 @@ class Recorder : public ByteSink {
   void record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
                          uint8_t channel_count);
 
-  // Pushes the raw capture's gathered bytes to its file (called before the console waits
-  // for input).
+  // Pushes the raw capture's gathered bytes, and the rows held, to their files (called
+  // before the console waits for input).
   void flush();
+  // While on, whole rows are gathered and written in large blocks (for a block of frames
+  // handled at once); turning it off writes what is held.
+  void hold_rows(bool on);
   void close_all();
   // A record file stopped by a failed write or close, not yet reported
   // ("Stopped recording 94111001.pos: No space left on device"), or empty.

@@ -141,10 +141,15 @@ void show_page_title(Screen& screen, TitleActivity& activity, int index, bool re
   screen.gotoxy(title.column, 18);
   screen.write(title.text);
   if (title.activity) {
-    uint8_t& counter = activity.counters[static_cast<size_t>(index)];
-    screen.write(kActivityMarks[counter & 3]);
-    counter = static_cast<uint8_t>(counter >= 3 ? 0 : counter + 1);
+    screen.write(kActivityMarks[activity.counters[static_cast<size_t>(index)] & 3]);
+    advance_page_title(activity, index);
   }
+}
+
+void advance_page_title(TitleActivity& activity, int index) {
+  if (index < 0 || index > 14 || index == 8 || !kPageTitles[index].activity) return;
+  uint8_t& counter = activity.counters[static_cast<size_t>(index)];
+  counter = static_cast<uint8_t>(counter >= 3 ? 0 : counter + 1);
 }
 
 }  // namespace rx

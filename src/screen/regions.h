@@ -30,6 +30,8 @@ struct TitleActivity {
 // mark; with `redraw` the right pane is drawn and selected first. Index 8 and any index
 // outside the table have no title: with `redraw` the pane is only cleared.
 void show_page_title(Screen& screen, TitleActivity& activity, int index, bool redraw);
+// Advances the activity mark of title `index` as show_page_title does, drawing nothing.
+void advance_page_title(TitleActivity& activity, int index);
 
 inline constexpr int kCommandColumn = 16;  // after "Enter Command: "
 
