@@ -32,27 +32,16 @@ void write_position_header(LogFile& out, int channels) {
 
 void write_position_row(LogFile& out, const PositionStatus& p, int channels) {
   channels = clamp_channels(channels);
-  out.print("%d,%d,%d,", p.month, p.day, p.year);
-  out.print("%d,%d,%.9f,", p.hour, p.minutes, p.seconds);
-  out.print("%ld,", static_cast<long>(radians_to_mas(p.latitude)));
-  out.print("%ld,", static_cast<long>(radians_to_mas(p.longitude)));
-  out.print("%.2f,", p.height);
-  out.print("%.2f,", p.height_msl);
-  out.print("%5.1f,%5.1f,%5.1f,", static_cast<double>(p.north), static_cast<double>(p.east),
-            static_cast<double>(p.vertical));
-  out.print("%6.2f,", p.velocity);
-  out.print("%5.1f,", p.heading);
-  out.text(p.dop_type != 0 ? "HDOP," : "PDOP,");
-  out.print("%.1f,", p.dop);
-  out.print("%2d,", p.no_vis_sat);
-  out.print("%d,", p.no_tracked);
-  out.print("%X,", static_cast<unsigned>(p.rcvr_status));
+  out.print(
+      "%d,%d,%d,%d,%d,%.9f,%ld,%ld,%.2f,%.2f,%5.1f,%5.1f,%5.1f,%6.2f,%5.1f,%s%.1f,%2d,%d,%X,",
+      p.month, p.day, p.year, p.hour, p.minutes, p.seconds,
+      static_cast<long>(radians_to_mas(p.latitude)), static_cast<long>(radians_to_mas(p.longitude)),
+      p.height, p.height_msl, static_cast<double>(p.north), static_cast<double>(p.east),
+      static_cast<double>(p.vertical), p.velocity, p.heading, p.dop_type != 0 ? "HDOP," : "PDOP,",
+      p.dop, p.no_vis_sat, p.no_tracked, static_cast<unsigned>(p.rcvr_status));
   for (int k = 0; k < channels; ++k) {
     const ChannelStatus& c = p.channels[static_cast<size_t>(k)];
-    out.print("%d,", c.svid);
-    out.print("%d,", c.ch_mode);
-    out.print("%d,", c.sig_str);
-    out.print("%X,", static_cast<unsigned>(c.ch_stat));
+    out.print("%d,%d,%d,%X,", c.svid, c.ch_mode, c.sig_str, static_cast<unsigned>(c.ch_stat));
   }
   out.text("\n");
 }
@@ -77,14 +66,10 @@ void write_range_row(LogFile& out, const RangeData& range, const PositionStatus&
     const size_t i = static_cast<size_t>(k - 1);
     const ChannelStatus& c = p.channels[i];
     const uint32_t icp = static_cast<uint32_t>(c.icp);
-    out.print("%d,", k);
-    out.print("%d,", c.svid);
-    out.print("%d,", range.range_mode[i]);
-    out.print("%.9f,", c.transmit_time);
-    out.print("%u,", static_cast<unsigned>(icp >> 16));      // whole cycles
-    out.print("%u,", static_cast<unsigned>(icp & 0xFFFFu));  // 1/65536 cycle
-    out.print("%ld,", static_cast<long>(c.raw_code_phase));
-    out.print("%d,", c.code_disc);
+    // The ICP as whole cycles and 1/65536 cycle.
+    out.print("%d,%d,%d,%.9f,%u,%u,%ld,%d,", k, c.svid, range.range_mode[i], c.transmit_time,
+              static_cast<unsigned>(icp >> 16), static_cast<unsigned>(icp & 0xFFFFu),
+              static_cast<long>(c.raw_code_phase), c.code_disc);
   }
   out.text("\n");
 }
