@@ -72,12 +72,39 @@ void write_satellite_counts(Screen& screen, const PositionStatus& p, bool six_ch
   }
 }
 
+bool within(double value, double low, double high) {
+  return value > low && value < high;
+}
+
+// Every field of the page within its column, so that the page writes the same cells
+// whatever the values (a drawing that is drawn over later may then be left out).
+bool position_page_in_columns(const PositionStatus& p, int rows) {
+  if (p.month > 99 || p.day > 99 || p.year > 9999 || p.hour > 99 || p.minutes > 99) return false;
+  if (p.no_tracked > 99 || p.no_vis_sat > 99) return false;
+  if (!within(displayed_seconds(p.seconds), -1.0, 99.0)) return false;
+  if (!within(p.height_msl, -1e7, 1e7) || !within(p.height, -1e7, 1e7)) return false;
+  if (!within(p.velocity, -99.0, 999.0) || !within(p.heading, -9999.0, 99999.0)) return false;
+  if (!within(p.dop, -99999.0, 999999.0)) return false;
+  for (double offset : {double{p.north}, double{p.east}, double{p.vertical}}) {
+    if (std::isnan(offset)) return false;
+  }
+  if (to_dms(p.latitude).degrees > 99 || to_dms(p.longitude).degrees > 999) return false;
+  for (int k = 0; k < rows; ++k) {
+    const ChannelStatus& c = p.channels[static_cast<size_t>(k)];
+    if (c.svid > 99 || c.ch_mode > 99 || c.sig_str > 999) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void show_position_page(PageContext& context, int channel_rows) {
   const int16_t page_index = channel_rows == 8 ? msg::Ea : msg::Ba;
   const int rows = channel_rows == 8 ? 8 : 6;
-  if (left_page_drawn_over(context, page_index)) return;
+  if (position_page_in_columns(context.model.position, rows) &&
+      left_page_drawn_over(context, page_index)) {
+    return;
+  }
   begin_left_page(context, page_index);
   Screen& screen = context.screen;
   const PositionStatus& p = context.model.position;

@@ -62,7 +62,6 @@ void write_combination_row(Screen& screen, int number, const DopCombination& com
 }  // namespace
 
 void show_visible_satellites_page(PageContext& context) {
-  if (right_page_drawn_over(context, msg::Bb, kVisibleTitle)) return;
   begin_right_page(context, msg::Bb);
   Screen& screen = context.screen;
   const SatelliteVisibility& v = context.model.visibility;
