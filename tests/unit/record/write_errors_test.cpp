@@ -133,6 +133,51 @@ TEST_P(FullDisk, LeavesWholeRecordsAndStopsTheWord) {
   EXPECT_EQ(command(recorder, std::string("record ") + s.word + " c").message, "Closed ");
 }
 
+// Rows held for a block of frames reach the disk in one large write: when it falls
+// short, the file keeps the records written whole, ending between two of them.
+TEST_P(FullDisk, HeldRowsWrittenShortLeaveTheWholeRecordsWritten) {
+  const Stream& s = GetParam();
+  constexpr int kMessages = 120;
+  constexpr rlim_t kLimit = 2500;
+  std::string full;
+  std::vector<size_t> boundaries;
+  {
+    TempDir dir;
+    Recorder recorder(RecordWords(), LogLayout{}, dir.path());
+    Model model;
+    command(recorder, std::string("record ") + s.word);
+    for (int i = 0; i < kMessages; ++i) {
+      s.message(recorder, model, i);
+      boundaries.push_back(read_file(dir / s.file).size());
+    }
+    recorder.close_all();
+    full = read_file(dir / s.file);
+  }
+
+  TempDir dir;
+  Recorder recorder(RecordWords(), LogLayout{}, dir.path());
+  Model model;
+  std::string stopped;
+  {
+    FileSizeLimit limit(kLimit);
+    command(recorder, std::string("record ") + s.word);
+    recorder.hold_rows(true);
+    for (int i = 0; i < kMessages; ++i) s.message(recorder, model, i);
+    recorder.hold_rows(false);
+    stopped = recorder.take_write_error();
+  }
+  EXPECT_EQ(stopped, std::string("Stopped recording ") + s.file + ": File too large");
+  const std::string kept = read_file(dir / s.file);
+  EXPECT_LE(kept.size(), kLimit);
+  EXPECT_GT(kept.size(), kLimit / 2) << "the records written whole are kept";
+  EXPECT_EQ(full.compare(0, kept.size(), kept), 0) << "nothing torn or glued";
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
+  bool at_boundary = false;
+  for (size_t b : boundaries) at_boundary = at_boundary || b == kept.size();
+  EXPECT_TRUE(at_boundary) << "the file ends between two records, at " << kept.size();
+}
+
 INSTANTIATE_TEST_SUITE_P(Recording, FullDisk, ::testing::ValuesIn(kStreams),
                          [](const ::testing::TestParamInfo<Stream>& test) {
                            return std::string(test.param.name);
