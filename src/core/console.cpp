@@ -252,10 +252,12 @@ bool Console::take_frames_ahead() {
       link_.receiver_needs_scan) {
     return false;
   }
-  // A capture being played back, or a line holding more than the longest frame, so
-  // that taking a frame never waits for the line.
+  // More than the longest frame still to come from the capture being played back (its
+  // end is met frame by frame), or waiting on the line, so that taking a frame never
+  // waits for the line.
   auto frames_waiting = [this] {
-    return link_.byte_playback || platform_.port.bytes_waiting() >= kReceiveBufferSize;
+    if (link_.byte_playback) return link_.playback_remaining >= int32_t{kReceiveBufferSize};
+    return platform_.port.bytes_waiting() >= kReceiveBufferSize;
   };
   if (!frames_waiting()) return false;
   recorder_.hold_rows(true);
