@@ -4,8 +4,9 @@ receiver on the other.
 
   bench/live_flood.py [CONSOLE]      (default build/rxconsole)
 
-1. Flood: Ba frames written as fast as the console takes them for a few seconds;
-   prints the frames per second taken and the console's CPU use.
+1. Flood: Ba frames written as fast as the console takes them for a few seconds, then
+   at a steady 64,000 a second; prints the frames per second taken and the console's
+   CPU use.
 2. Frame-to-screen latency: one Ba frame at a time, each with its own time of day;
    the time from writing the frame until the console's terminal output shows it.
 3. Echo latency: a key typed at the console until its terminal shows it.
@@ -24,7 +25,7 @@ import threading
 import time
 import tty
 
-CONSOLE = sys.argv[1] if len(sys.argv) > 1 else "build/rxconsole"
+CONSOLE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/rxconsole")
 FLOOD_SECONDS = 5.0
 SAMPLES = 200
 
@@ -71,7 +72,7 @@ class Screen:
                 return
             with self.lock:
                 self.data += chunk
-                        self.lock.notify_all()
+                self.lock.notify_all()
 
     def mark(self):
         with self.lock:
@@ -128,6 +129,22 @@ def main():
     cpu = cpu_seconds(pid) - cpu_before
     frames = written / len(frame)
     print(f"flood: {frames / elapsed:10.0f} frames/s taken, console CPU {cpu / elapsed:.2f} of a core")
+    time.sleep(1.0)
+
+    # 1b. The same frames at a steady 64,000 a second.
+    rate = 64000
+    written = 0
+    cpu_before = cpu_seconds(pid)
+    start = time.monotonic()
+    while time.monotonic() - start < FLOOD_SECONDS:
+        due = (time.monotonic() - start) * rate * len(frame)
+        if written < due:
+            written += os.write(line_master, block)
+        else:
+            time.sleep(0.001)
+    elapsed = time.monotonic() - start
+    cpu = cpu_seconds(pid) - cpu_before
+    print(f"steady: {written / len(frame) / elapsed:10.0f} frames/s, console CPU {cpu / elapsed:.2f} of a core")
     time.sleep(1.0)
 
     # 2. Frame-to-screen latency.

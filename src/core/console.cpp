@@ -253,11 +253,11 @@ bool Console::take_frames_ahead() {
     return false;
   }
   // More than the longest frame still to come from the capture being played back (its
-  // end is met frame by frame), or waiting on the line, so that taking a frame never
-  // waits for the line.
+  // end is met frame by frame), or waiting on the line, so that taking a frame does not
+  // wait for the line (unless noise or an unknown identifier runs on).
   auto frames_waiting = [this] {
     if (link_.byte_playback) return link_.playback_remaining >= int32_t{kReceiveBufferSize};
-    return platform_.port.bytes_waiting() >= kReceiveBufferSize;
+    return platform_.port.bytes_waiting() >= static_cast<size_t>(MessageTable::longest_length());
   };
   if (!frames_waiting()) return false;
   recorder_.hold_rows(true);

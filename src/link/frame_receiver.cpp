@@ -124,6 +124,19 @@ bool take_rest_of_played_back_frame(LinkState& link, ReceiveIo& io, Gathering& g
   return got > 0;
 }
 
+// The same from the port: what it already holds of the rest of the frame, in one read.
+bool take_rest_of_received_frame(LinkState& link, ReceiveIo& io, Gathering& g) {
+  if (g.done() || g.expected <= static_cast<int16_t>(g.n)) return false;
+  const size_t wanted = std::min(static_cast<size_t>(g.expected) - g.n, kReceiveBufferSize - g.n);
+  uint8_t* const start = link.receive_buffer.data() + g.n;
+  const size_t got = io.port.read_bytes(std::span<uint8_t>(start, wanted));
+  if (io.capture) {
+    for (size_t i = 0; i < got; ++i) io.capture->put(start[i]);
+  }
+  g.n = static_cast<uint16_t>(g.n + got);
+  return got > 0;
+}
+
 bool source_has_byte(const LinkState& link, ReceiveIo& io, const Gathering& g) {
   if (g.from_loopback) return link.loopback_length != 0;
   // In loopback mode the port is not polled; a capture being played back still plays.
@@ -150,6 +163,9 @@ void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo&
         const int byte = io.port.read_byte();
         if (byte < 0) break;
         store_byte(link, io, g, static_cast<uint8_t>(byte));
+        check_gathered(link, table, g);
+        if (g.n == 4 && take_rest_of_received_frame(link, io, g)) check_gathered(link, table, g);
+        continue;
       }
     }
     check_gathered(link, table, g);

@@ -3,6 +3,7 @@
 // total frame length, generated from the rows of messages.def. A message index is the
 // position of its row; an edition accepts a subset but keeps these indices, so that
 // decoders, pages and logs dispatch on the same numbers in every program.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -63,6 +64,14 @@ class MessageTable {
   }
   // Total frame length of an index (accepted or not); 0 for kNoMessage.
   static int16_t total_length(int16_t index);
+  // The longest frame of the table.
+  static constexpr int16_t longest_length() {
+    int16_t longest = 0;
+    for (const MessageTableEntry& entry : kFullMessageTable) {
+      longest = std::max(longest, entry.total_length);
+    }
+    return longest;
+  }
   int size() const;
 
  private:

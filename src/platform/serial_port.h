@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,17 @@ class SerialPort {
   virtual size_t bytes_waiting() = 0;
   // The next received byte, or -1 when none is waiting.
   virtual int read_byte() = 0;
+  // Up to out.size() received bytes that are already waiting, as read_byte() would give
+  // them one by one; returns how many.
+  virtual size_t read_bytes(std::span<uint8_t> out) {
+    size_t n = 0;
+    while (n < out.size()) {
+      const int byte = read_byte();
+      if (byte < 0) break;
+      out[n++] = static_cast<uint8_t>(byte);
+    }
+    return n;
+  }
   virtual SendResult send_byte(uint8_t byte) = 0;
   // Descriptor to wait on for received bytes, or -1.
   virtual int poll_fd() const = 0;

@@ -35,6 +35,9 @@ class SwitchingSerialPort final : public SerialPort {
   }
   size_t bytes_waiting() override { return current_ ? current_->bytes_waiting() : 0; }
   int read_byte() override { return current_ ? current_->read_byte() : -1; }
+  size_t read_bytes(std::span<uint8_t> out) override {
+    return current_ ? current_->read_bytes(out) : 0;
+  }
   SendResult send_byte(uint8_t byte) override {
     return current_ ? current_->send_byte(byte) : SendResult::port_closed;
   }

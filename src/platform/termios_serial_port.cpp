@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -26,7 +27,7 @@ namespace rx {
 
 namespace {
 
-constexpr size_t kReadAheadSize = 256;
+constexpr size_t kReadAheadSize = 4096;
 
 bool speed_of_baud(int baud, speed_t& speed) {
   const std::optional<speed_t> found = termios_speed(baud);
@@ -148,6 +149,18 @@ class TermiosSerialPort final : public SerialPort {
   int read_byte() override {
     if (ahead_begin_ == ahead_end_ && !fill()) return -1;
     return ahead_[ahead_begin_++];
+  }
+
+  size_t read_bytes(std::span<uint8_t> out) override {
+    size_t n = 0;
+    while (n < out.size() && (ahead_begin_ != ahead_end_ || fill())) {
+      const size_t chunk = std::min(out.size() - n, ahead_end_ - ahead_begin_);
+      std::copy_n(ahead_.begin() + static_cast<ptrdiff_t>(ahead_begin_), chunk,
+                  out.begin() + static_cast<ptrdiff_t>(n));
+      ahead_begin_ += chunk;
+      n += chunk;
+    }
+    return n;
   }
 
   SendResult send_byte(uint8_t byte) override {
