@@ -114,6 +114,8 @@ class Console {
   // One main-loop iteration; waits (without spinning) when there was nothing to do.
   void iterate();
   bool finished() const { return finished_; }
+  // Frames taken ahead and not yet handled.
+  bool frames_pending() const { return ahead_.pending(); }
   int exit_status() const { return exit_status_; }
 
   const Edition& edition() const { return edition_; }

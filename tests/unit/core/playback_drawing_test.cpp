@@ -84,6 +84,9 @@ std::string capture_of_every_message(uint32_t seed, int channel_count) {
   append_simulated_seconds(whole, 784470615.0, 20, channel_count);
   whole += capture;
   append_simulated_seconds(whole, 784470635.0, 20, channel_count);
+  // The end of a capture is taken frame by frame; noise there leaves the frames before
+  // it to the blocks.
+  whole += std::string(2 * kReceiveBufferSize, 'x');
   return whole;
 }
 
@@ -102,8 +105,11 @@ std::string differing_rows(const std::string& a, const std::string& b) {
   return out;
 }
 
+enum class Source { playback, line };
+
 struct Playback {
-  Playback(bool every_frame, const std::string& answers, int16_t mode, const std::string& capture)
+  Playback(bool every_frame, const std::string& answers, int16_t mode, const std::string& capture,
+           Source source = Source::playback)
       : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path()) {
     console.draw_every_frame(every_frame);
     terminal.type(answers);
@@ -116,12 +122,18 @@ struct Playback {
       std::ofstream out(dir.path() / "capture.bin", std::ios::binary);
       out << capture;
     }
-    terminal.type("run capture.bin\r");
-    for (int i = 0; i < 100000 && (!terminal.keys.empty() || console.state().command_file_active);
+    if (source == Source::playback) {
+      terminal.type("run capture.bin\r");
+    } else {
+      port.feed(capture);
+    }
+    for (int i = 0; i < 100000 && (!terminal.keys.empty() || !port.incoming.empty() ||
+                                   console.frames_pending() || console.state().command_file_active);
          ++i) {
       console.iterate();
     }
     EXPECT_FALSE(console.state().command_file_active);
+    frames = console.link().frames_ok;
     screen = console.screen().cells();
     text = console.screen().text();
     for (const char* word : kRecordWords) line(std::string("record ") + word + " c");
@@ -144,6 +156,7 @@ struct Playback {
   Console console;
   CellGrid screen{};
   std::string text;
+  uint64_t frames = 0;
   std::vector<std::pair<std::string, std::string>> logs;
 };
 
@@ -164,6 +177,24 @@ TEST(PlaybackDrawing, TheScreenAndTheLogsAreThoseOfDrawingEveryFrame) {
           EXPECT_TRUE(every.logs[i].second == blocks.logs[i].second) << every.logs[i].first;
         }
         EXPECT_GT(every.logs.size(), 5u);
+      }
+    }
+  }
+}
+
+// The same for a flood of frames that the line already holds.
+TEST(PlaybackDrawing, AFloodOnTheLineEndsAsDrawingEveryFrame) {
+  for (const char* answers : {"\r\r", "\r8\r"}) {
+    const std::string capture = capture_of_every_message(17, answers[1] == '8' ? 8 : 6);
+    for (int16_t mode : {0, 5, 9}) {
+      SCOPED_TRACE(std::string("mode ") + std::to_string(mode));
+      const Playback every(true, answers, mode, capture, Source::line);
+      const Playback blocks(false, answers, mode, capture, Source::line);
+      EXPECT_EQ(every.frames, blocks.frames);
+      EXPECT_TRUE(every.screen == blocks.screen) << differing_rows(every.text, blocks.text);
+      ASSERT_EQ(every.logs.size(), blocks.logs.size());
+      for (size_t i = 0; i < every.logs.size(); ++i) {
+        EXPECT_TRUE(every.logs[i].second == blocks.logs[i].second) << every.logs[i].first;
       }
     }
   }
