@@ -136,12 +136,51 @@ void write_ure_rows(Screen& screen, const PositionStatus& position, size_t chann
   screen.write("\r\n");
 }
 
+bool within(double value, double low, double high) {
+  return value > low && value < high;
+}
+
+// Every field of the range page within its column, so that the page writes the same
+// cells whatever the values (a drawing that is drawn over later may then be left out).
+bool range_page_in_columns(const PageContext& context, size_t rows) {
+  const RangeData& range = context.model.range;
+  if (!within(range.local_time, -1e7, 1e7)) return false;  // %17.9f
+  for (size_t k = 0; k < rows; ++k) {
+    const ChannelStatus& channel = context.model.position.channels[k];
+    const double pseudorange = (range.local_time - channel.transmit_time) * kSpeedOfLight;
+    if (std::isnan(pseudorange) || pseudorange <= -1e7) return false;  // %11.2f
+  }
+  return true;
+}
+
+// The same for the extension page.
+bool extension_page_in_columns(const PageContext& context, size_t channels) {
+  const ExtendedSolution& x = context.model.extended;
+  for (double v : {x.gdop, x.pdop, x.hdop, x.vdop, x.tdop, x.aodd, x.magvar}) {
+    if (!within(v, -999.0, 9999.0)) return false;  // %6.1f
+  }
+  for (double v : {x.ecef_x, x.ecef_y, x.ecef_z}) {
+    if (!within(v, -1e7, 1e8)) return false;  // %11.2f
+  }
+  for (double v : {x.v_north, x.v_east, x.v_up, x.clock_bias, x.offset}) {
+    if (!within(v, -99999.0, 999999.0)) return false;  // %7.1f
+  }
+  for (double v : x.a_inv) {
+    if (!within(v, -99999.0, 999999.0)) return false;
+  }
+  for (size_t k = 0; k < channels; ++k) {
+    if (context.model.position.channels[k].ure > 99) return false;  // %2d
+  }
+  return true;
+}
+
 }  // namespace
 
 void show_range_page(PageContext& context, int channels) {
   const bool eight = channels == 8;
   const RangeData& range = context.model.range;
-  if (right_page_drawn_over(context, eight ? msg::Eg : msg::Bg, kRangeTitle)) {
+  if (range_page_in_columns(context, eight ? 8 : 6) &&
+      right_page_drawn_over(context, eight ? msg::Eg : msg::Bg, kRangeTitle)) {
     context.display.previous_local_time = range.local_time;
     return;
   }
@@ -193,7 +232,10 @@ void show_corrections_page(PageContext& context) {
 
 void show_extension_page(PageContext& context, int channels) {
   const bool eight = channels == 8;
-  if (right_page_drawn_over(context, eight ? msg::Ek : msg::Bk, kExtensionTitle)) return;
+  if (extension_page_in_columns(context, eight ? 8 : 6) &&
+      right_page_drawn_over(context, eight ? msg::Ek : msg::Bk, kExtensionTitle)) {
+    return;
+  }
   begin_right_page(context, eight ? msg::Ek : msg::Bk);
   Screen& screen = context.screen;
   const ExtendedSolution& x = context.model.extended;
