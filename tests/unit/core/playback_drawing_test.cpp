@@ -80,6 +80,19 @@ std::string capture_of_every_message(uint32_t seed, int channel_count) {
     }
     if (k % 61 == 7) capture += "noise";
   }
+  // Runs of one message with values of any width, each drawn over by the next.
+  for (int16_t index : {msg::Ba, msg::Bg, msg::Bk, msg::Ea, msg::Eg, msg::Ek}) {
+    const MessageTableEntry& entry = kFullMessageTable[static_cast<size_t>(index)];
+    for (int run = 0; run < 12; ++run) {
+      FrameWriter writer(buffer);
+      writer.begin_frame(entry.id[0], entry.id[1]);
+      for (int b = 0; b < entry.total_length - 7; ++b) {
+        writer.put_byte(static_cast<uint8_t>(random()));
+      }
+      const uint16_t n = writer.end_frame();
+      capture.append(buffer.begin(), buffer.begin() + n);
+    }
+  }
   std::string whole;
   append_simulated_seconds(whole, 784470615.0, 20, channel_count);
   whole += capture;
