@@ -480,7 +480,6 @@ void Console::command_run() {
   input_.run_file_name = name;
   const auto size = static_cast<uintmax_t>(status.st_size);
   link_.byte_playback = binary;
-  link_.playback_buffer.clear();
   link_.playback_remaining = static_cast<int32_t>(std::min<uintmax_t>(size, INT32_MAX));
   state_.command_file_active = true;
   if (frames) link_.loopback_mode = true;
@@ -491,7 +490,6 @@ void Console::end_command_file() {
   input_.run_file = nullptr;
   state_.command_file_active = false;
   link_.byte_playback = false;
-  link_.playback_buffer.clear();
 }
 
 void Console::command_dos() {

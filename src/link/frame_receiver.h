@@ -4,7 +4,6 @@
 // checksum against the message table.
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "link/frame.h"
 #include "link/message_table.h"
@@ -20,20 +19,6 @@ class ByteSink {
   virtual void put(uint8_t byte) = 0;
 };
 
-// The playback file, read in large blocks.
-struct PlaybackBuffer {
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<uint8_t> bytes;  // allocated on the first read
-  size_t begin = 0;
-  size_t end = 0;
-  const std::FILE* file = nullptr;  // the file the bytes were read from
-  // Forgets what was read ahead (the file is closed or another one opened).
-  void clear() {
-    begin = end = 0;
-    file = nullptr;
-  }
-};
-
 // The link's state, owned by the console.
 struct LinkState {
   ReceiveBuffer receive_buffer{};
@@ -47,7 +32,6 @@ struct LinkState {
   // Bytes come from the playback file instead of the serial port.
   bool byte_playback = false;
   int32_t playback_remaining = 0;
-  PlaybackBuffer playback_buffer;
   // Counters, for diagnostics.
   uint64_t frames_ok = 0;
   uint64_t frames_bad = 0;

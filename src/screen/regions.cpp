@@ -147,7 +147,7 @@ void show_page_title(Screen& screen, TitleActivity& activity, int index, bool re
 }
 
 void advance_page_title(TitleActivity& activity, int index) {
-  if (index < 0 || index > 14 || index == 8 || !kPageTitles[index].activity) return;
+  if (index < 0 || index >= kPageTitleCount || index == 8 || !kPageTitles[index].activity) return;
   uint8_t& counter = activity.counters[static_cast<size_t>(index)];
   counter = static_cast<uint8_t>(counter >= 3 ? 0 : counter + 1);
 }
