@@ -3,6 +3,7 @@
 // frame gives: for every message of the table, in every display mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include "core/console.h"
 #include "link/frame.h"
 #include "link/message_table.h"
+#include "pages/sky_plot_page.h"
+#include "pages/track_page.h"
 #include "sim/messages.h"
 #include "sim/navigation.h"
 #include "sim/settings.h"
@@ -177,7 +180,7 @@ TEST(PlaybackDrawing, TheScreenAndTheLogsAreThoseOfDrawingEveryFrame) {
   for (uint32_t seed : {15u, 16u}) {
     for (const char* answers : {"\r\r", "\r8\r"}) {
       const std::string capture = capture_of_every_message(seed, answers[1] == '8' ? 8 : 6);
-      for (int16_t mode = 0; mode <= 14; ++mode) {
+      for (int16_t mode = 0; mode <= std::max(kSkyPlotMode, kTrackMode); ++mode) {
         SCOPED_TRACE(std::string("channels ") + (answers[1] == '8' ? "8" : "6") + ", mode " +
                      std::to_string(mode));
         const Playback every(true, answers, mode, capture);
@@ -199,7 +202,7 @@ TEST(PlaybackDrawing, TheScreenAndTheLogsAreThoseOfDrawingEveryFrame) {
 TEST(PlaybackDrawing, AFloodOnTheLineEndsAsDrawingEveryFrame) {
   for (const char* answers : {"\r\r", "\r8\r"}) {
     const std::string capture = capture_of_every_message(17, answers[1] == '8' ? 8 : 6);
-    for (int16_t mode : {0, 5, 9}) {
+    for (int16_t mode : {int16_t{0}, int16_t{5}, int16_t{9}, kSkyPlotMode, kTrackMode}) {
       SCOPED_TRACE(std::string("mode ") + std::to_string(mode));
       const Playback every(true, answers, mode, capture, Source::line);
       const Playback blocks(false, answers, mode, capture, Source::line);
