@@ -90,8 +90,12 @@ class LogFile {
   // record written whole.
   void set_batched(bool batched) {
     batched_ = batched;
-    // Room for a batch and the longest record that may start just before its end.
-    if (batched) reserve(kBatch + kLongestRecord);
+    // Room for a batch and the longest record that may start just before its end, and
+    // for the ends of its records (rows are longer than 32 bytes).
+    if (batched) {
+      reserve(kBatch + kLongestRecord);
+      record_ends_.reserve(kBatch / 32);
+    }
   }
   // Writes what is gathered (the raw capture's last bytes); false as for end_record.
   bool flush();
