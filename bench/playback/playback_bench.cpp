@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/frame_splitting.h"
 #include "core/console.h"
 #include "link/frame.h"
 #include "link/message_table.h"
@@ -58,50 +59,6 @@ std::vector<uint8_t> day_capture() {
     out.insert(out.end(), frame.begin(), frame.begin() + n);
   }
   return out;
-}
-
-// Splits the file into frames as the receiver does (two "@", the identifier's table
-// length, checksum, CR LF), reading it in large blocks; returns the valid frames.
-uint64_t split_frames(const std::filesystem::path& path, const rx::MessageTable& table) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return 0;
-  std::vector<uint8_t> buffer(1 << 16);
-  std::vector<uint8_t> frame(rx::kReceiveBufferSize);
-  size_t n = 0;
-  size_t expected = 0;
-  uint64_t frames = 0;
-  for (;;) {
-    const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-    if (got == 0) break;
-    for (size_t i = 0; i < got; ++i) {
-      const uint8_t byte = buffer[i];
-      if (n < 2) {
-        if (byte == '@') {
-          frame[n++] = byte;
-        } else {
-          n = 0;
-        }
-        continue;
-      }
-      if (n == 2 && byte == '@') continue;
-      frame[n++] = byte;
-      if (n == 4) {
-        const int16_t index = table.lookup(frame[2], frame[3]);
-        expected = index == rx::kNoMessage ? 0 : rx::MessageTable::total_length(index);
-      }
-      if ((n >= 7 && n == expected) || n >= frame.size()) {
-        uint8_t sum = 0;
-        for (size_t k = 2; k + 3 < n; ++k) sum ^= frame[k];
-        if (n == expected && frame[n - 2] == '\r' && frame[n - 1] == '\n' && sum == frame[n - 3]) {
-          ++frames;
-        }
-        n = 0;
-        expected = 0;
-      }
-    }
-  }
-  std::fclose(file);
-  return frames;
 }
 
 struct PlaybackRun {
@@ -168,12 +125,20 @@ int main(int argc, char** argv) {
     std::fclose(out);
   }
   const rx::MessageTable table;
-  // The file is read once so that both runs find it in the page cache.
-  split_frames(dir / "day.bin", table);
-
-  const auto split_start = SteadyClock::now();
-  const uint64_t split = split_frames(dir / "day.bin", table);
-  const double split_seconds = Seconds(SteadyClock::now() - split_start).count();
+  // The file is read once so that every run finds it in the page cache; each floor is
+  // the best of as many runs as the playback.
+  rx::bench::split_frames_bytewise(dir / "day.bin", table);
+  uint64_t split = 0;
+  double split_seconds = 1e9;
+  double floor_seconds = 1e9;
+  for (int i = 0; i < std::max(repeat, 3); ++i) {
+    const auto start = SteadyClock::now();
+    split = rx::bench::split_frames_bytewise(dir / "day.bin", table);
+    split_seconds = std::min(split_seconds, Seconds(SteadyClock::now() - start).count());
+    const auto floor_start = SteadyClock::now();
+    rx::bench::split_frames_by_length(dir / "day.bin");
+    floor_seconds = std::min(floor_seconds, Seconds(SteadyClock::now() - floor_start).count());
+  }
 
   PlaybackRun played = play_back(dir, "day.bin", false);
   for (int i = 1; i < repeat; ++i) {
@@ -181,8 +146,10 @@ int main(int argc, char** argv) {
     if (again.seconds < played.seconds) played = again;
   }
   std::printf("day capture: %zu bytes, %" PRIu64 " frames\n", capture.size(), split);
-  std::printf("bare frame splitting:           %8.3f s  %10.0f frames/s\n", split_seconds,
-              static_cast<double>(split) / split_seconds);
+  std::printf("bare frame splitting:           %8.3f s  %10.0f frames/s  (byte by byte)\n",
+              split_seconds, static_cast<double>(split) / split_seconds);
+  std::printf("frame splitting by length:      %8.3f s  %10.0f frames/s  (memory-speed floor)\n",
+              floor_seconds, static_cast<double>(split) / floor_seconds);
   std::printf("console playback (F6, pos log): %8.3f s  %10.0f frames/s  (%" PRIu64
               " frames, log %ju bytes)\n",
               played.seconds, static_cast<double>(played.frames) / played.seconds, played.frames,
@@ -194,7 +161,8 @@ int main(int argc, char** argv) {
                 each.seconds, static_cast<double>(each.frames) / each.seconds, each.frames,
                 each.log_bytes);
   }
-  std::printf("ratio playback / splitting:     %8.1f\n", played.seconds / split_seconds);
+  std::printf("ratio playback / splitting:     %8.1f  (%.1f against the floor by length)\n",
+              played.seconds / split_seconds, played.seconds / floor_seconds);
   std::filesystem::remove_all(dir);
   return played.frames == split ? 0 : 1;
 }

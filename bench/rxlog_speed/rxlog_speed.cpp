@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/frame_splitting.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "tests/support/capture_fixture.h"
@@ -25,55 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kRuns = 5;
 constexpr int kDaySeconds = 86400;
-
-struct Split {
-  uint64_t frames = 0;
-  uint64_t bad = 0;
-};
-
-// The floor: read the file in chunks and split it into checked frames, nothing more.
-Split split_frames(const fs::path& path) {
-  const rx::MessageTable table;
-  Split result;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return result;
-  std::vector<uint8_t> buffer(1 << 20);
-  size_t held = 0;
-  for (;;) {
-    const size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, file);
-    const bool end = got == 0;
-    held += got;
-    size_t i = 0;
-    while (i + 4 <= held) {
-      if (buffer[i] != '@' || buffer[i + 1] != '@') {
-        ++i;
-        continue;
-      }
-      const int16_t index = table.lookup(buffer[i + 2], buffer[i + 3]);
-      if (index == rx::kNoMessage) {
-        ++result.bad;
-        i += 2;
-        continue;
-      }
-      const size_t length = static_cast<size_t>(rx::MessageTable::total_length(index));
-      if (i + length > held) break;  // the rest comes with the next chunk
-      const uint8_t sum = rx::frame_checksum(std::span<const uint8_t>(buffer.data() + i, length));
-      if (sum == buffer[i + length - 3] && buffer[i + length - 2] == '\r' &&
-          buffer[i + length - 1] == '\n') {
-        ++result.frames;
-      } else {
-        ++result.bad;
-      }
-      i += length;
-    }
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(i),
-              buffer.begin() + static_cast<std::ptrdiff_t>(held), buffer.begin());
-    held -= i;
-    if (end) break;
-  }
-  std::fclose(file);
-  return result;
-}
 
 int run_program(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -116,8 +68,10 @@ int main() {
     std::fclose(out);
   }
 
-  Split split;
-  const double floor_s = best_seconds([&] { split = split_frames(capture); });
+  rx::bench::Split split;
+  const double floor_s = best_seconds([&] { split = rx::bench::split_frames_by_length(capture); });
+  const rx::MessageTable table;
+  const double bytewise_s = best_seconds([&] { rx::bench::split_frames_bytewise(capture, table); });
   int status = 0;
   const double rxlog_s = best_seconds([&] {
     status = run_program({rxlog.string(), "--quiet", "--force", "--record", "pos", "--out",
@@ -134,11 +88,13 @@ int main() {
   std::printf("one day's capture: %zu bytes, %llu frames (Ba, Bb, Bg, Bk), %llu bad\n",
               bytes.size(), static_cast<unsigned long long>(split.frames),
               static_cast<unsigned long long>(split.bad));
-  std::printf("bare frame-splitting loop:  %7.3f s  %6.2f M frames/s\n", floor_s,
-              frames / floor_s / 1e6);
+  std::printf("bare frame splitting:       %7.3f s  %6.2f M frames/s  (byte by byte)\n", bytewise_s,
+              frames / bytewise_s / 1e6);
+  std::printf("frame splitting by length:  %7.3f s  %6.2f M frames/s  (memory-speed floor)\n",
+              floor_s, frames / floor_s / 1e6);
   std::printf("rxlog --record pos:         %7.3f s  %6.2f M frames/s  (pos log %ju bytes)\n",
               rxlog_s, frames / rxlog_s / 1e6, log_size);
-  std::printf("ratio rxlog / bare loop:    %7.2f  (best of %d runs each)\n", rxlog_s / floor_s,
-              kRuns);
+  std::printf("ratio rxlog / bare loop:    %7.2f  (%.2f against the floor by length; best of %d)\n",
+              rxlog_s / bytewise_s, rxlog_s / floor_s, kRuns);
   return 0;
 }
