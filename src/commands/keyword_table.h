@@ -1,9 +1,10 @@
 #pragma once
 // The keyword table: the 130 command words of the receiver console in their fixed order,
-// then the console's own later words (`pub`), one row each. A keyword's code is its
-// position in the full table, so words added at the end leave the older codes as they
-// are; the six-channel program leaves some out but keeps the codes. The `kw::` codes, the full
-// table, the handler table and each program's subset all come from the rows of RX_KEYWORD_ROWS.
+// then the console's own later words (`pub`, `help`), one row each. A keyword's code is
+// its position in the full table, so words added at the end leave the older codes as
+// they are; the six-channel program leaves some out but keeps the codes. The `kw::`
+// codes, the full table, the handler table and each program's subset all come from the
+// rows of RX_KEYWORD_ROWS.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -224,7 +225,9 @@ enum class KeywordEditions : uint8_t { both, full_only };
   X(kRcss, "rcss", handle_rcss, link_unit, both, "[CALLSIGN]", "radio call sign (RH)") \
   X(kRcsx, "rcsx", handle_rcsx, link_unit, both, "[d|e]", "call sign transmittal (RI)") \
   X(kPub, "pub", nullptr, local, both, \
-    "", "messages published to the broker, dropped, connection (no message)")
+    "", "messages published to the broker, dropped, connection (no message)") \
+  X(kHelp, "help", nullptr, local, both, \
+    "[GROUP|WORD]", "list the keys and keywords in the right pane (no message)")
 // clang-format on
 
 namespace kw {
@@ -239,8 +242,9 @@ RX_KEYWORD_ROWS(RX_KEYWORD_CODE)
 }  // namespace kw
 
 inline constexpr int kKeywordCount = kw::position::end;
-static_assert(kKeywordCount == 131);
-static_assert(kw::kRcsx == 129 && kw::kPub == 130, "new keywords go after the 130 first");
+static_assert(kKeywordCount == 132);
+static_assert(kw::kRcsx == 129 && kw::kPub == 130 && kw::kHelp == 131,
+              "new keywords go after the 130 first");
 // Code of the end entry "don't care", which no word equals.
 inline constexpr int16_t kNoKeyword = kKeywordCount;
 
@@ -258,8 +262,8 @@ extern const std::array<KeywordRow, kKeywordCount> kFullKeywordTable;
 // The keywords of one program.
 class KeywordTable {
  public:
-  KeywordTable();  // the full program: all 131 keywords
-  // The six-channel program: without the rows of the full program only (119 keywords).
+  KeywordTable();  // the full program: all 132 keywords
+  // The six-channel program: without the rows of the full program only (120 keywords).
   static KeywordTable six_channel();
 
   // Code of the first entry equal to the word (exact, case-sensitive), or kNoKeyword.

@@ -187,6 +187,7 @@ class Console {
   void command_run();
   void command_dos();
   void command_record();
+  void command_help();
   uint16_t command_dsp6();
   uint16_t start_message_prompt(bool mail);
   uint16_t run_handler(int16_t code);

@@ -13,6 +13,8 @@
 #include "commands/link_unit_handlers.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
+#include "core/function_keys.h"
+#include "core/help.h"
 #include "core/publisher.h"
 #include "decode/model_requests.h"
 #include "link/transmitter.h"
@@ -25,54 +27,6 @@
 namespace rx {
 
 namespace {
-
-// What a function key does besides setting the display mode.
-enum class KeyAction {
-  request,
-  self_test,
-  alert_page,
-  event_mark,
-  beacon_directory,
-  track_page,
-  none
-};
-
-struct FunctionKey {
-  uint8_t scan;
-  int16_t mode;            // -1: unchanged
-  int16_t page_6, page_8;  // right_page for 6 / 8 channels; -1: unchanged
-  int title;               // title index; -1: none, 15: clear the pane only
-  KeyAction action;
-  const char* id_6;  // identifier requested, 6 / 8 channels
-  const char* id_8;
-  int16_t rate_word_6, rate_word_8;  // record word whose last_rate goes with it
-};
-
-constexpr int kNoTitle = -1;
-constexpr int kClearOnly = kPageTitleCount;  // no title there: the pane is only cleared
-
-constexpr FunctionKey kFunctionKeys[] = {
-    {0x3B, 0, 37, 37, 0, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis},
-    {0x3C, 1, 38, 62, 1, KeyAction::request, "Bc", "Ec", rec::dop, rec::dop},
-    {0x3D, 2, 39, 39, 2, KeyAction::request, "Bd", "Bd", rec::als, rec::als},
-    {0x3E, 3, 40, 40, 3, KeyAction::request, "Be", "Be", rec::alm, rec::alm},
-    {0x3F, 4, 41, 41, 4, KeyAction::request, "Bi", "Bi", rec::eph, rec::eph},
-    {0x40, 5, 42, 63, 5, KeyAction::request, "Bg", "Eg", rec::rng, rec::rg8},
-    {0x41, 6, 43, 43, 6, KeyAction::request, "Bh", "Bh", rec::cor, rec::cor},
-    {0x42, 7, 49, 65, 7, KeyAction::self_test, "Ca", "Fa", rec::non, rec::non},
-    {0x43, 8, 52, 66, kNoTitle, KeyAction::alert_page, "", "", rec::non, rec::non},
-    {0x44, -1, -1, -1, kNoTitle, KeyAction::event_mark, "", "", rec::non, rec::non},
-    {0x54, 9, 46, 64, 9, KeyAction::request, "Bk", "Ek", rec::ext, rec::et8},
-    {0x5E, 10, 59, 59, 10, KeyAction::request, "Da", "Da", rec::bcn, rec::bcn},
-    {0x5F, 11, 60, 60, kNoTitle, KeyAction::beacon_directory, "", "", rec::non, rec::non},
-    {0x60, 12, 125, 125, 12, KeyAction::none, "", "", rec::non, rec::non},
-    {0x61, 13, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
-    {0x62, 14, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non},
-    {0x63, kSkyPlotMode, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::request, "Bb", "Bb",
-     rec::vis, rec::vis},
-    // The track page clears the pane and writes its title itself.
-    {0x64, kTrackMode, -1, -1, kNoTitle, KeyAction::track_page, "", "", rec::non, rec::non},
-};
 
 // Record word of each request identifier, for the rate memory of the function keys.
 struct RateMemory {
@@ -367,6 +321,9 @@ uint16_t Console::dispatch_keyword(int16_t code) {
     }
     case kw::kDsp6:
       return command_dsp6();
+    case kw::kHelp:
+      command_help();
+      return 0;
     case kw::kUmpx:
       if (!state_.user_message_prompt_pending) return start_message_prompt(false);
       state_.user_message_prompt_pending = false;
@@ -404,6 +361,38 @@ uint16_t Console::start_message_prompt(bool mail) {
   apply_model_request(context.model_request, model_);
   if (context.illegal_command) state_.illegal_command = true;
   return n;
+}
+
+void Console::command_help() {
+  const CommandWords& words = input_.words;
+  const HelpBook book(edition_.keywords, edition_.eight_channel);
+  const size_t count = book.pages().size();
+  std::optional<size_t> page;
+  if (words.argument_count() == 0) {
+    const bool shown = display_.display_mode == kHelpDisplayMode &&
+                       display_.right_page == kHelpRightPage && display_.help_page >= 0;
+    page = shown ? (static_cast<size_t>(display_.help_page) + 1) % count : 0;
+  } else {
+    page = book.group_page(words.word(1));
+  }
+  std::optional<HelpPage> keyword_page;
+  if (!page) keyword_page = book.keyword_page(words.word(1));
+  if (!page && !keyword_page) {
+    clear_response_line(screen_);
+    screen_.printf("help: no keyword or group '%.30s'; help alone lists the groups",
+                   std::string(words.word(1)).c_str());
+    state_.response_to_clear = true;
+    return;
+  }
+  display_.display_mode = kHelpDisplayMode;
+  display_.right_page = kHelpRightPage;
+  if (page) {
+    display_.help_page = static_cast<int16_t>(*page);
+    draw_help_page(book.pages()[*page], *page + 1, count, screen_);
+  } else {
+    display_.help_page = -1;
+    draw_help_page(*keyword_page, 0, 0, screen_);
+  }
 }
 
 void Console::command_record() {

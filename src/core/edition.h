@@ -24,9 +24,9 @@ struct Edition {
   bool eight_channel;
 };
 
-// The full program: 126 messages, 131 keywords, 20 record words.
+// The full program: 126 messages, 132 keywords, 20 record words.
 const Edition& full_edition();
-// The six-channel program: 115 messages, 119 keywords, 17 record words.
+// The six-channel program: 115 messages, 120 keywords, 17 record words.
 const Edition& six_channel_edition();
 
 }  // namespace rx

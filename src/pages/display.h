@@ -8,13 +8,20 @@
 
 namespace rx {
 
+// The help pages take the right pane in a display mode of their own, on which no
+// message's page waits, so that output streams do not draw over them.
+inline constexpr int16_t kHelpDisplayMode = 17;
+inline constexpr int16_t kHelpRightPage = -2;  // right_page while a help page is shown
+
 struct DisplayState {
-  int16_t display_mode = 0;        // 0..16, set by the function keys
+  int16_t display_mode = 0;        // 0..16, set by the function keys; 17 help
   int16_t left_page = 0;           // message index of the left page; 0 = banner
   int16_t right_page = 0;          // message index of the right page
   uint8_t dcr_activity_index = 0;  // the turning mark of the Ck answers
   // The RangeData::local_time that the range page last drew, seconds; 0 = none yet.
   double previous_local_time = 0.0;
+  // The page of the help book shown, or -1 (none, or one keyword's page).
+  int16_t help_page = -1;
 };
 
 // The few layouts in which the older six-channel program differs.
