@@ -240,6 +240,7 @@ bool Console::input_step() {
       state_.cursor_column = kCommandColumn;
       state_.cursor_row = 1;
     }
+    show_playback_summary();
   }
   // A file line (or a pause being honoured) counts as work only when it was a line.
   return !from_file || input_.line_complete || state_.pause_until == 0;
@@ -305,7 +306,6 @@ void Console::receive_step() {
     result = receive_frame(link_, edition_.messages, io);
     frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
   }
-  if (result.playback_ended) end_command_file();
   if (link_.receiver_needs_scan) {
     clear_response_line(screen_);
     start_receiver();
@@ -334,18 +334,21 @@ void Console::receive_step() {
     pages.drawn_over_later = drawn_over_later;
     show_message(index, pages);
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
-  } else if (result.received_count == 0) {
-    if (recorder_.write_error_pending()) show_notices();
-    idle_ = true;
-    return;
-  } else {
+  } else if (result.received_count > 0) {
     clear_response_line(screen_);
     screen_.write("Bad data received from receiver!");
     state_.bad_data_shown = true;
   }
+  count_playback_frame(result);
+  if (result.playback_ended) end_command_file();
+  show_playback_summary();
   // A record file stopped by a failed write is reported at once, also while a capture
   // plays back (the loop then never waits for input, where other notices are shown).
   if (recorder_.write_error_pending()) show_notices();
+  if (!result.frame_ok && result.received_count == 0 && !result.playback_ended) {
+    idle_ = true;
+    return;
+  }
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }

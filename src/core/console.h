@@ -98,6 +98,19 @@ struct FramesAhead {
   bool pending() const { return next < count; }
 };
 
+// What a playback (a capture or a frames file) has brought, for the line at its end.
+struct PlaybackTally {
+  bool active = false;
+  bool frames_file = false;  // a .ALL file, whose frames are looped back
+  std::string name;
+  uint32_t frames = 0;
+  uint32_t bad = 0;
+  // The receiver time of the first and the last position message, whole seconds.
+  bool timed = false;
+  std::array<uint8_t, 3> first_time{};
+  std::array<uint8_t, 3> last_time{};
+};
+
 class Console {
  public:
   Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".");
@@ -192,6 +205,11 @@ class Console {
   uint16_t start_message_prompt(bool mail);
   uint16_t run_handler(int16_t code);
   void end_command_file();
+  // Playbacks: counting what a frame-by-frame or byte playback brings, and the line
+  // that says how much when it ends.
+  void start_playback_tally(const std::string& name, bool frames_file);
+  void count_playback_frame(const ReceiveResult& result);
+  void show_playback_summary();
   CalendarTime pc_date();
   // What the pages draw from, as the console stands now.
   PageContext page_context() {
@@ -218,6 +236,8 @@ class Console {
   Recorder recorder_;
   InputState input_;
   FramesAhead ahead_;
+  PlaybackTally playback_;
+  std::string playback_summary_;  // shown once the current step has drawn its own lines
 
   // What went wrong with the port during the receiver start-up; shown when it ends.
   std::string port_failure_;

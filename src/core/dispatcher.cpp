@@ -472,6 +472,7 @@ void Console::command_run() {
   link_.playback_remaining = static_cast<int32_t>(std::min<uintmax_t>(size, INT32_MAX));
   state_.command_file_active = true;
   if (frames) link_.loopback_mode = true;
+  if (binary || frames) start_playback_tally(last, frames);
 }
 
 void Console::end_command_file() {
@@ -479,6 +480,75 @@ void Console::end_command_file() {
   input_.run_file = nullptr;
   state_.command_file_active = false;
   link_.byte_playback = false;
+  if (!playback_.active) return;
+  // A frames file is fed to the decoders only while it runs: afterwards commands go to
+  // the receiver again, rather than being answered by the console itself.
+  if (playback_.frames_file) {
+    link_.loopback_mode = false;
+    link_.loopback_length = 0;
+  }
+  char line[120];
+  const PlaybackTally& t = playback_;
+  int n = std::snprintf(line, sizeof line, "Played %.30s: %u frames, %u bad, ", t.name.c_str(),
+                        t.frames, t.bad);
+  if (t.timed) {
+    std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
+                  "receiver time %02u:%02u:%02u to %02u:%02u:%02u", t.first_time[0],
+                  t.first_time[1], t.first_time[2], t.last_time[0], t.last_time[1],
+                  t.last_time[2]);
+  } else {
+    std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "no receiver time");
+  }
+  playback_summary_ = line;
+  playback_ = PlaybackTally{};
+}
+
+void Console::start_playback_tally(const std::string& name, bool frames_file) {
+  playback_ = PlaybackTally{};
+  playback_.active = true;
+  playback_.frames_file = frames_file;
+  playback_.name = name;
+}
+
+void Console::count_playback_frame(const ReceiveResult& result) {
+  if (!playback_.active) return;
+  if (!result.frame_ok) {
+    if (result.received_count > 0) ++playback_.bad;
+    return;
+  }
+  ++playback_.frames;
+  if (result.message_index != msg::Ba && result.message_index != msg::Ea) return;
+  const PositionStatus& p = model_.position;
+  const std::array<uint8_t, 3> time{p.hour, p.minutes,
+                                    static_cast<uint8_t>(std::clamp(p.seconds, 0.0, 59.0))};
+  if (!playback_.timed) playback_.first_time = time;
+  playback_.last_time = time;
+  playback_.timed = true;
+}
+
+void Console::show_playback_summary() {
+  if (playback_summary_.empty()) return;
+  // Behind "Response: " 69 columns remain; a longer line goes on below, under its start,
+  // after its last comma that fits.
+  constexpr size_t kRoom = 69;
+  std::string_view text = playback_summary_;
+  clear_response_line(screen_);
+  if (text.size() > kRoom) {
+    // The blank that ends the first part is dropped.
+    size_t cut = text.rfind(", ", kRoom - 1);
+    if (cut != std::string_view::npos) ++cut;
+    if (cut == std::string_view::npos) cut = text.rfind(' ', kRoom);
+    const bool at_blank = cut != std::string_view::npos;
+    if (!at_blank) cut = kRoom;
+    screen_.write(text.substr(0, cut));
+    text.remove_prefix(cut + (at_blank ? 1 : 0));
+    screen_.gotoxy(11, 2);
+  }
+  screen_.write(text.substr(0, kRoom));
+  playback_summary_.clear();
+  state_.response_to_clear = true;
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }
 
 void Console::command_dos() {

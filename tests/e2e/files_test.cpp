@@ -153,6 +153,10 @@ TEST(E2eFiles, CapturePlaybackShowsThePositionPage) {
   ASSERT_NO_FATAL_FAILURE(link_up(s));
   s.type("run track.bin\r");
   ASSERT_TRUE(s.wait_for_text(1, "12:30:16.123", 5s));
+  // At its end the console says how much it played.
+  EXPECT_TRUE(s.wait_for_text(
+      kResponseRow, "Response: Played track.bin: 3 frames, 0 bad, receiver time 12:30:14 to 12:30:16",
+      3s));
   s.run_for(300ms);
   expect_screen_golden(s, "playback_position_page.txt");
   EXPECT_EQ(hex(s.receiver_drain(200ms)), "") << "a playback sends nothing";
@@ -172,7 +176,8 @@ std::string hex_line(const Bytes& frame_bytes) {
 }
 
 // Frames recorded by `record all` are fed back to the console's own decoders by running the
-// file; from then on typed commands go the same way and no longer reach the receiver.
+// file; while it runs its lines go that way, and once it has ended, typed commands reach
+// the receiver again.
 TEST(E2eFiles, AllFramesLogPlaysBackThroughTheDecoders) {
   ConsoleSession s;
   ASSERT_NO_FATAL_FAILURE(link_up(s));
@@ -197,12 +202,19 @@ TEST(E2eFiles, AllFramesLogPlaysBackThroughTheDecoders) {
   // ... and the log brings the recorded ones back.
   s.type("run " + name + "\r");
   EXPECT_TRUE(s.wait_for_text(1, "12:30:14.123", 3s));
-  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
+  EXPECT_TRUE(s.ever_shown(kResponseRow, "Response: mask angle = 12"));
+  // The line is longer than the response line: it goes on below.
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Played " + name + ": 2 frames, 0 bad,", 3s));
+  EXPECT_EQ(s.row_trimmed(kResponseRow + 1), "          receiver time 12:30:14 to 12:30:14");
+  EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "the frames file sends nothing";
 
-  // A request is now looped back (and, being shorter than the answer, is bad data).
+  // The file has ended: a request goes to the receiver, and its answer is shown.
   s.type("@@Bb00\r");
-  EXPECT_TRUE(s.wait_for_text(kResponseRow, kBadData, 3s));
-  EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "after a .ALL file nothing is sent";
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Bb", {0x00})));
+  s.type("mask\r");
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {0xFF})));
+  s.receiver_send(frame("Ag", {7}));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle =  7", 3s));
 }
 
 // A disk that fills up while every frame is recorded: the log keeps whole lines, its
