@@ -232,5 +232,53 @@ TEST(Receiving, ACapturePlayedBackReproducesThePositionLog) {
   EXPECT_EQ(read_file(replay.dir.path() / "94111001.pos"), recorded_log);
 }
 
+// A capture or a frames file played back says how much it brought: valid frames, bad
+// ones, and the receiver time of the first and the last position message.
+TEST(Receiving, PlaybacksSayHowMuchTheyPlayed) {
+  Rig rig;
+  std::string capture;
+  for (int second : {5, 6, 9}) {
+    const std::vector<uint8_t> f = position_frame(second);
+    capture.append(f.begin(), f.end());
+  }
+  std::vector<uint8_t> bad = make_frame("Ag", {12});
+  bad[5] ^= 0x55;  // wrong checksum
+  capture.append(bad.begin(), bad.end());
+  {
+    std::ofstream out(rig.dir.path() / "track.bin", std::ios::binary);
+    out << capture;
+    std::ofstream none(rig.dir.path() / "empty.bin", std::ios::binary);
+  }
+  rig.line("run track.bin");
+  rig.settle();
+  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 79),
+            "Response: Played track.bin: 3 frames, 1 bad, receiver time 14:07:05 to 14:07:09");
+  rig.line("run empty.bin");
+  rig.settle();
+  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 61),
+            "Response: Played empty.bin: 0 frames, 0 bad, no receiver time");
+}
+
+// While a frames file runs, its lines (and the frames that commands build) go to the
+// decoders; when it has ended, commands go to the receiver again.
+TEST(Receiving, FramesFileLoopsBackOnlyWhileItRuns) {
+  Rig rig;
+  {
+    std::ofstream out(rig.dir.path() / "frames.all");
+    out << "@@Ag0c\nmask 7\n";
+  }
+  rig.port.sent.clear();
+  rig.line("run frames.all");
+  rig.settle();
+  EXPECT_TRUE(rig.port.sent.empty()) << "the frames file sends nothing";
+  EXPECT_EQ(rig.console.model().settings.mask_angle, 7);
+  EXPECT_FALSE(rig.console.link().loopback_mode);
+  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 62),
+            "Response: Played frames.all: 2 frames, 0 bad, no receiver time");
+  rig.line("mask 9");
+  EXPECT_EQ(rig.port.sent, make_frame("Ag", {9}));
+  EXPECT_EQ(rig.console.model().settings.mask_angle, 7) << "no answer yet";
+}
+
 }  // namespace
 }  // namespace rx
