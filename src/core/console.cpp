@@ -16,6 +16,7 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 // Text rows of the command and response areas end here; column 80 stays blank.
 constexpr size_t kLastTextColumn = 79;
+constexpr int kResponseRow = 22;  // the response area's first row on the screen
 constexpr int64_t kRenderIntervalUs = 40'000;
 
 }  // namespace
@@ -241,6 +242,7 @@ bool Console::input_step() {
       state_.cursor_row = 1;
     }
     show_playback_summary();
+    show_receiver_silence();
   }
   // A file line (or a pause being honoured) counts as work only when it was a line.
   return !from_file || input_.line_complete || state_.pause_until == 0;
@@ -314,15 +316,19 @@ void Console::receive_step() {
     show_port_failure();
     show_command_prompt(screen_);
     redraw_typed_line();
+    // The full scan is over and nothing has answered: say so until a frame arrives.
+    state_.receiver_silent = true;
   }
 
   if (result.frame_ok) {
-    // The bad-data line goes before this frame's own response line is shown.
-    if (state_.bad_data_shown) {
+    // The bad-data line goes before this frame's own response line is shown, and so
+    // does the word that the receiver did not answer.
+    if (state_.bad_data_shown || state_.receiver_silent) {
       clear_response_line(screen_);
       state_.bad_data_shown = false;
       state_.illegal_command = false;
       state_.response_to_clear = false;
+      state_.receiver_silent = false;
     }
     const int16_t index = result.message_index;
     recorder_.record_before_page(index, frame);
@@ -345,10 +351,25 @@ void Console::receive_step() {
   // A record file stopped by a failed write is reported at once, also while a capture
   // plays back (the loop then never waits for input, where other notices are shown).
   if (recorder_.write_error_pending()) show_notices();
+  show_receiver_silence();
   if (!result.frame_ok && result.received_count == 0 && !result.playback_ended) {
     idle_ = true;
     return;
   }
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// While the receiver has not answered the full scan, an empty response line says so.
+void Console::show_receiver_silence() {
+  if (!state_.receiver_silent) return;
+  if (screen_.row_text(kResponseRow).find_first_not_of(' ', 9) != std::string::npos ||
+      screen_.row_text(kResponseRow + 1).find_first_not_of(' ') != std::string::npos) {
+    return;
+  }
+  clear_response_line(screen_);
+  screen_.printf("No answer from the receiver on COM%d (%s) at any baud rate",
+                 state_.serial_port + 1, com_device_path(state_.serial_port).c_str());
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }

@@ -52,6 +52,8 @@ struct ConsoleState {
   bool mail_prompt_pending = false;
   bool user_message_prompt_pending = false;
   bool show_selection_sub_page = true;
+  // The full start-up scan has found no receiver, and no valid frame came since.
+  bool receiver_silent = false;
   int64_t pause_until = 0;  // calendar seconds; 0 = no pause
   uint8_t cursor_column = 16;
   uint8_t cursor_row = 1;
@@ -186,6 +188,7 @@ class Console {
   // Reads the keys typed while a command file runs: Esc ends the file, the others wait.
   void read_keys_during_file();
   void stop_run_file_by_escape();
+  void show_receiver_silence();
   void end_program(bool write_defaults, int status);
   // Waits n seconds of the calendar clock with the screen shown; returns early when a
   // quit signal arrives.
@@ -201,6 +204,7 @@ class Console {
   void command_dos();
   void command_record();
   void command_help();
+  void note_other_channel_word(std::string_view word);
   uint16_t command_dsp6();
   uint16_t start_message_prompt(bool mail);
   uint16_t run_handler(int16_t code);

@@ -403,6 +403,35 @@ void Console::command_record() {
       record_command(recorder_, words, pc_date(), eight, edition_.logs.six_channel_build);
   if (response.illegal) state_.illegal_command = true;
   if (!response.message.empty()) show_response(response.message, response.from_first_column);
+  if (!response.illegal && words.first(2) != 'c') note_other_channel_word(words.word(1));
+}
+
+// Some data come in one message from 6-channel receivers and in another from 8-channel
+// ones, each recorded by its own word: a file opened for the other kind never gets a row.
+void Console::note_other_channel_word(std::string_view word) {
+  struct ChannelWords {
+    int16_t six;
+    int16_t eight;
+    const char* data;
+  };
+  constexpr ChannelWords kChannelWords[] = {
+      {rec::pos, rec::ps8, "positions"},
+      {rec::rng, rec::rg8, "ranges"},
+      {rec::ext, rec::et8, "solutions"},
+  };
+  const RecordWord* entry = recorder_.words().find(word);
+  if (entry == nullptr) return;
+  for (const ChannelWords& pair : kChannelWords) {
+    const bool six_word = entry->code == pair.six && state_.channel_count == 8;
+    const bool eight_word = entry->code == pair.eight && state_.channel_count == 6;
+    if (!six_word && !eight_word) continue;
+    select_region(screen_, ScreenRegion::response_area);
+    screen_.gotoxy(1, 2);
+    screen_.printf("%s records %d-channel %s; this receiver has %d channels: use record %s",
+                   entry->word, six_word ? 6 : 8, pair.data, state_.channel_count,
+                   recorder_.words().at(six_word ? pair.eight : pair.six).word);
+    state_.response_to_clear = true;
+  }
 }
 
 uint16_t Console::command_dsp6() {

@@ -107,8 +107,15 @@ bool Console::read_command_input() {
     if (key < 0) return false;
     if (key == kKeyEscape) {
       // Esc ends the playback of a capture; at the command line it does nothing.
-      if (state_.command_file_active) stop_run_file_by_escape();
-      return false;
+      if (state_.command_file_active) {
+        stop_run_file_by_escape();
+        return false;
+      }
+      if (!state_.event_description_pending) return false;
+      // Esc leaves the event description prompt: what was typed is dropped and the
+      // description is empty, as after Enter alone.
+      in.command_line.clear();
+      key = '\r';
     }
     select_region(screen_, ScreenRegion::command_area);
     screen_.gotoxy(state_.cursor_column, state_.cursor_row);

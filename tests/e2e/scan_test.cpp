@@ -38,11 +38,24 @@ TEST(E2eSlowScan, SilentReceiverIsScannedOnce) {
         << "the terminal never showed the progress at " << percent;
   }
 
-  // No second scan, no message about the silence, and the console answers at once.
+  // No second scan; the response line says that nothing answered, and the console
+  // answers at once.
   EXPECT_EQ(hex(s.receiver_drain(4s)), "");
-  EXPECT_EQ(s.row_trimmed(kResponseRow), "Response:");
+  EXPECT_EQ(s.row_trimmed(kResponseRow).rfind("Response: No answer from the receiver on COM1 (", 0),
+            0u)
+      << s.row_trimmed(kResponseRow);
+  EXPECT_NE(s.row_trimmed(kResponseRow).find(") at any baud rate"), std::string::npos);
   s.type("com\r");
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 1500ms));
+  // A first frame from the receiver ends the silence.
+  s.type("\r");
+  s.receiver_send(frame("Ag", {12}));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 3s));
+  s.type("xyz\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, kIllegal, 3s));
+  s.type("\r");
+  EXPECT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kResponseRow) == "Response:"; }, 3s))
+      << "the silence is not said again";
 }
 
 }  // namespace
