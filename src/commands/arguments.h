@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "commands/command_words.h"
 #include "conversions/conversions.h"
@@ -21,23 +24,47 @@ inline uint16_t bare_frame(FrameWriter& frame, char first, char second) {
   return frame.end_frame();
 }
 
+// A word that is there (not the line's terminator after the last argument).
+inline bool given(std::string_view word) {
+  return !word.empty() && word[0] != '\r' && word[0] != '\n';
+}
+
+// An integer argument kept as `Value` (its low bits); a word that is not wholly a number
+// is noted with the value taken from it, so the operator can be told.
+template <typename Value>
+Value integer_as(const CommandWords& words, size_t i) {
+  const std::string_view word = words.word(i);
+  const auto value = static_cast<Value>(parse_long(word));
+  if (given(word) && !is_whole_integer(word)) {
+    words.note_not_a_number(i, std::to_string(value));
+  }
+  return value;
+}
+
 inline long integer(const CommandWords& words, size_t i) {
-  return parse_long(words.word(i));
+  return integer_as<long>(words, i);
 }
 inline uint8_t u8(const CommandWords& words, size_t i) {
-  return static_cast<uint8_t>(integer(words, i));
+  return integer_as<uint8_t>(words, i);
 }
 inline int8_t s8(const CommandWords& words, size_t i) {
-  return static_cast<int8_t>(integer(words, i));
+  return integer_as<int8_t>(words, i);
 }
 inline uint16_t u16(const CommandWords& words, size_t i) {
-  return static_cast<uint16_t>(integer(words, i));
+  return integer_as<uint16_t>(words, i);
 }
 inline int16_t s16(const CommandWords& words, size_t i) {
-  return static_cast<int16_t>(integer(words, i));
+  return integer_as<int16_t>(words, i);
 }
 inline double real(const CommandWords& words, size_t i) {
-  return parse_double(words.word(i));
+  const std::string_view word = words.word(i);
+  const double value = parse_double(word);
+  if (given(word) && !is_whole_real(word)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    words.note_not_a_number(i, text);
+  }
+  return value;
 }
 
 // The operator's value truncated toward zero, as its low 32 bits (two's complement).

@@ -58,7 +58,7 @@ template <typename Field>
 inline uint16_t number_command(CommandContext& context, Field& field, const char* id,
                                uint8_t query_byte) {
   if (exactly(context, 1)) {
-    field = static_cast<Field>(args::integer(context.words, 1));
+    field = args::integer_as<Field>(context.words, 1);
   } else {
     context.settings.query_only = true;
   }

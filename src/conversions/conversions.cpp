@@ -347,4 +347,26 @@ double parse_double(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool is_whole_integer(std::string_view text) {
+  bool negative = false;
+  size_t i = skip_blanks_and_sign(text, negative);
+  const size_t digits = i;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  return i > digits && i == text.size();
+}
+
+bool is_whole_real(std::string_view text) {
+  bool negative = false;
+  const std::string_view number = text.substr(skip_blanks_and_sign(text, negative));
+  const bool has_digits =
+      !number.empty() &&
+      (is_digit(number[0]) || (number.size() > 1 && number[0] == '.' && is_digit(number[1])));
+  if (!has_digits) return false;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::general);
+  const bool parsed = error == std::errc() || error == std::errc::result_out_of_range;
+  return parsed && end == number.data() + number.size();
+}
+
 }  // namespace rx

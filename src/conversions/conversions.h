@@ -74,5 +74,9 @@ uint8_t days_in_month(uint8_t month, uint16_t year);
 // sign, digits up to the first other character; no digits give 0.
 long parse_long(std::string_view text);
 double parse_double(std::string_view text);
+// Whether the whole text is such a number (parse_long or parse_double then took all of
+// it): false when it has no digits or characters after the number.
+bool is_whole_integer(std::string_view text);
+bool is_whole_real(std::string_view text);
 
 }  // namespace rx

@@ -221,8 +221,10 @@ bool Console::input_step() {
   const bool from_file = state_.command_file_active && !link_.byte_playback;
   if (!from_file && !key_waiting()) return false;
   if (read_command_input()) {
+    state_.number_note.clear();
     uint16_t n = dispatch_command();
     if (finished_) return true;
+    show_number_note();
     if (n > 0) {
       remember_request_rate(n);
       if (link_.loopback_mode) {
@@ -339,6 +341,7 @@ void Console::receive_step() {
     PageContext pages = page_context();
     pages.drawn_over_later = drawn_over_later;
     show_message(index, pages);
+    keep_number_note();
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
   } else if (result.received_count > 0) {
     clear_response_line(screen_);
@@ -358,6 +361,40 @@ void Console::receive_step() {
   }
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// "mask: 'abc' is not a number, sent 0": what was sent for an argument that was not a
+// number, as the receiver takes it.
+void Console::show_number_note() {
+  const CommandWords& words = input_.words;
+  const std::optional<CommandWords::NumberNote>& note = words.number_note();
+  if (!note || state_.illegal_command) return;
+  char text[100];
+  std::snprintf(text, sizeof text, "%.12s: '%.20s' is not a number, sent %.20s",
+                std::string(words.word(0)).c_str(), std::string(words.word(note->word)).c_str(),
+                note->value_sent.c_str());
+  state_.number_note = text;
+  show_response(state_.number_note);
+  state_.response_to_clear = true;
+}
+
+// The answer to the command takes the response line: the note goes on below it.
+void Console::keep_number_note() {
+  const std::string& note = state_.number_note;
+  if (note.empty()) return;
+  for (int row = kResponseRow; row < kResponseRow + 3; ++row) {
+    if (screen_.row_text(row).find(note) != std::string::npos) return;
+  }
+  for (int row = 2; row <= 3; ++row) {
+    if (screen_.row_text(kResponseRow + row - 1).find_first_not_of(' ') != std::string::npos) {
+      continue;
+    }
+    select_region(screen_, ScreenRegion::response_area);
+    screen_.gotoxy(1, row);
+    screen_.write(note);
+    state_.response_to_clear = true;
+    return;
+  }
 }
 
 // While the receiver has not answered the full scan, an empty response line says so.

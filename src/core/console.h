@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ struct ConsoleState {
   bool show_selection_sub_page = true;
   // The full start-up scan has found no receiver, and no valid frame came since.
   bool receiver_silent = false;
+  // What the last command line sent for an argument that was not a number, or "".
+  std::string number_note;
   int64_t pause_until = 0;  // calendar seconds; 0 = no pause
   uint8_t cursor_column = 16;
   uint8_t cursor_row = 1;
@@ -189,6 +192,8 @@ class Console {
   void read_keys_during_file();
   void stop_run_file_by_escape();
   void show_receiver_silence();
+  void show_number_note();
+  void keep_number_note();
   void end_program(bool write_defaults, int status);
   // Waits n seconds of the calendar clock with the screen shown; returns early when a
   // quit signal arrives.

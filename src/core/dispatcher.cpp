@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "commands/arguments.h"
 #include "commands/command_context.h"
 #include "commands/handlers.h"
 #include "commands/link_unit_handlers.h"
@@ -315,7 +316,7 @@ uint16_t Console::dispatch_keyword(int16_t code) {
       // A negative pause is none; a longer one than a century waits a century (the sum
       // with the clock must not overflow).
       constexpr long kLongestPause = 100L * 366 * 24 * 3600;
-      const long seconds = std::clamp(parse_long(words.word(1)), 0L, kLongestPause);
+      const long seconds = std::clamp(args::integer(words, 1), 0L, kLongestPause);
       state_.pause_until = platform_.clock.calendar_seconds() + seconds;
       return 0;
     }
