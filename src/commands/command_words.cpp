@@ -4,8 +4,12 @@ namespace rx {
 
 namespace {
 
-bool is_separator(char c) { return c == ' ' || c == ':' || c == ',' || c == '/'; }
-bool is_terminator(char c) { return c == '\r' || c == '\n'; }
+bool is_separator(char c) {
+  return c == ' ' || c == ':' || c == ',' || c == '/';
+}
+bool is_terminator(char c) {
+  return c == '\r' || c == '\n';
+}
 
 }  // namespace
 

@@ -524,8 +524,7 @@ void Console::end_command_file() {
   if (t.timed) {
     std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
                   "receiver time %02u:%02u:%02u to %02u:%02u:%02u", t.first_time[0],
-                  t.first_time[1], t.first_time[2], t.last_time[0], t.last_time[1],
-                  t.last_time[2]);
+                  t.first_time[1], t.first_time[2], t.last_time[0], t.last_time[1], t.last_time[2]);
   } else {
     std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "no receiver time");
   }

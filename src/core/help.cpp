@@ -36,7 +36,8 @@ constexpr const char* kKeysHeading = "function keys";
 
 std::string capitalised(std::string_view text) {
   std::string out(text);
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+    out[0] = static_cast<char>(out[0] - 'a' + 'A');
   return out;
 }
 constexpr size_t kWordColumn = 10;  // the longest keyword has 9 letters
@@ -180,7 +181,8 @@ std::optional<HelpPage> HelpBook::keyword_page(std::string_view word) const {
     }
   }
   page.lines.push_back("");
-  add(wrap("UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
+  add(
+      wrap("UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
            "left out, which asks for the value in force.",
            HelpPage::kWidth));
   if (page.lines.size() > HelpPage::kLines) page.lines.resize(HelpPage::kLines);

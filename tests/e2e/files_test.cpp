@@ -155,8 +155,8 @@ TEST(E2eFiles, CapturePlaybackShowsThePositionPage) {
   ASSERT_TRUE(s.wait_for_text(1, "12:30:16.123", 5s));
   // At its end the console says how much it played.
   EXPECT_TRUE(s.wait_for_text(
-      kResponseRow, "Response: Played track.bin: 3 frames, 0 bad, receiver time 12:30:14 to 12:30:16",
-      3s));
+      kResponseRow,
+      "Response: Played track.bin: 3 frames, 0 bad, receiver time 12:30:14 to 12:30:16", 3s));
   s.run_for(300ms);
   expect_screen_golden(s, "playback_position_page.txt");
   EXPECT_EQ(hex(s.receiver_drain(200ms)), "") << "a playback sends nothing";

@@ -110,8 +110,7 @@ TEST(NumberNote, NumbersLettersAndTextAreNotNoted) {
   };
   for (const char* line : lines) {
     const HandlerRun run = run_line(line);
-    EXPECT_FALSE(run.note.has_value())
-        << line << ": word " << (run.note ? run.note->word : 0);
+    EXPECT_FALSE(run.note.has_value()) << line << ": word " << (run.note ? run.note->word : 0);
   }
 }
 

@@ -35,8 +35,8 @@ struct EditionCase {
 };
 
 TEST(HelpBook, ListsEveryKeywordOfTheProgramOnceAndEveryLineFits) {
-  for (const EditionCase& c : {EditionCase{"full", full_edition()},
-                               EditionCase{"six-channel", six_channel_edition()}}) {
+  for (const EditionCase& c :
+       {EditionCase{"full", full_edition()}, EditionCase{"six-channel", six_channel_edition()}}) {
     SCOPED_TRACE(c.name);
     const HelpBook book(c.edition.keywords, c.edition.eight_channel);
     std::map<std::string, int> listed;
@@ -88,8 +88,7 @@ TEST(HelpBook, KeywordPageGivesArgumentsWhatItDoesAndWhatItSends) {
       {"refpt",
        {"refpt [LAT(3) LON(3) HGT]", "set and show the reference point (no", "  message)", "",
         "Sends nothing to the receiver.", "Group: position (help position)"}},
-      {"eo",
-       {"eo [d | th|tl DATE(3) H M S MS | ph|pl", "  LAT(3) LON(3) R]", "event output (Ro)"}},
+      {"eo", {"eo [d | th|tl DATE(3) H M S MS | ph|pl", "  LAT(3) LON(3) R]", "event output (Ro)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);

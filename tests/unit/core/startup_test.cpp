@@ -144,8 +144,8 @@ TEST(Startup, NoAnswerAfterTheScanIsSaidUntilAFrameArrives) {
   rig.terminal.type("\r\r");
   ASSERT_TRUE(rig.console.start());
   for (int i = 0; i < 30; ++i) rig.console.iterate();
-  const std::string said = "Response: No answer from the receiver on COM1 (" +
-                           com_device_path(0) + ") at any baud rate";
+  const std::string said =
+      "Response: No answer from the receiver on COM1 (" + com_device_path(0) + ") at any baud rate";
   EXPECT_EQ(rig.console.screen().row_text(22).substr(0, said.size()), said);
   rig.terminal.type("frobnicate\r\r");  // the illegal command's line, then its clearing
   for (int i = 0; i < 30; ++i) rig.console.iterate();
