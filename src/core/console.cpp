@@ -318,8 +318,9 @@ void Console::receive_step() {
     show_port_failure();
     show_command_prompt(screen_);
     redraw_typed_line();
-    // The full scan is over and nothing has answered: say so until a frame arrives.
-    state_.receiver_silent = true;
+    // The full scan is over and nothing has answered: say so until a frame arrives
+    // (unless the port itself failed, which has been said).
+    state_.receiver_silent = platform_.port.not_open_notice().empty();
   }
 
   if (result.frame_ok) {

@@ -218,7 +218,7 @@ class Console {
   // that says how much when it ends.
   void start_playback_tally(const std::string& name, bool frames_file);
   void count_playback_frame(const ReceiveResult& result);
-  void show_playback_summary();
+  void show_playback_summary(bool below = false);
   CalendarTime pc_date();
   // What the pages draw from, as the console stands now.
   PageContext page_context() {

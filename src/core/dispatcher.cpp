@@ -555,25 +555,30 @@ void Console::count_playback_frame(const ReceiveResult& result) {
   playback_.timed = true;
 }
 
-void Console::show_playback_summary() {
+// From column 11 of the response line (behind "Response: "), or from column 1 of the
+// row below a line already shown (`below`); a line too long for its row goes on below,
+// under its start, after its last comma that fits.
+void Console::show_playback_summary(bool below) {
   if (playback_summary_.empty()) return;
-  // Behind "Response: " 69 columns remain; a longer line goes on below, under its start,
-  // after its last comma that fits.
-  constexpr size_t kRoom = 69;
+  const int column = below ? 1 : 11;
+  int row = below ? 2 : 1;
+  const size_t room = static_cast<size_t>(80 - column);
   std::string_view text = playback_summary_;
-  clear_response_line(screen_);
-  if (text.size() > kRoom) {
+  if (!below) clear_response_line(screen_);
+  select_region(screen_, ScreenRegion::response_area);
+  screen_.gotoxy(column, row);
+  if (text.size() > room) {
     // The blank that ends the first part is dropped.
-    size_t cut = text.rfind(", ", kRoom - 1);
+    size_t cut = text.rfind(", ", room - 1);
     if (cut != std::string_view::npos) ++cut;
-    if (cut == std::string_view::npos) cut = text.rfind(' ', kRoom);
+    if (cut == std::string_view::npos) cut = text.rfind(' ', room);
     const bool at_blank = cut != std::string_view::npos;
-    if (!at_blank) cut = kRoom;
+    if (!at_blank) cut = room;
     screen_.write(text.substr(0, cut));
     text.remove_prefix(cut + (at_blank ? 1 : 0));
-    screen_.gotoxy(11, 2);
+    screen_.gotoxy(column, ++row);
   }
-  screen_.write(text.substr(0, kRoom));
+  screen_.write(text.substr(0, room));
   playback_summary_.clear();
   state_.response_to_clear = true;
   select_region(screen_, ScreenRegion::command_area);

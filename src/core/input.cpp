@@ -55,6 +55,8 @@ void Console::stop_run_file_by_escape() {
   clear_response_line(screen_);
   screen_.printf("%s stopped by Esc.", name.c_str());
   state_.response_to_clear = true;
+  // What a playback brought until then goes below.
+  show_playback_summary(true);
 }
 
 bool read_command_file_line(std::FILE* file, std::string& line) {
