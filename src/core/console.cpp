@@ -21,11 +21,13 @@ constexpr int64_t kRenderIntervalUs = 40'000;
 
 }  // namespace
 
-Console::Console(const Edition& edition, Platform platform, std::filesystem::path directory)
+Console::Console(const Edition& edition, Platform platform, std::filesystem::path directory,
+                 std::filesystem::path history_file)
     : edition_(edition),
       platform_(platform),
       directory_(std::move(directory)),
-      recorder_(edition.record_words, edition.logs, directory_) {}
+      recorder_(edition.record_words, edition.logs, directory_),
+      history_(std::move(history_file)) {}
 
 Console::~Console() {
   if (input_.run_file) std::fclose(input_.run_file);
@@ -237,11 +239,13 @@ bool Console::input_step() {
       clear_response_line(screen_);
       screen_.write("Illegal command or command format!");
     }
-    if (!state_.event_description_pending && !state_.mail_prompt_pending &&
-        !state_.user_message_prompt_pending) {
+    const bool prompt_pending = state_.event_description_pending || state_.mail_prompt_pending ||
+                                state_.user_message_prompt_pending;
+    input_.keyboard_prompt = prompt_pending && !input_.line_from_file;
+    if (!prompt_pending) {
       show_command_prompt(screen_);
-      state_.cursor_column = kCommandColumn;
-      state_.cursor_row = 1;
+      // What the operator is typing while a command file runs stays on the line.
+      redraw_typed_line();
     }
     show_playback_summary();
     show_receiver_silence();
@@ -416,17 +420,10 @@ void Console::show_receiver_silence() {
 void Console::redraw_typed_line() {
   state_.cursor_column = kCommandColumn;
   state_.cursor_row = 1;
-  if (input_.line_complete) return;
-  select_region(screen_, ScreenRegion::command_area);
-  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
-  for (char c : input_.command_line) {
-    if (c == '\0' || screen_.wherey() > 2) continue;
-    if (screen_.wherex() >= 80) screen_.gotoxy(1, screen_.wherey() + 1);
-    if (screen_.wherey() > 2) continue;
-    screen_.put_char(static_cast<uint8_t>(c));
-  }
-  state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
-  state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
+  input_.start_column = kCommandColumn;
+  input_.start_row = 1;
+  input_.shown = 0;
+  if (!input_.typed.empty()) echo_typed_line();
 }
 
 void Console::wait_for_input() {

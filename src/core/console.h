@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "commands/command_words.h"
 #include "core/edition.h"
+#include "core/history.h"
 #include "link/frame_receiver.h"
 #include "model/command_settings.h"
 #include "model/model.h"
@@ -67,10 +67,9 @@ struct ConsoleState {
 // Keyboard and command-file input.
 struct InputState {
   static constexpr size_t kTypedLimit = 349;  // a typed line takes at most this many
-  // Keys typed while a command file runs wait here until it has ended.
-  static constexpr size_t kHeldKeyLimit = 400;
   // How many command files in a row may start one another with `run`.
   static constexpr int kRunDepthLimit = 16;
+  // The completed line, from the keyboard or the command file.
   std::string command_line;
   // The completed line before lower-casing (file names keep their case).
   std::string line_as_given;
@@ -80,8 +79,20 @@ struct InputState {
   std::string run_file_name;
   // Command files started from command files since the last `run` at the keyboard.
   int run_depth = 0;
-  std::deque<uint8_t> held_keys;
   CommandWords words;
+
+  // The line being typed at the keyboard, also while a command file runs: its text,
+  // the place of the cursor in it, where it begins in the command area, and how much
+  // of it the screen shows.
+  std::string typed;
+  size_t cursor = 0;
+  uint8_t start_column = 16;
+  uint8_t start_row = 1;
+  size_t shown = 0;
+  bool extended_pending = false;  // a 0 came: the next code is a scan code
+  // A prompt waiting for its line was started from the keyboard: the command file waits
+  // until the operator has answered it.
+  bool keyboard_prompt = false;
 };
 
 // Frames taken from the playback file (or from a line that already holds a flood of
@@ -118,7 +129,9 @@ struct PlaybackTally {
 
 class Console {
  public:
-  Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".");
+  // `history_file`: where the typed lines are kept across runs; empty: for this run only.
+  Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".",
+          std::filesystem::path history_file = {});
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -185,11 +198,13 @@ class Console {
   void wait_for_input();
   void show_notices();
   void redraw_typed_line();
-  // Keys: those held back while a command file ran come first.
   bool key_waiting();
-  int next_key();
-  // Reads the keys typed while a command file runs: Esc ends the file, the others wait.
-  void read_keys_during_file();
+  // One key at the keyboard: edits the typed line; true when it completed a line.
+  bool take_key(int key);
+  bool take_extended_key(uint8_t scan);
+  void complete_typed_line(std::string line);
+  // Shows the typed line from its start and puts the cursor at its place.
+  void echo_typed_line();
   void stop_run_file_by_escape();
   void show_receiver_silence();
   void show_number_note();
@@ -245,6 +260,7 @@ class Console {
   Recorder recorder_;
   InputState input_;
   FramesAhead ahead_;
+  CommandHistory history_;
   PlaybackTally playback_;
   std::string playback_summary_;  // shown once the current step has drawn its own lines
 

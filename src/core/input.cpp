@@ -1,5 +1,8 @@
 // Keyboard and command-file input: one keystroke or one file line per call.
+#include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 #include "core/command_file.h"
 #include "core/console.h"
@@ -17,35 +20,7 @@ bool is_function_scan(int code) {
 }  // namespace
 
 bool Console::key_waiting() {
-  // Keys held back stay back while the command file runs.
-  const bool file_input = state_.command_file_active && !link_.byte_playback;
-  return (!file_input && !input_.held_keys.empty()) || platform_.terminal.key_waiting();
-}
-
-int Console::next_key() {
-  if (input_.held_keys.empty()) return platform_.terminal.read_key();
-  const int key = input_.held_keys.front();
-  input_.held_keys.pop_front();
-  return key;
-}
-
-void Console::read_keys_during_file() {
-  std::deque<uint8_t>& held = input_.held_keys;
-  while (platform_.terminal.key_waiting()) {
-    const int key = platform_.terminal.read_key();
-    if (key < 0) break;
-    if (key == kKeyEscape) {
-      stop_run_file_by_escape();
-      return;
-    }
-    // An extended key is its 0 and its scan code: both are kept, or neither.
-    const int scan = key == 0 ? platform_.terminal.read_key() : -1;
-    const size_t room = InputState::kHeldKeyLimit - held.size();
-    if (key == 0 && scan < 0) continue;
-    if (room < (key == 0 ? 2u : 1u)) continue;  // too much typed ahead: dropped
-    held.push_back(static_cast<uint8_t>(key));
-    if (key == 0) held.push_back(static_cast<uint8_t>(scan));
-  }
+  return platform_.terminal.key_waiting();
 }
 
 void Console::stop_run_file_by_escape() {
@@ -83,6 +58,150 @@ void fold_command_line_case(std::string& line, bool prompt_text) {
   }
 }
 
+namespace {
+
+// Where character `index` of a line that begins at (column, row) of the command area
+// goes: the text rows end at column 79, the line goes on at column 1 of the next row.
+std::pair<int, int> line_cell(const InputState& in, size_t index) {
+  const size_t linear = static_cast<size_t>(in.start_column - 1) + index;
+  return {static_cast<int>(linear % 79) + 1, in.start_row + static_cast<int>(linear / 79)};
+}
+
+}  // namespace
+
+void Console::echo_typed_line() {
+  InputState& in = input_;
+  select_region(screen_, ScreenRegion::command_area);
+  // Only the two rows of the command area show text; the rest of a long line is kept.
+  const size_t end = std::max(in.typed.size(), in.shown);
+  for (size_t i = 0; i < end; ++i) {
+    const auto [column, row] = line_cell(in, i);
+    if (row > 2) break;
+    screen_.gotoxy(column, row);
+    screen_.put_char(i < in.typed.size() ? static_cast<uint8_t>(in.typed[i]) : ' ');
+  }
+  in.shown = in.typed.size();
+  auto [column, row] = line_cell(in, in.cursor);
+  if (row > 2) {
+    column = 79;
+    row = 2;
+  }
+  screen_.gotoxy(column, row);
+  state_.cursor_column = static_cast<uint8_t>(column);
+  state_.cursor_row = static_cast<uint8_t>(row);
+}
+
+void Console::complete_typed_line(std::string line) {
+  InputState& in = input_;
+  // Lines typed at the command prompt go into the history as they were typed.
+  const bool at_command_prompt = prompts_answered_ && !state_.event_description_pending &&
+                                 !state_.mail_prompt_pending && !state_.user_message_prompt_pending;
+  if (at_command_prompt && !line.empty() && line[0] != '\0') {
+    history_.add(std::string_view(line).substr(0, line.find('\0')));
+  } else {
+    history_.end_recall();
+  }
+  in.command_line = std::move(line);
+  in.command_line.push_back('\r');
+  in.line_complete = true;
+  in.typed.clear();
+  in.cursor = 0;
+  in.shown = 0;
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+}
+
+bool Console::take_extended_key(uint8_t scan) {
+  InputState& in = input_;
+  if (is_function_scan(scan)) {
+    // A function key completes the line by itself: what was typed before it, its 0
+    // and its scan code.
+    std::string line = in.typed;
+    line.push_back('\0');
+    line.push_back(static_cast<char>(scan));
+    complete_typed_line(std::move(line));
+    return true;
+  }
+  std::optional<std::string> recalled;
+  switch (scan) {
+    case kScanLeft:
+      if (in.cursor > 0) --in.cursor;
+      break;
+    case kScanRight:
+      if (in.cursor < in.typed.size()) ++in.cursor;
+      break;
+    case kScanHome:
+      in.cursor = 0;
+      break;
+    case kScanEnd:
+      in.cursor = in.typed.size();
+      break;
+    case kScanDelete:
+      if (in.cursor < in.typed.size()) in.typed.erase(in.cursor, 1);
+      break;
+    case kScanUp:
+    case kScanDown:
+      // The start-up prompts take no earlier lines.
+      if (!prompts_answered_) return false;
+      recalled = scan == kScanUp ? history_.older(in.typed) : history_.newer();
+      if (!recalled) return false;
+      in.typed = recalled->substr(0, InputState::kTypedLimit);
+      in.cursor = in.typed.size();
+      break;
+    default:
+      return false;  // every other extended key is not used
+  }
+  echo_typed_line();
+  return false;
+}
+
+bool Console::take_key(int key) {
+  InputState& in = input_;
+  if (in.typed.empty() && in.shown == 0 && !in.extended_pending) {
+    // A new line begins where the prompt left the cursor.
+    in.start_column = state_.cursor_column;
+    in.start_row = state_.cursor_row;
+    in.cursor = 0;
+  }
+  if (in.extended_pending) {
+    in.extended_pending = false;
+    return take_extended_key(static_cast<uint8_t>(key));
+  }
+  switch (key) {
+    case 0:
+      in.extended_pending = true;
+      return false;
+    case kKeyEscape:
+      // Esc ends a command file or a playback, and leaves the event description prompt
+      // with an empty description; at the command line it does nothing.
+      if (state_.command_file_active) {
+        stop_run_file_by_escape();
+        return false;
+      }
+      if (!state_.event_description_pending) return false;
+      complete_typed_line({});
+      return true;
+    case '\r':
+      complete_typed_line(in.typed);
+      return true;
+    case 8:
+      if (in.cursor == 0) return false;
+      in.typed.erase(--in.cursor, 1);
+      break;
+    case kKeyClearLine:
+      in.typed.clear();
+      in.cursor = 0;
+      break;
+    default:
+      if (key < 32 || key > 255 || in.typed.size() >= InputState::kTypedLimit) return false;
+      in.typed.insert(in.cursor++, 1, static_cast<char>(key));
+      break;
+  }
+  history_.end_recall();
+  echo_typed_line();
+  return false;
+}
+
 bool Console::read_command_input() {
   InputState& in = input_;
   if (in.line_complete) {
@@ -91,8 +210,15 @@ bool Console::read_command_input() {
   }
   in.line_from_file = false;
 
-  if (state_.command_file_active && !link_.byte_playback) read_keys_during_file();
-  if (state_.command_file_active && !link_.byte_playback) {
+  // The keyboard first, also while a command file runs: one key per call.
+  if (platform_.terminal.key_waiting()) {
+    const int key = platform_.terminal.read_key();
+    if (key >= 0 && !take_key(key)) return false;
+  }
+  const bool prompt_pending = state_.event_description_pending || state_.mail_prompt_pending ||
+                              state_.user_message_prompt_pending;
+  if (!in.line_complete && state_.command_file_active && !link_.byte_playback &&
+      !(prompt_pending && in.keyboard_prompt)) {
     if (state_.pause_until != 0) {
       if (platform_.clock.calendar_seconds() >= state_.pause_until) state_.pause_until = 0;
       return false;
@@ -104,68 +230,6 @@ bool Console::read_command_input() {
       in.line_from_file = true;
     }
     in.line_complete = true;
-  } else {
-    int key = next_key();
-    if (key < 0) return false;
-    if (key == kKeyEscape) {
-      // Esc ends the playback of a capture; at the command line it does nothing.
-      if (state_.command_file_active) {
-        stop_run_file_by_escape();
-        return false;
-      }
-      if (!state_.event_description_pending) return false;
-      // Esc leaves the event description prompt: what was typed is dropped and the
-      // description is empty, as after Enter alone.
-      in.command_line.clear();
-      key = '\r';
-    }
-    select_region(screen_, ScreenRegion::command_area);
-    screen_.gotoxy(state_.cursor_column, state_.cursor_row);
-    if (state_.cursor_column >= 80) {
-      state_.cursor_column = 1;
-      ++state_.cursor_row;
-      screen_.gotoxy(state_.cursor_column, state_.cursor_row);
-    }
-    const bool follows_zero = !in.command_line.empty() && in.command_line.back() == '\0';
-    if (follows_zero && !is_function_scan(key)) {
-      // Cursor and editing keys, and every other extended key, are not used.
-      in.command_line.pop_back();
-      return false;
-    }
-    if (key == 8) {
-      if (!in.command_line.empty()) {
-        in.command_line.pop_back();
-        if (state_.cursor_column > 1) {
-          --state_.cursor_column;
-        } else if (state_.cursor_row > 1) {
-          state_.cursor_column = 79;
-          --state_.cursor_row;
-        }
-        screen_.gotoxy(state_.cursor_column, state_.cursor_row);
-        screen_.put_char(' ');
-        screen_.gotoxy(state_.cursor_column, state_.cursor_row);
-      }
-    } else if (follows_zero && is_function_scan(key)) {
-      in.command_line.push_back(static_cast<char>(key));
-      in.command_line.push_back('\r');
-      in.line_complete = true;
-    } else if (key == '\r') {
-      in.command_line.push_back('\r');
-      in.line_complete = true;
-    } else if (in.command_line.size() < InputState::kTypedLimit) {
-      in.command_line.push_back(static_cast<char>(key));
-      // The 0 that leads a function key is stored but not echoed; typed text shows on
-      // the two command rows and is kept beyond them without echo.
-      if (key != 0 && state_.cursor_row <= 2) {
-        screen_.put_char(static_cast<uint8_t>(key));
-        state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
-        state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
-      }
-    }
-    if (in.line_complete) {
-      state_.cursor_column = kCommandColumn;
-      state_.cursor_row = 1;
-    }
   }
 
   if (!in.line_complete) return false;

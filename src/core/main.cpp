@@ -24,8 +24,9 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
   std::unique_ptr<Clock> clock = make_system_clock();
   std::unique_ptr<Shell> shell = make_system_shell();
   std::unique_ptr<Terminal> terminal = make_ncurses_terminal();
-  Console console(
-      edition, Platform{*port, *terminal, *clock, *shell, available, publishing.publisher.get()});
+  Console console(edition,
+                  Platform{*port, *terminal, *clock, *shell, available, publishing.publisher.get()},
+                  ".", history_file_from_environment());
   int status = console.run();
   terminal->shutdown();
   return status;

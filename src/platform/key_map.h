@@ -1,6 +1,6 @@
 #pragma once
 // Keys of the user's terminal as PC key codes: printable ASCII as is, Enter 13,
-// Backspace 8, Esc 27, and the function and cursor keys as 0 followed by their scan
+// Backspace 8, Ctrl-U 21, Esc 27, and the function and cursor keys as 0 followed by their scan
 // code. Pure, so that it is tested without a terminal.
 #include <array>
 #include <cstdint>
@@ -29,6 +29,8 @@ inline constexpr uint8_t kScanDelete = 0x53;
 
 // The code of the Esc key.
 inline constexpr int kKeyEscape = 27;
+// Ctrl-U, which clears the line being typed.
+inline constexpr int kKeyClearLine = 21;
 
 // Scan code of the ncurses function key KEY_F(n), numbered as the xterm terminfo does:
 // 1..10 plain, 13..22 Shift, 25..34 Ctrl, 49..58 Alt. 0 for any other n.

@@ -126,7 +126,7 @@ TEST(Input, TypingWrapsAtColumnSeventyNineAndBackspaceReturns) {
   rig.run_until_keys_taken();
   EXPECT_EQ(rig.console.screen().row_bytes(20)[0], ' ');
   EXPECT_EQ(rig.console.screen().row_bytes(19)[78], ' ');
-  EXPECT_EQ(rig.console.input().command_line, std::string(63, 'a'));
+  EXPECT_EQ(rig.console.input().typed, std::string(63, 'a'));
 }
 
 TEST(Dispatcher, ATypedFrameIsSentAsItsBytes) {
@@ -563,26 +563,33 @@ TEST(Dispatcher, CommandFilesThatRunEachOtherStopAtTheNestingLimit) {
 
 // Esc ends a running command file, also in a pause; other keys typed meanwhile wait for
 // its end, and the loop keeps sleeping while they wait.
-TEST(Input, EscEndsARunningCommandFileAndTypedKeysWaitForItsEnd) {
+TEST(Input, KeysTypedWhileACommandFileRunsAreShownAndRunAndEscEndsTheFile) {
   Rig rig;
   rig.start();
   std::ofstream(rig.dir.path() / "slow.txt") << "pause 30\n@@Bb05\n";
   rig.type_line("run slow.txt");
   for (int i = 0; i < 3; ++i) rig.console.iterate();
-  rig.terminal.type("@@Bb07\r");
+  rig.terminal.type("@@Bb07");
   const int64_t waited = rig.clock.waited_ms;
-  for (int i = 0; i < 5; ++i) rig.console.iterate();
+  for (int i = 0; i < 10; ++i) rig.console.iterate();
   EXPECT_TRUE(rig.terminal.keys.empty()) << "the keys are read";
+  EXPECT_EQ(rig.row(19).substr(0, 21), "Enter Command: @@Bb07") << "and shown";
   EXPECT_GE(rig.clock.waited_ms - waited, 50) << "the loop sleeps in the pause";
-  EXPECT_TRUE(rig.port.sent.empty()) << "typed keys wait for the end of the file";
-  rig.terminal.keys.push_back(27);
+  EXPECT_TRUE(rig.port.sent.empty());
+  rig.terminal.type("\r");
   rig.console.iterate();
+  const std::vector<uint8_t> bb07 = {0x40, 0x40, 0x42, 0x62, 0x07, 0x27, 0x0D, 0x0A};
+  EXPECT_EQ(rig.port.sent, bb07) << "a completed line runs at once";
+  EXPECT_TRUE(rig.console.state().command_file_active) << "and the file goes on";
+  rig.terminal.type("mask");
+  rig.terminal.keys.push_back(27);
+  for (int i = 0; i < 6; ++i) rig.console.iterate();
   EXPECT_FALSE(rig.console.state().command_file_active);
   EXPECT_NE(rig.row(22).find("Response: slow.txt stopped by Esc."), std::string::npos)
       << rig.console.screen().text();
+  EXPECT_EQ(rig.row(19).substr(0, 19), "Enter Command: mask") << "the typed line stays";
   for (int i = 0; i < 20; ++i) rig.console.iterate();
-  const std::vector<uint8_t> bb07 = {0x40, 0x40, 0x42, 0x62, 0x07, 0x27, 0x0D, 0x0A};
-  EXPECT_EQ(rig.port.sent, bb07) << "the line typed meanwhile, and nothing of the file";
+  EXPECT_EQ(rig.port.sent, bb07) << "nothing of the file";
 }
 
 // Cursor and editing keys (0 and their scan code) and Esc are not typed into the line.
