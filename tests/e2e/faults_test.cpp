@@ -23,13 +23,14 @@ TEST(E2eTerminal, ATerminalThatCannotMoveItsCursorIsRefused) {
 }
 
 // Arrow and editing keys, in either cursor mode, and escape sequences that no key of the
-// console sends leave nothing on the command line: the line typed around them is sent.
+// console sends leave nothing on the command line: the line typed around them is sent
+// (the keys only move the cursor, and End takes it back to the end).
 TEST(E2eKeys, CursorKeysAndUnknownSequencesAreNotTyped) {
   ConsoleSession s;
   ASSERT_NO_FATAL_FAILURE(link_up(s));
   s.type("@@Bb");
   s.type("\033[D\033[C\033[A\033[B\033OD\033[H\033[F\033[3~\033[2~\033[1;5D\033[200~");
-  s.type("05\r");
+  s.type("\033[F05\r");
   EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Bb", {0x05})));
   EXPECT_FALSE(s.ever_shown(kCommandRow, "[")) << "part of a sequence was typed";
   EXPECT_FALSE(s.ever_shown(kResponseRow, kIllegal));

@@ -265,6 +265,7 @@ void ConsoleSession::start(const SessionOptions& options) {
   root_ = templ;
   work_dir_ = root_ / "work";
   log_dir_ = root_ / "logs";
+  state_dir_ = options.state_dir.empty() ? root_ / "state" : options.state_dir;
   fs::create_directories(work_dir_);
   fs::create_directories(log_dir_);
   for (const auto& [name, content] : options.files) {
@@ -306,7 +307,7 @@ void ConsoleSession::start(const SessionOptions& options) {
     auto name = entry.substr(0, entry.find('='));
     if (name == "TERM" || name == "LINES" || name == "COLUMNS" || name == "RXCONSOLE_COM1" ||
         name == "RXCONSOLE_COM2" || name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" ||
-        name == "LANG" || name == "LC_ALL" || name == "COMSPEC" ||
+        name == "LANG" || name == "LC_ALL" || name == "COMSPEC" || name == "XDG_STATE_HOME" ||
         name.starts_with("RXCONSOLE_PUBLISH"))
       continue;
     env.emplace_back(entry);
@@ -316,6 +317,7 @@ void ConsoleSession::start(const SessionOptions& options) {
   env.push_back("LC_ALL=C.UTF-8");
   env.push_back("RXCONSOLE_COM1=" + com1);
   env.push_back("RXCONSOLE_COM2=" + com2);
+  env.push_back("XDG_STATE_HOME=" + state_dir_.string());
   env.push_back("ASAN_OPTIONS=detect_leaks=0:log_path=" + (log_dir_ / "asan").string());
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (log_dir_ / "ubsan").string());
   for (const std::string& given : options.environment) {

@@ -84,6 +84,9 @@ struct SessionOptions {
   size_t file_size_limit = 0;
   // Variables that replace the harness's own ("TERM=dumb").
   std::vector<std::string> environment{};
+  // XDG_STATE_HOME of the program (where its command history is kept); empty: a
+  // directory of the session's own, so that no test touches the user's history.
+  std::filesystem::path state_dir{};
 };
 
 struct ReceivedByte {
@@ -139,6 +142,7 @@ class ConsoleSession {
   bool has_channel_prompt() const { return program_ != "rxconsole6"; }
   pid_t pid() const { return pid_; }
   const std::filesystem::path& work_dir() const { return work_dir_; }
+  const std::filesystem::path& state_dir() const { return state_dir_; }
   // The devices that the program was given as COM1 and COM2.
   const std::string& com1_device() const { return com1_; }
   const std::string& com2_device() const { return com2_; }
@@ -164,6 +168,7 @@ class ConsoleSession {
   std::filesystem::path root_;
   std::filesystem::path work_dir_;
   std::filesystem::path log_dir_;
+  std::filesystem::path state_dir_;
   pid_t pid_ = -1;
   int terminal_fd_ = -1;        // master of the console's terminal
   int receiver_fd_ = -1;        // master of the scripted receiver's line

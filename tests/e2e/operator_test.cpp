@@ -1,6 +1,11 @@
 // What a new operator meets, in both programs: help in the right pane, arguments that
 // are not numbers, a frames file that ends, the record word for the other channel count.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "e2e/harness.h"
 
@@ -85,6 +90,96 @@ TEST_P(Operator, FramesFileEndsAndCommandsReachTheReceiverAgain) {
   EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {0xFF})));
   s.receiver_send(frame("Ag", {7}));
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle =  7", 3s));
+}
+
+// The cursor keys edit the line, Up brings back lines of an earlier run (kept in the
+// history file), and what is echoed and sent is what was typed.
+TEST_P(Operator, HistoryAndEditingAcrossRuns) {
+  SessionOptions o = options();
+  const std::filesystem::path state = std::filesystem::temp_directory_path() /
+                                      ("rxe2e-state-" + std::to_string(::getpid()) + GetParam());
+  std::filesystem::remove_all(state);
+  o.state_dir = state;
+  {
+    ConsoleSession s(o);
+    ASSERT_NO_FATAL_FAILURE(link_up(s));
+    s.type("xMAS 12");
+    s.type("\033[D\033[D\033[Dk");  // Left three times, then the missing letter
+    ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: xMASk 12", 3s));
+    EXPECT_EQ(s.cursor(), (std::pair<int, int>{21, kCommandRow}));
+    s.type("\033[H\033[3~\033[F");  // Home, Delete, End
+    ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: MASk 12", 3s));
+    EXPECT_EQ(s.cursor(), (std::pair<int, int>{23, kCommandRow}));
+    s.type("\r");
+    EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {12})));
+    s.type("pos 1\r");
+    EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ba", {1})));
+    s.type("quit\r");
+    EXPECT_EQ(s.wait_exit(5s), 0);
+  }
+  std::ifstream file(state / "rxconsole" / "history");
+  std::stringstream kept;
+  kept << file.rdbuf();
+  EXPECT_EQ(kept.str(), "MASk 12\npos 1\nquit\n");
+  {
+    ConsoleSession s(o);
+    ASSERT_NO_FATAL_FAILURE(link_up(s));
+    s.type("\033[A\033[A");
+    ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: pos 1", 3s));
+    s.type("\033[A");
+    ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: MASk 12", 3s));
+    s.type("\033[B\033[D3\r");  // Down to "pos 1", Left, 3: "pos 31"
+    EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ba", {31})));
+    s.type("anything\x15");  // Ctrl-U
+    EXPECT_TRUE(
+        s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command:"; }, 3s));
+  }
+  std::filesystem::remove_all(state);
+}
+
+// Keys typed while a command file waits in a pause are shown at once; a completed line
+// runs at once, and Esc ends the file, leaving what is being typed on the line.
+TEST_P(Operator, KeysTypedDuringACommandFileAreShownAndRun) {
+  SessionOptions o = options();
+  o.files.push_back({"slow.txt", "pause 30\n@@Bb05\n"});
+  ConsoleSession s(o);
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  s.type("run slow.txt\r");
+  s.run_for(300ms);
+  s.type("@@Bb07");
+  ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: @@Bb07", 3s));
+  s.type("\r");
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Bb", {0x07})));
+  s.type("com");
+  ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: com", 3s));
+  s.type("\033");
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: slow.txt stopped by Esc.", 5s));
+  EXPECT_EQ(s.row_trimmed(kCommandRow), "Enter Command: com");
+  EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "the rest of the file never runs";
+}
+
+// F10 asks for the event's description; Esc leaves that prompt with an empty one.
+TEST_P(Operator, EscLeavesTheEventDescriptionPrompt) {
+  ConsoleSession s(options());
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  s.type(std::string(kF10));
+  const std::string name = wait_for_opened_record_file(s, "evt", 3s);
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Event Description: ", 3s));
+  s.type("half a thou");
+  ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Event Description: half a thou", 3s));
+  s.type("\033");
+  ASSERT_TRUE(
+      s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command:"; }, 3s));
+  s.type("mask\r");
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {0xFF})))
+      << "the next line is a command again";
+  s.type("record evt c\r");
+  ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: Closed " + name, 3s));
+  const std::optional<std::string> events = s.read_work_file(name);
+  ASSERT_TRUE(events.has_value());
+  EXPECT_EQ(events->find("half"), std::string::npos);
+  EXPECT_TRUE(events->ends_with("\r\n\r\r\n")) << *events;
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Operator, ::testing::Values("rxconsole", "rxconsole6"),

@@ -33,8 +33,7 @@ std::vector<uint8_t> frame(char a, char b, uint8_t value) {
 
 struct Rig {
   explicit Rig(const std::filesystem::path& history = {})
-      : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path(),
-                history) {
+      : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path(), history) {
     terminal.type("\r\r");
     EXPECT_TRUE(console.start());
     port.feed(frame('A', 'g', 10));
@@ -79,7 +78,7 @@ TEST(LineEditing, CursorKeysDeleteBackspaceAndCtrlUEditWhereTheCursorIs) {
   EXPECT_EQ(rig.command_row(), "Enter Command: Mask 1");
   EXPECT_EQ(rig.cursor_column(), 17);
   rig.key(kScanEnd).type("2");
-  rig.key(kScanRight);  // at the end already
+  rig.key(kScanRight);                             // at the end already
   rig.key(kScanLeft).key(kScanLeft).type("\x08");  // removes the blank before "12"
   EXPECT_EQ(rig.command_row(), "Enter Command: Mask12");
   rig.type(" ");
@@ -122,8 +121,8 @@ TEST(LineEditing, UpAndDownRecallTheLinesAsTypedAcrossRuns) {
   {
     Rig rig(history);
     rig.type("MASK 12\r").type("pos 1\r").type("\r");  // an empty line is not kept
-    rig.type("pos 1\r");                                // nor the same line twice
-    rig.terminal.press_function_key(0x3B);              // nor a function key
+    rig.type("pos 1\r");                               // nor the same line twice
+    rig.terminal.press_function_key(0x3B);             // nor a function key
     rig.settle();
     rig.type("mas");
     rig.key(kScanUp);
