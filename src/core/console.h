@@ -224,6 +224,8 @@ class Console {
   void command_dos();
   void command_record();
   void command_help();
+  // PgDn and PgUp while a help page is shown: the next or the previous page.
+  bool page_help(int step);
   void note_other_channel_word(std::string_view word);
   uint16_t command_dsp6();
   uint16_t start_message_prompt(bool mail);

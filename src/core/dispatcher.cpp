@@ -396,6 +396,23 @@ void Console::command_help() {
   }
 }
 
+bool Console::page_help(int step) {
+  if (display_.display_mode != kHelpDisplayMode || display_.right_page != kHelpRightPage) {
+    return false;
+  }
+  const HelpBook book(edition_.keywords, edition_.eight_channel);
+  const auto count = static_cast<int>(book.pages().size());
+  // From one keyword's page, PgDn goes to the first page and PgUp to the last.
+  const int from = display_.help_page >= 0 ? display_.help_page : (step > 0 ? -1 : 0);
+  const int page = ((from + step) % count + count) % count;
+  display_.help_page = static_cast<int16_t>(page);
+  draw_help_page(book.pages()[static_cast<size_t>(page)], static_cast<size_t>(page) + 1,
+                 static_cast<size_t>(count), screen_);
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+  return true;
+}
+
 void Console::command_record() {
   const CommandWords& words = input_.words;
   // The full program takes the 8-channel variant when the first argument holds an 8.

@@ -132,8 +132,9 @@ HelpBook::HelpBook(const KeywordTable& keywords, bool eight_channel) : keywords_
   index.lines.push_back("");
   index.lines.push_back("help NAME: the keywords of a group");
   index.lines.push_back("help WORD: one keyword in full");
-  index.lines.push_back("help again: the next page");
+  index.lines.push_back("help again, or PgDn, PgUp: other pages");
   index.lines.push_back("Esc 1..9, 0: F1..F10 on any terminal");
+  index.lines.push_back("Up, Down: earlier lines; Ctrl-U clears");
   pages_.push_back(index);
 
   groups_.emplace_back(kKeysName, pages_.size());

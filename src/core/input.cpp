@@ -148,6 +148,10 @@ bool Console::take_extended_key(uint8_t scan) {
       in.typed = recalled->substr(0, InputState::kTypedLimit);
       in.cursor = in.typed.size();
       break;
+    case kScanPageDown:
+    case kScanPageUp:
+      page_help(scan == kScanPageDown ? 1 : -1);
+      return false;
     default:
       return false;  // every other extended key is not used
   }

@@ -45,8 +45,11 @@ void print_usage(const Edition& edition, std::FILE* out) {
       "\n"
       "Commands are typed at \"Enter Command: \" and sent with Enter, for example\n"
       "mask 10, pos 1, record pos, run FILE; a line beginning with @@ is sent as\n"
-      "a hexadecimal frame. quit ends the console and saves the reference point\n"
-      "in GPS_DFLT.DTA.\n",
+      "a hexadecimal frame. help shows the keys and keywords in the right pane.\n"
+      "Up and Down bring back earlier lines (kept in $XDG_STATE_HOME/rxconsole/\n"
+      "history, by default ~/.local/state/rxconsole/history); Left, Right, Home,\n"
+      "End, Delete, Backspace and Ctrl-U edit the line. quit ends the console and\n"
+      "saves the reference point in GPS_DFLT.DTA.\n",
       edition.program_name,
       full ? "6 or 8 tracking channels and for the radio link unit" : "6 tracking channels",
       full ? " and the channel count (Enter for 6, 8)" : "");

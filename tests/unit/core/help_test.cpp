@@ -156,6 +156,26 @@ TEST(HelpCommand, PagesOnWhenTypedAgainAndSendsNothing) {
   EXPECT_EQ(rig.console.input().words.word(0), "help");
 }
 
+TEST(HelpCommand, PageDownAndPageUpPageWhileHelpIsShown) {
+  Rig rig;
+  rig.terminal.press_function_key(0x51);  // PgDn: no help shown, nothing happens
+  for (int i = 0; i < 4; ++i) rig.console.iterate();
+  EXPECT_EQ(rig.row(18).find("* Help"), std::string::npos);
+  rig.type_line("help");
+  rig.terminal.press_function_key(0x51);
+  for (int i = 0; i < 4; ++i) rig.console.iterate();
+  EXPECT_NE(rig.row(18).find("* Help 2/"), std::string::npos);
+  rig.terminal.press_function_key(0x49);  // PgUp twice: back past the first to the last
+  rig.terminal.press_function_key(0x49);
+  for (int i = 0; i < 8; ++i) rig.console.iterate();
+  const HelpBook book(full_edition().keywords, true);
+  const std::string last = std::to_string(book.pages().size());
+  EXPECT_NE(rig.row(18).find("* Help " + last + "/" + last + " *"), std::string::npos)
+      << rig.row(18);
+  EXPECT_EQ(rig.row(19).substr(0, 15), "Enter Command: ");
+  EXPECT_TRUE(rig.port.sent.empty());
+}
+
 TEST(HelpCommand, UnknownWordIsSaidAndStreamsDoNotDrawOverHelp) {
   Rig rig;
   rig.type_line("help xyz");
