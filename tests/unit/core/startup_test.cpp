@@ -29,7 +29,8 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 }
 
 struct Rig {
-  Rig() : console(full_edition(), Platform{port, terminal, clock, shell, true}, dir.path()) {}
+  explicit Rig(const Edition& edition = full_edition())
+      : console(edition, Platform{port, terminal, clock, shell, true}, dir.path()) {}
   TempDir dir;
   ScriptedSerialPort port;
   FakeTerminal terminal;
@@ -140,23 +141,26 @@ TEST(Startup, TheProgressLineGoesFromZeroToOneHundredPercent) {
 // After the full scan the response line says that nothing answered, also after commands
 // that clear it, until the first valid frame.
 TEST(Startup, NoAnswerAfterTheScanIsSaidUntilAFrameArrives) {
-  Rig rig;
-  rig.terminal.type("\r\r");
-  ASSERT_TRUE(rig.console.start());
-  for (int i = 0; i < 30; ++i) rig.console.iterate();
-  const std::string said =
-      "Response: No answer from the receiver on COM1 (" + com_device_path(0) + ") at any baud rate";
-  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, said.size()), said);
-  rig.terminal.type("frobnicate\r\r");  // the illegal command's line, then its clearing
-  for (int i = 0; i < 30; ++i) rig.console.iterate();
-  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, said.size()), said);
-  // A valid frame: the link is up and the line is the receiver's again.
-  rig.port.feed(std::vector<uint8_t>{0x40, 0x40, 0x42, 0x65, 0x00, 0x27, 0x0D, 0x0A});  // Be
-  for (int i = 0; i < 5; ++i) rig.console.iterate();
-  EXPECT_EQ(rig.console.screen().row_text(22).find("No answer"), std::string::npos);
-  rig.terminal.type("\r");
-  for (int i = 0; i < 5; ++i) rig.console.iterate();
-  EXPECT_EQ(rig.console.screen().row_text(22).find("No answer"), std::string::npos);
+  for (const Edition* edition : {&full_edition(), &six_channel_edition()}) {
+    SCOPED_TRACE(edition->program_name);
+    Rig rig(*edition);
+    rig.terminal.type(edition->channel_prompt ? "\r\r" : "\r");
+    ASSERT_TRUE(rig.console.start());
+    for (int i = 0; i < 30; ++i) rig.console.iterate();
+    const std::string said = "Response: No answer from the receiver on COM1 (" +
+                             com_device_path(0) + ") at any baud rate";
+    EXPECT_EQ(rig.console.screen().row_text(22).substr(0, said.size()), said);
+    rig.terminal.type("frobnicate\r\r");  // the illegal command's line, then its clearing
+    for (int i = 0; i < 30; ++i) rig.console.iterate();
+    EXPECT_EQ(rig.console.screen().row_text(22).substr(0, said.size()), said);
+    // A valid frame: the link is up and the line is the receiver's again.
+    rig.port.feed(std::vector<uint8_t>{0x40, 0x40, 0x42, 0x65, 0x00, 0x27, 0x0D, 0x0A});  // Be
+    for (int i = 0; i < 5; ++i) rig.console.iterate();
+    EXPECT_EQ(rig.console.screen().row_text(22).find("No answer"), std::string::npos);
+    rig.terminal.type("\r");
+    for (int i = 0; i < 5; ++i) rig.console.iterate();
+    EXPECT_EQ(rig.console.screen().row_text(22).find("No answer"), std::string::npos);
+  }
 }
 
 }  // namespace
