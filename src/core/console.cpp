@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/default_data.h"
 #include "core/publisher.h"
@@ -343,10 +344,15 @@ void Console::receive_step() {
     decode_options.reference = settings_.reference;
     decode_message(index, frame, model_, decode_options);
     if (platform_.publisher) platform_.publisher->publish(index, frame, model_);
+    // Only while a note waits for the answer (not for every frame).
+    const std::string response_before =
+        state_.number_note.empty() ? std::string() : screen_.row_text(kResponseRow);
     PageContext pages = page_context();
     pages.drawn_over_later = drawn_over_later;
     show_message(index, pages);
-    keep_number_note();
+    if (!state_.number_note.empty() && screen_.row_text(kResponseRow) != response_before) {
+      keep_number_note();
+    }
     recorder_.record_after_page(index, frame, model_, state_.channel_count);
   } else if (result.received_count > 0) {
     clear_response_line(screen_);
@@ -383,13 +389,10 @@ void Console::show_number_note() {
   state_.response_to_clear = true;
 }
 
-// The answer to the command takes the response line: the note goes on below it.
+// The answer to the command has taken the response line: the note goes on below it,
+// once.
 void Console::keep_number_note() {
-  const std::string& note = state_.number_note;
-  if (note.empty()) return;
-  for (int row = kResponseRow; row < kResponseRow + 3; ++row) {
-    if (screen_.row_text(row).find(note) != std::string::npos) return;
-  }
+  const std::string note = std::exchange(state_.number_note, std::string());
   for (int row = 2; row <= 3; ++row) {
     if (screen_.row_text(kResponseRow + row - 1).find_first_not_of(' ') != std::string::npos) {
       continue;
