@@ -40,14 +40,18 @@ TEST(HelpBook, ListsEveryKeywordOfTheProgramOnceAndEveryLineFits) {
     SCOPED_TRACE(c.name);
     const HelpBook book(c.edition.keywords, c.edition.eight_channel);
     std::map<std::string, int> listed;
-    // Page 0 lists the groups, page 1 the keys; the group pages follow.
+    size_t keys = 0;
+    // Page 0 lists the groups, the keys' pages follow, then the keyword groups' pages.
+    const size_t first_keywords = book.group_page("position").value_or(0);
+    ASSERT_GT(first_keywords, 1u);
     for (size_t p = 0; p < book.pages().size(); ++p) {
       const HelpPage& page = book.pages()[p];
       EXPECT_LE(page.heading.size(), HelpPage::kWidth) << page.heading;
       EXPECT_LE(page.lines.size(), HelpPage::kLines) << page.heading;
       for (const std::string& line : page.lines) {
         EXPECT_LE(line.size(), HelpPage::kWidth) << line;
-        if (p >= 2) ++listed[listed_word(line)];
+        if (p >= first_keywords) ++listed[listed_word(line)];
+        if (p >= 1 && p < first_keywords) ++keys;
       }
     }
     listed.erase("");
@@ -57,7 +61,7 @@ TEST(HelpBook, ListsEveryKeywordOfTheProgramOnceAndEveryLineFits) {
       listed.erase(row.keyword);
     }
     EXPECT_TRUE(listed.empty()) << listed.begin()->first << " is listed but no keyword";
-    EXPECT_EQ(book.pages()[1].lines.size(), kFunctionKeys.size());
+    EXPECT_EQ(keys, kFunctionKeys.size());
   }
 }
 
