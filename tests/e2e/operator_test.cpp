@@ -31,17 +31,19 @@ TEST_P(Operator, HelpPagesThroughTheKeysAndKeywords) {
   s.type("help\r");
   ASSERT_TRUE(s.wait_for_text(1, "Help: keys and keyword groups", 3s));
   EXPECT_TRUE(s.wait_for_text(18, "* Help 1/", 3s));
-  EXPECT_NE(s.row(2).find("keys       function keys"), std::string::npos);
+  EXPECT_TRUE(s.wait_for_text(2, "keys       function keys", 3s));
   s.type("help\r");
   ASSERT_TRUE(s.wait_for_text(1, "Function keys", 3s));
-  EXPECT_NE(s.row(2).find("F1       visible satellites (Bb)"), std::string::npos);
+  EXPECT_TRUE(s.wait_for_text(2, "F1       visible satellites (Bb)", 3s));
   s.type("HELP MASK\r");
   ASSERT_TRUE(s.wait_for_text(1, "Help: mask", 3s));
-  EXPECT_NE(s.row(2).find("mask [DEG]"), std::string::npos);
-  EXPECT_NE(s.row(5).find("Sends the message Ag."), std::string::npos);
+  EXPECT_TRUE(s.wait_for_text(2, "mask [DEG]", 3s));
+  EXPECT_TRUE(s.wait_for_text(5, "Sends the message Ag.", 3s));
   s.type("help outputs\r");
   ASSERT_TRUE(s.wait_for_text(1, "Output requests", 3s));
-  EXPECT_NE(s.screen().find("pos       [RATE]"), std::string::npos);
+  EXPECT_TRUE(s.wait_for_screen(
+      [&] { return s.screen().find("pos       [RATE]") != std::string::npos; }, 3s));
+  s.run_for(200ms);
   EXPECT_EQ(s.screen().find("ps8       [RATE]") != std::string::npos, GetParam() == "rxconsole")
       << "only rxconsole serves 8-channel receivers";
   EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "help sends nothing";
@@ -57,7 +59,7 @@ TEST_P(Operator, ArgumentsThatAreNotNumbersAreNamed) {
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask: 'abc' is not a number, sent 0", 3s));
   s.receiver_send(frame("Ag", {0}));
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle =  0", 3s));
-  EXPECT_EQ(s.row_trimmed(kResponseRow + 1), "mask: 'abc' is not a number, sent 0");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow + 1, "mask: 'abc' is not a number, sent 0", 3s));
   s.type("pos 1x\r");
   EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ba", {0x01})));
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: pos: '1x' is not a number, sent 1", 3s));
@@ -106,10 +108,18 @@ TEST_P(Operator, HistoryAndEditingAcrossRuns) {
     s.type("xMAS 12");
     s.type("\033[D\033[D\033[Dk");  // Left three times, then the missing letter
     ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: xMASk 12", 3s));
-    EXPECT_EQ(s.cursor(), (std::pair<int, int>{21, kCommandRow}));
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] {
+          return s.cursor() == std::pair<int, int>{21, kCommandRow};
+        },
+        3s));
     s.type("\033[H\033[3~\033[F");  // Home, Delete, End
     ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: MASk 12", 3s));
-    EXPECT_EQ(s.cursor(), (std::pair<int, int>{23, kCommandRow}));
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] {
+          return s.cursor() == std::pair<int, int>{23, kCommandRow};
+        },
+        3s));
     s.type("\r");
     EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {12})));
     s.type("pos 1\r");
@@ -154,7 +164,8 @@ TEST_P(Operator, KeysTypedDuringACommandFileAreShownAndRun) {
   ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: com", 3s));
   s.type("\033");
   ASSERT_TRUE(s.wait_for_text(kResponseRow, "Response: slow.txt stopped by Esc.", 5s));
-  EXPECT_EQ(s.row_trimmed(kCommandRow), "Enter Command: com");
+  EXPECT_TRUE(
+      s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command: com"; }, 3s));
   EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "the rest of the file never runs";
 }
 
