@@ -380,7 +380,7 @@ void Console::command_help() {
   if (!page) keyword_page = book.keyword_page(words.word(1));
   if (!page && !keyword_page) {
     clear_response_line(screen_);
-    screen_.printf("help: no keyword or group '%.30s'; help alone lists the groups",
+    screen_.printf("help: no keyword or group '%.12s'; help alone lists the groups",
                    std::string(words.word(1)).c_str());
     state_.response_to_clear = true;
     return;
