@@ -124,14 +124,22 @@ TEST(E2eSimulator, AlertNavigationAndClockFollowTheCommands) {
   s.press(kF9);
   ASSERT_TRUE(s.wait_for_text(18, "* Alert Planning Data *", 5s));
   s.type("alert 3 15 2024 10 20 1 0 47 30 0 8 30 0 400 10\r");
-  ASSERT_TRUE(
-      s.wait_for_screen([&] { return right_pane_has(s, "Date = 3/15/2024  Time = 10:20"); }, 5s))
+  // Every row looked at is waited for: the terminal may still be drawing the rows below.
+  ASSERT_TRUE(s.wait_for_screen(
+      [&] {
+        return right_pane_has(s, "Date = 3/15/2024  Time = 10:20") &&
+               right_pane_value(s, "Number of sats visible: ") > 3;
+      },
+      5s))
       << s.dump();
-  EXPECT_GT(right_pane_value(s, "Number of sats visible: "), 3) << s.dump();
   s.press(kF9);
-  ASSERT_TRUE(s.wait_for_screen([&] { return right_pane_has(s, "SATELLITE SELECTION"); }, 5s));
-  EXPECT_TRUE(right_pane_has(s, "PDOP")) << s.dump();
-  EXPECT_TRUE(right_pane_has(s, "      Ch1 Ch2 Ch3 Ch4 Ch5 Ch6")) << s.dump();
+  EXPECT_TRUE(s.wait_for_screen(
+      [&] {
+        return right_pane_has(s, "SATELLITE SELECTION") && right_pane_has(s, "PDOP") &&
+               right_pane_has(s, "      Ch1 Ch2 Ch3 Ch4 Ch5 Ch6");
+      },
+      5s))
+      << s.dump();
 
   // A waypoint, a leg to it from here and the full navigation data each second.
   s.type("wp home 47 30 10 8 30 5 420 m 47 0 0\r");
@@ -141,7 +149,13 @@ TEST(E2eSimulator, AlertNavigationAndClockFollowTheCommands) {
   s.type("fullnav 1\r");
   s.press(kCtrlF3);
   ASSERT_TRUE(s.wait_for_text(18, "* Navigation Data *", 5s));
-  ASSERT_TRUE(s.wait_for_screen([&] { return right_pane_has(s, "TTG = "); }, 5s)) << s.dump();
+  ASSERT_TRUE(s.wait_for_screen(
+      [&] {
+        return right_pane_has(s, "RNG = ") && right_pane_has(s, "SOG = ") &&
+               right_pane_has(s, "TTG = ");
+      },
+      5s))
+      << s.dump();
   const double range_m = right_pane_value(s, "RNG = ");
   EXPECT_GT(range_m, 100.0) << s.dump();  // home lies 300 m from the track centre
   EXPECT_LT(range_m, 600.0) << s.dump();
