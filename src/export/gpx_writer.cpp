@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "conversions/conversions.h"
+#include "export/xml_text.h"
 #include "link/message_table.h"
 
 namespace rx {
@@ -81,38 +82,6 @@ bool gpx_point(int16_t index, const Model& model, GpxPoint& point) {
   if (index < 0 || index >= kMessageCount) return false;
   const PointReader read = kPointReaders[static_cast<size_t>(index)];
   return read != nullptr && read(model, point);
-}
-
-std::string xml_escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        // Control characters are not allowed in XML 1.0 text.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-          out += '?';
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
 }
 
 GpxWriter::~GpxWriter() {

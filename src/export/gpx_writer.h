@@ -54,7 +54,4 @@ class GpxWriter {
   int error_ = 0;
 };
 
-// The text with &, <, >, " and ' replaced by their XML entities.
-std::string xml_escaped(std::string_view text);
-
 }  // namespace rx

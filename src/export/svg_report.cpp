@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "conversions/plot_geometry.h"
+#include "export/xml_text.h"
 #include "link/message_table.h"
 
 namespace rx {
@@ -43,34 +44,6 @@ std::string num(double value, int decimals = 1) {
   return std::string(buffer, result.ptr);
 }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        // Control characters are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-        break;
-    }
-  }
-  return out;
-}
-
 void text(std::string& out, double x, double y, std::string_view content,
           std::string_view attributes = "") {
   out += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"";
@@ -79,7 +52,7 @@ void text(std::string& out, double x, double y, std::string_view content,
     out += attributes;
   }
   out += '>';
-  out += escaped(content);
+  out += xml_escaped(content);
   out += "</text>\n";
 }
 
@@ -544,7 +517,7 @@ std::string SvgReport::document(std::string_view title) const {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + num(kWidth, 0) +
          "\" height=\"" + num(kHeight, 0) + "\" viewBox=\"0 0 " + num(kWidth, 0) + " " +
          num(kHeight, 0) + "\" font-family=\"sans-serif\">\n";
-  out += "<title>" + escaped(title) + "</title>\n";
+  out += "<title>" + xml_escaped(title) + "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#f4f4f4\"/>\n";
   text(out, 20, 34, title, "font-size=\"20\" font-weight=\"bold\"");
   std::string summary = std::to_string(fixes_.size()) + " fixes, " +

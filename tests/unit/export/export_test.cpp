@@ -5,6 +5,7 @@
 
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
+#include "export/xml_text.h"
 #include "unit/decode/fixtures.h"
 
 namespace rx {
