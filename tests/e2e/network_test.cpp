@@ -9,6 +9,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/ser2net.h"
+#include "support/free_port.h"
 
 namespace rx::e2e {
 namespace {
@@ -107,7 +108,7 @@ TEST(E2eNetwork, ServerRestartBringsTheFramesBackWithoutAKey) {
 }
 
 TEST(E2eSlowNetwork, NothingListeningIsReportedAndTheConsoleKeepsRunning) {
-  const int port = free_local_port();
+  const int port = rx::testing::free_tcp_port();
   ASSERT_GT(port, 0);
   const std::string url = "tcp://127.0.0.1:" + std::to_string(port);
   SessionOptions options;
@@ -164,7 +165,7 @@ class E2eSlowNetworkScan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(E2eSlowNetworkScan, ProbesReachTheFarLine) {
   const ScanCase& c = GetParam();
-  const int port = free_local_port();
+  const int port = rx::testing::free_tcp_port();
   ASSERT_GT(port, 0);
   SessionOptions options;
   options.com1_device =

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "e2e/harness.h"
+#include "support/free_port.h"
 
 namespace rx::e2e {
 
@@ -36,22 +37,6 @@ std::string ser2net_program() {
 }
 
 }  // namespace
-
-int free_local_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 bool listening_on(int port) {
   std::ifstream table("/proc/net/tcp");
@@ -86,7 +71,7 @@ Ser2net::Ser2net(Protocol protocol, const std::string& device, const std::string
     return;
   }
   dir_ = dir_name;
-  port_ = port != 0 ? port : free_local_port();
+  port_ = port != 0 ? port : rx::testing::free_tcp_port();
   // The configuration as its manual describes it (YAML, one connection).
   std::ofstream config(dir_ / "ser2net.yaml");
   config << "%YAML 1.1\n---\n"

@@ -37,8 +37,6 @@ class Ser2net {
   pid_t pid_ = -1;
 };
 
-// A TCP port of 127.0.0.1 that nothing listens on at the moment.
-int free_local_port();
 // Whether something listens on 127.0.0.1:port (from /proc/net/tcp, without connecting).
 bool listening_on(int port);
 // The output speed of a pseudo-terminal's line in baud, as the program on its master
