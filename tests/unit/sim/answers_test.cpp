@@ -15,28 +15,12 @@
 namespace rx::sim {
 namespace {
 
+using testing::exchange;
+using testing::kT0;
+using testing::make_sim;
 using testing::request;
 using testing::split_frames;
 using Bytes = std::vector<uint8_t>;
-
-constexpr double kT0 = 1710498030.0;  // 2024-03-15 10:20:30 UTC
-
-std::unique_ptr<Simulator> make_sim(int channels = 6) {
-  auto sim = std::make_unique<Simulator>();
-  SimulatorConfig config;
-  config.channels = channels;
-  init_simulator(*sim, config);
-  return sim;
-}
-
-// Sends one request and returns the frames the receiver answered with.
-testing::SplitResult exchange(Simulator& sim, const Bytes& frame, double now = kT0) {
-  receive_bytes(sim, frame, now);
-  const auto out = pending_output(sim);
-  testing::SplitResult r = split_frames(out);
-  consume_output(sim, out.size());
-  return r;
-}
 
 // The one answer to a request, checked against the message table.
 testing::SentFrame answer(Simulator& sim, const Bytes& frame, double now = kT0) {

@@ -18,49 +18,15 @@ namespace rx::sim {
 namespace {
 
 using testing::ids_of;
+using testing::kT0;
+using testing::make_sim;
+using testing::payload_of;
 using testing::request;
 using testing::SentFrame;
 using testing::split_frames;
+using testing::talk;
 using Bytes = std::vector<uint8_t>;
 using Ids = std::vector<std::string>;
-
-constexpr double kT0 = 1710498030.0;  // 2024-03-15 10:20:30 UTC, GPS week 2305
-
-std::unique_ptr<Simulator> make_sim(int channels = 6) {
-  auto sim = std::make_unique<Simulator>();
-  SimulatorConfig config;
-  config.channels = channels;
-  init_simulator(*sim, config);
-  return sim;
-}
-
-std::vector<SentFrame> talk(Simulator& sim, const Bytes& frame, double now = kT0) {
-  receive_bytes(sim, frame, now);
-  const auto out = pending_output(sim);
-  const testing::SplitResult r = split_frames(out);
-  consume_output(sim, out.size());
-  EXPECT_FALSE(r.bad_length);
-  EXPECT_EQ(r.stray_bytes, 0u);
-  for (const SentFrame& f : r.frames) {
-    EXPECT_TRUE(f.checksum_ok) << f.id;
-    const MessageTable table;
-    EXPECT_EQ(f.bytes.size(), static_cast<size_t>(MessageTable::total_length(table.lookup(
-                                  static_cast<uint8_t>(f.id[0]), static_cast<uint8_t>(f.id[1])))))
-        << f.id;
-  }
-  return r.frames;
-}
-
-Ids ids(const std::vector<SentFrame>& frames) {
-  Ids out;
-  for (const SentFrame& f : frames) out.push_back(f.id);
-  return out;
-}
-
-Bytes payload_of(const SentFrame& f) {
-  const auto p = f.payload();
-  return {p.begin(), p.end()};
-}
 
 // The SVIDs that the channels of the position message track.
 std::vector<uint8_t> tracked_svids(Simulator& sim, int channels) {
@@ -105,7 +71,7 @@ TEST(Diagnostics, EveryRequestIsAnsweredWithTheExpectedMessages) {
   };
   for (const Case& c : cases) {
     auto sim = make_sim(c.channels);
-    EXPECT_EQ(ids(talk(*sim, c.frame)), c.answers) << c.name;
+    EXPECT_EQ(ids_of(talk(*sim, c.frame)), c.answers) << c.name;
   }
 }
 

@@ -15,27 +15,12 @@
 namespace rx::sim {
 namespace {
 
+using testing::kT0;
+using testing::make_sim;
 using testing::request;
 using testing::SentFrame;
+using testing::talk;
 using Bytes = std::vector<uint8_t>;
-
-constexpr double kT0 = 1710498030.0;  // 2024-03-15 10:20:30 UTC
-
-std::unique_ptr<Simulator> make_sim() {
-  auto sim = std::make_unique<Simulator>();
-  init_simulator(*sim, SimulatorConfig{});
-  return sim;
-}
-
-std::vector<SentFrame> talk(Simulator& sim, const Bytes& frame, double now = kT0) {
-  receive_bytes(sim, frame, now);
-  const auto out = pending_output(sim);
-  const testing::SplitResult r = testing::split_frames(out);
-  consume_output(sim, out.size());
-  EXPECT_FALSE(r.bad_length);
-  for (const SentFrame& f : r.frames) EXPECT_TRUE(f.checksum_ok) << f.id;
-  return r.frames;
-}
 
 // A name block as the console sends it: number 0 (or FFFF) and the name padded with NUL.
 Bytes block(const std::string& name, uint16_t number = 0) {

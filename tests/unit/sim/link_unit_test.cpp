@@ -17,34 +17,19 @@
 namespace rx::sim {
 namespace {
 
+using testing::kT0;
+using testing::make_sim;
+using testing::payload_of;
 using testing::request;
 using testing::SentFrame;
+using testing::talk;
 using Bytes = std::vector<uint8_t>;
 using Ids = std::vector<std::string>;
 
-constexpr double kT0 = 1710498030.0;  // 2024-03-15 10:20:30 UTC
-
 std::unique_ptr<Simulator> make_unit() {
-  auto sim = std::make_unique<Simulator>();
   SimulatorConfig config;
   config.link_unit = true;
-  init_simulator(*sim, config);
-  return sim;
-}
-
-std::vector<SentFrame> talk(Simulator& sim, const Bytes& frame, double now = kT0) {
-  receive_bytes(sim, frame, now);
-  const auto out = pending_output(sim);
-  const testing::SplitResult r = testing::split_frames(out);
-  consume_output(sim, out.size());
-  EXPECT_FALSE(r.bad_length);
-  for (const SentFrame& f : r.frames) EXPECT_TRUE(f.checksum_ok) << f.id;
-  return r.frames;
-}
-
-Bytes payload_of(const SentFrame& f) {
-  const auto p = f.payload();
-  return {p.begin(), p.end()};
+  return make_sim(config);
 }
 
 TEST(LinkUnit, SettingsAndPortTablesAnswerTheValuesInForce) {

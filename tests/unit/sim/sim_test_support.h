@@ -1,14 +1,18 @@
 #pragma once
-// Helpers of the simulator tests: request frames from named fields, and the frames of an
-// output stream cut by the console's message table.
+// Helpers of the simulator tests: request frames from named fields, the frames of an
+// output stream cut by the console's message table, and a simulator to talk to.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "link/frame.h"
 #include "link/message_table.h"
+#include "sim/simulator.h"
 
 namespace rx::sim::testing {
 
@@ -72,10 +76,59 @@ inline SplitResult split_frames(std::span<const uint8_t> bytes) {
   return r;
 }
 
-inline std::vector<std::string> ids_of(const SplitResult& r) {
+inline std::vector<std::string> ids_of(const std::vector<SentFrame>& frames) {
   std::vector<std::string> ids;
-  for (const auto& f : r.frames) ids.push_back(f.id);
+  for (const auto& f : frames) ids.push_back(f.id);
   return ids;
+}
+
+inline std::vector<std::string> ids_of(const SplitResult& r) {
+  return ids_of(r.frames);
+}
+
+inline std::vector<uint8_t> payload_of(const SentFrame& f) {
+  const auto p = f.payload();
+  return {p.begin(), p.end()};
+}
+
+// The time the tests' requests arrive at: 2024-03-15 10:20:30 UTC, a Friday of GPS week 2305.
+constexpr double kT0 = 1710498030.0;
+
+inline std::unique_ptr<Simulator> make_sim(const SimulatorConfig& config = {}) {
+  auto sim = std::make_unique<Simulator>();
+  init_simulator(*sim, config);
+  return sim;
+}
+
+inline std::unique_ptr<Simulator> make_sim(int channels) {
+  SimulatorConfig config;
+  config.channels = channels;
+  return make_sim(config);
+}
+
+// What the simulator has sent since it was last drained.
+inline std::vector<uint8_t> drain(Simulator& sim) {
+  const auto out = pending_output(sim);
+  std::vector<uint8_t> bytes(out.begin(), out.end());
+  consume_output(sim, out.size());
+  return bytes;
+}
+
+// Sends one request and cuts what the receiver answered into frames.
+inline SplitResult exchange(Simulator& sim, std::span<const uint8_t> frame, double now = kT0) {
+  receive_bytes(sim, frame, now);
+  return split_frames(drain(sim));
+}
+
+// The frames answering one request, which must be whole frames with good checksums and
+// nothing between them.
+inline std::vector<SentFrame> talk(Simulator& sim, std::span<const uint8_t> frame,
+                                   double now = kT0) {
+  SplitResult r = exchange(sim, frame, now);
+  EXPECT_FALSE(r.bad_length);
+  EXPECT_EQ(r.stray_bytes, 0u);
+  for (const SentFrame& f : r.frames) EXPECT_TRUE(f.checksum_ok) << f.id;
+  return std::move(r.frames);
 }
 
 }  // namespace rx::sim::testing

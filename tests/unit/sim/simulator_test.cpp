@@ -16,25 +16,13 @@ namespace rx::sim {
 namespace {
 
 using testing::concat;
+using testing::drain;
 using testing::ids_of;
+using testing::kT0;
+using testing::make_sim;
 using testing::request;
 using testing::split_frames;
 using Ids = std::vector<std::string>;
-
-constexpr double kT0 = 1710498030.0;  // 2024-03-15 10:20:30 UTC
-
-std::unique_ptr<Simulator> make_sim(SimulatorConfig config = {}) {
-  auto sim = std::make_unique<Simulator>();
-  init_simulator(*sim, config);
-  return sim;
-}
-
-std::vector<uint8_t> drain(Simulator& sim) {
-  const auto out = pending_output(sim);
-  std::vector<uint8_t> bytes(out.begin(), out.end());
-  consume_output(sim, out.size());
-  return bytes;
-}
 
 Ids drain_ids(Simulator& sim) {
   return ids_of(split_frames(drain(sim)));
