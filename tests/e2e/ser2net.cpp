@@ -19,11 +19,11 @@
 
 #include "e2e/harness.h"
 #include "support/free_port.h"
+#include "support/server_process.h"
 
 namespace rx::e2e {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -118,34 +118,11 @@ bool Ser2net::start() {
           pid_file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < deadline) {
-    if (listening_on(port_)) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    ::poll(nullptr, 0, 20);
-  }
-  return false;
+  return rx::testing::wait_until_serving(pid_, [this] { return listening_on(port_); });
 }
 
 void Ser2net::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (Clock::now() < deadline) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    ::poll(nullptr, 0, 20);
-  }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  rx::testing::stop_server(pid_);
 }
 
 std::string Ser2net::output() const {

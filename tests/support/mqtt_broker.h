@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/free_port.h"
+#include "support/server_process.h"
 
 namespace rx::testing {
 
@@ -114,36 +115,11 @@ class MqttBroker {
       }
       _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (accepting_on(port_)) return true;
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
-      ::poll(nullptr, 0, 20);
-    }
-    return false;
+    return wait_until_serving(pid_, [this] { return accepting_on(port_); });
   }
 
   // Stops the broker and waits for it to end; start() brings it back on the same port.
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      ::poll(nullptr, 0, 20);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void stop() { stop_server(pid_); }
 
   std::string log() const {
     std::ifstream in(dir_ / "mosquitto.log");
