@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace rx {
 
@@ -415,15 +416,99 @@ void put_conversion(Piece& out, const Spec& spec, const FormatArg& argument) {
   }
 }
 
-}  // namespace
+// The arguments of format_to: taken in order from the list, whatever the conversion.
+class ListArguments {
+ public:
+  static constexpr bool kKeepsTextThatIsNoConversion = true;
+  explicit ListArguments(std::span<const FormatArg> list) : args_(list) {}
+  bool star(long long& value) {
+    value = as_signed(args_.next());
+    return true;
+  }
+  bool argument(const Spec&, FormatArg& value) {
+    value = args_.next();
+    return true;
+  }
 
-size_t format_to(char* buffer, size_t room, const char* format, std::span<const FormatArg> list) {
-  Piece piece(buffer, room);
-  Arguments args(list);
+ private:
+  Arguments args_;
+};
+
+// The arguments of format_text: read from a va_list as the conversion's C type. False
+// for what is left to vsnprintf: a directive not parsed here, a length modifier the
+// conversion does not take, a "*" beyond the widths formatted here.
+class VariadicArguments {
+ public:
+  static constexpr bool kKeepsTextThatIsNoConversion = false;
+  explicit VariadicArguments(va_list& args) : args_(args) {}
+  bool star(long long& value) {
+    value = va_arg(args_, int);
+    return value >= -4096 && value <= 4096;
+  }
+  bool argument(const Spec& spec, FormatArg& value) {
+    switch (spec.conversion) {
+      case 'd':
+      case 'i':
+        switch (spec.length) {
+          case Length::l:
+            value = FormatArg(va_arg(args_, long));
+            return true;
+          case Length::ll:
+            value = FormatArg(va_arg(args_, long long));
+            return true;
+          case Length::z:
+            value = FormatArg(va_arg(args_, std::make_signed_t<size_t>));
+            return true;
+          default:
+            value = FormatArg(va_arg(args_, int));
+            return true;
+        }
+      case 'u':
+      case 'x':
+      case 'X':
+        switch (spec.length) {
+          case Length::l:
+            value = FormatArg(va_arg(args_, unsigned long));
+            return true;
+          case Length::ll:
+            value = FormatArg(va_arg(args_, unsigned long long));
+            return true;
+          case Length::z:
+            value = FormatArg(va_arg(args_, size_t));
+            return true;
+          default:
+            value = FormatArg(va_arg(args_, unsigned));
+            return true;
+        }
+      case 'c':
+        if (spec.length != Length::none) return false;
+        value = FormatArg(va_arg(args_, int));
+        return true;
+      case 's':
+        if (spec.length != Length::none) return false;
+        value = FormatArg(va_arg(args_, const char*));
+        return true;
+      default:  // the real conversions
+        if (spec.length != Length::none && spec.length != Length::l) return false;
+        value = FormatArg(va_arg(args_, double));
+        return true;
+    }
+  }
+
+ private:
+  va_list& args_;
+};
+
+// Formats the whole text into `piece`; false when `source` leaves it to the C library.
+template <typename Source>
+bool format_with(Piece& piece, const char* format, Source& source) {
   const char* p = format;
   while (*p != '\0' && !piece.overflow()) {
     if (*p != '%') {
-      piece.put(*p++);
+      const char* end = std::strchr(p, '%');
+      const size_t n = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+      piece.append(p, n);
+      p += n;
       continue;
     }
     if (p[1] == '%') {
@@ -434,22 +519,60 @@ size_t format_to(char* buffer, size_t room, const char* format, std::span<const 
     Spec spec;
     if (!parse_spec(p + 1, spec)) {
       // Not a conversion: the text stays as it is, as the C library leaves it.
+      if (!Source::kKeepsTextThatIsNoConversion) return false;
       piece.put(*p++);
       continue;
     }
     if (spec.width_from_argument) {
-      const long long width = as_signed(args.next());
+      long long width = 0;
+      if (!source.star(width)) return false;
       spec.left = spec.left || width < 0;
       spec.width = static_cast<int>(std::min<long long>(width < 0 ? -width : width, 4096));
     }
     if (spec.precision_from_argument) {
-      const long long precision = as_signed(args.next());
+      long long precision = 0;
+      if (!source.star(precision)) return false;
       spec.precision = precision < 0 ? -1 : static_cast<int>(std::min<long long>(precision, 4096));
     }
-    put_conversion(piece, spec, args.next());
+    FormatArg value(0);
+    if (!source.argument(spec, value)) return false;
+    put_conversion(piece, spec, value);
     p = spec.end;
   }
+  return true;
+}
+
+}  // namespace
+
+size_t format_to(char* buffer, size_t room, const char* format, std::span<const FormatArg> list) {
+  Piece piece(buffer, room);
+  ListArguments source(list);
+  format_with(piece, format, source);
   return piece.overflow() ? kFormatTooLong : piece.size();
+}
+
+int format_text(char* out, size_t size, const char* format, va_list args) {
+  if (size > 0) {
+    va_list mine;
+    va_copy(mine, args);
+    Piece piece(out, size - 1);
+    VariadicArguments source(mine);
+    const bool done = format_with(piece, format, source);
+    va_end(mine);
+    if (done && !piece.overflow()) {
+      out[piece.size()] = '\0';
+      return static_cast<int>(piece.size());
+    }
+  }
+  return std::vsnprintf(out, size, format, args);
+}
+
+int format_text(char* out, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = format_text(out, size, format, args);
+  va_end(args);
+  return n;
 }
 
 __attribute__((flatten)) size_t format_parsed_to(char* buffer, size_t room, const char* text,
@@ -463,8 +586,7 @@ __attribute__((flatten)) size_t format_parsed_to(char* buffer, size_t room, cons
     const FormatArg& value = list[i];
     // Most columns are a plain %d of a value that fits an int: written here directly.
     if (c.conversion == 'd' && c.flags == 0 && c.width == 0 && c.precision < 0 &&
-        c.length == Length::none && value.kind == FormatArg::Kind::integer &&
-        value.bytes <= 4) {
+        c.length == Length::none && value.kind == FormatArg::Kind::integer && value.bytes <= 4) {
       if (char* p = piece.reserve(12)) {
         const std::to_chars_result r =
             std::to_chars(p, p + 12, static_cast<int32_t>(static_cast<uint32_t>(value.integer)));

@@ -1,11 +1,13 @@
 #pragma once
-// printf-style formatting that appends to a string, for the logs' one formatted write
-// per column. The text is exactly what snprintf writes in the C locale for the same
-// format and values. The arguments arrive typed (as the C library's variadic call would
-// promote them), so no va_list is built per piece; the common conversions (d i u x X f
-// c s with the flags "-" and "0", a width, a precision and the length modifiers hh h l
-// ll z) are formatted here, any other goes to snprintf on its own.
+// printf-style formatting for the pages and the logs. The text is exactly what snprintf
+// writes in the C locale for the same format and values. The common conversions (d i u x
+// X f c s with the flags "-" and "0", a width, a precision and the length modifiers hh h
+// l ll z) are formatted here, integers and fixed-point numbers without the C library's
+// slow path; any other goes to snprintf on its own. The logs pass their arguments typed
+// (as the C library's variadic call would promote them), so no va_list is built per
+// column; the pages pass a va_list (format_text).
 #include <concepts>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +46,13 @@ struct FormatArg {
 inline constexpr size_t kFormatTooLong = SIZE_MAX;
 size_t format_to(char* buffer, size_t room, const char* format, std::span<const FormatArg> args);
 void append_format(std::string& out, const char* format, std::span<const FormatArg> args);
+
+// As vsnprintf: writes at most `size` bytes including the terminating NUL and returns
+// the length the whole text has (which may be more than was written).
+int format_text(char* out, size_t size, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+int format_text(char* out, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 namespace format_detail {
 

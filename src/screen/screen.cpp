@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "conversions/format.h"
+#include "conversions/text_format.h"
 
 namespace rx {
 

@@ -1,5 +1,5 @@
 // The console's printf-style formatting gives what vsnprintf gives, byte for byte.
-#include "conversions/format.h"
+#include "conversions/text_format.h"
 
 #include <gtest/gtest.h>
 
