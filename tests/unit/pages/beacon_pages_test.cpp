@@ -14,28 +14,15 @@
 namespace rx {
 namespace {
 
+using testing::CellMark;
 using testing::expect_golden;
 using testing::PageFixture;
 using testing::pane_text;
 using testing::response_rows;
-
-// The right pane's title on its bottom border, from pane column 10.
-std::string title_text(const Screen& screen) {
-  std::string text = screen.row_bytes(18).substr(49);
-  return text.substr(0, text.find('\xCD'));
-}
+using testing::right_pane_title;
 
 // A mark left in the right pane by an earlier page, in a cell the pages never write.
-constexpr int kMarkColumn = 78;
-constexpr int kMarkRow = 16;
-void leave_mark(Screen& screen) {
-  screen.window(1, 1, 80, 25);
-  screen.gotoxy(kMarkColumn, kMarkRow);
-  screen.put_char('#');
-}
-bool mark_present(const Screen& screen) {
-  return screen.cell(kMarkColumn, kMarkRow).ch == '#';
-}
+constexpr CellMark kMark{78, 16};
 
 BeaconStatus sample_status() {
   return {.good_bit_rate = 95,
@@ -110,16 +97,16 @@ TEST(BeaconStatusPage, FieldLimits) {
 TEST(BeaconStatusPage, ClearsOnlyWhenReplacingAnotherPage) {
   PageFixture f;
   f.display.right_page = msg::Bb;
-  leave_mark(f.screen);
+  kMark.leave(f.screen);
   show_beacon_status_page(f.context);
-  EXPECT_FALSE(mark_present(f.screen));
+  EXPECT_FALSE(kMark.present(f.screen));
   EXPECT_EQ(f.display.right_page, msg::Db);
-  EXPECT_EQ(title_text(f.screen), "* Beacon Status | *");
+  EXPECT_EQ(right_pane_title(f.screen, 10), "* Beacon Status | *");
 
-  leave_mark(f.screen);
+  kMark.leave(f.screen);
   show_beacon_status_page(f.context);
-  EXPECT_TRUE(mark_present(f.screen));
-  EXPECT_EQ(title_text(f.screen), "* Beacon Status / *");
+  EXPECT_TRUE(kMark.present(f.screen));
+  EXPECT_EQ(right_pane_title(f.screen, 10), "* Beacon Status / *");
 }
 
 // `count` stations of 283.5 kHz upwards in steps of 0.5 kHz, valued 1, 2, 3 ...
@@ -174,7 +161,7 @@ TEST(BeaconDirectoryPage, HeadingCountAndListedStations) {
       EXPECT_EQ(pane_text(f.screen, c.last_row), c.last_row_text);
     }
     for (int row = c.last_row + 1; row <= 17; ++row) EXPECT_EQ(pane_text(f.screen, row), "");
-    EXPECT_EQ(title_text(f.screen), "* Beacon Directory *");
+    EXPECT_EQ(right_pane_title(f.screen, 10), "* Beacon Directory *");
   }
 }
 
@@ -188,9 +175,9 @@ TEST(BeaconDirectoryPage, ClearsThePaneEveryTime) {
     store_directory(f.model, 45, 45);
     show_beacon_directory_page(f.context);
     store_directory(f.model, 1, 1);
-    leave_mark(f.screen);
+    kMark.leave(f.screen);
     show_beacon_directory_page(f.context);
-    EXPECT_FALSE(mark_present(f.screen));
+    EXPECT_FALSE(kMark.present(f.screen));
     EXPECT_EQ(pane_text(f.screen, 4), "");
     EXPECT_EQ(f.display.right_page, before);
   }

@@ -14,28 +14,15 @@
 namespace rx {
 namespace {
 
+using testing::CellMark;
 using testing::expect_golden;
 using testing::PageFixture;
 using testing::pane_text;
 using testing::response_rows;
-
-// The right pane's title on its bottom border, from pane column 12.
-std::string title_text(const Screen& screen) {
-  std::string text = screen.row_bytes(18).substr(51);
-  return text.substr(0, text.find('\xCD'));
-}
+using testing::right_pane_title;
 
 // A mark left in the right pane by an earlier page, in a cell the pages never write.
-constexpr int kMarkColumn = 78;
-constexpr int kMarkRow = 17;
-void leave_mark(Screen& screen) {
-  screen.window(1, 1, 80, 25);
-  screen.gotoxy(kMarkColumn, kMarkRow);
-  screen.put_char('#');
-}
-bool mark_present(const Screen& screen) {
-  return screen.cell(kMarkColumn, kMarkRow).ch == '#';
-}
+constexpr CellMark kMark{78, 17};
 
 ChannelControlLogic sample_settings() {
   return {.application = 3,
@@ -215,28 +202,28 @@ TEST(CcLogicPage2, StateModeAndPatternRows) {
 TEST(CcLogicPages, ClearOnlyWhenReplacingAnotherPage) {
   PageFixture f;
   f.display.right_page = msg::Bb;
-  leave_mark(f.screen);
+  kMark.leave(f.screen);
   show_cc_logic_page_1(f.context);
-  EXPECT_FALSE(mark_present(f.screen));
-  EXPECT_EQ(title_text(f.screen), "* CC Logic 1 | *");
-  leave_mark(f.screen);
+  EXPECT_FALSE(kMark.present(f.screen));
+  EXPECT_EQ(right_pane_title(f.screen, 12), "* CC Logic 1 | *");
+  kMark.leave(f.screen);
   show_cc_logic_page_1(f.context);
-  EXPECT_TRUE(mark_present(f.screen));
-  EXPECT_EQ(title_text(f.screen), "* CC Logic 1 / *");
+  EXPECT_TRUE(kMark.present(f.screen));
+  EXPECT_EQ(right_pane_title(f.screen, 12), "* CC Logic 1 / *");
 
   show_cc_logic_page_2(f.context);
-  EXPECT_FALSE(mark_present(f.screen));
+  EXPECT_FALSE(kMark.present(f.screen));
   EXPECT_EQ(f.display.right_page, msg::Td);
-  EXPECT_EQ(title_text(f.screen), "* CC Logic 2 | *");
-  leave_mark(f.screen);
+  EXPECT_EQ(right_pane_title(f.screen, 12), "* CC Logic 2 | *");
+  kMark.leave(f.screen);
   show_cc_logic_page_2(f.context);
-  EXPECT_TRUE(mark_present(f.screen));
-  EXPECT_EQ(title_text(f.screen), "* CC Logic 2 / *");
+  EXPECT_TRUE(kMark.present(f.screen));
+  EXPECT_EQ(right_pane_title(f.screen, 12), "* CC Logic 2 / *");
 
   show_cc_logic_page_1(f.context);
-  EXPECT_FALSE(mark_present(f.screen));
+  EXPECT_FALSE(kMark.present(f.screen));
   EXPECT_EQ(pane_text(f.screen, 1), " Channel Control Logic Message #1");
-  EXPECT_EQ(title_text(f.screen), "* CC Logic 1 - *");
+  EXPECT_EQ(right_pane_title(f.screen, 12), "* CC Logic 1 - *");
 }
 
 TEST(FactoryTestLine, ThreeValuesLinedUp) {

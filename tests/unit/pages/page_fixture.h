@@ -34,7 +34,6 @@ inline double dms_radians(int degrees, int minutes, double seconds) {
       dms_to_mas(static_cast<int16_t>(degrees), static_cast<uint8_t>(minutes), seconds));
 }
 
-// Rows 22..24 of the screen with trailing blanks removed, one "\n" after each.
 // The right pane's part of a screen row (columns 41..80), trailing blanks removed.
 inline std::string pane_text(const Screen& screen, int row) {
   std::string text = screen.row_bytes(row).substr(40);
@@ -42,6 +41,7 @@ inline std::string pane_text(const Screen& screen, int row) {
   return text;
 }
 
+// Rows 22..24 of the screen with trailing blanks removed, one "\n" after each.
 inline std::string response_rows(const Screen& screen) {
   std::string out;
   for (int row = 22; row <= 24; ++row) {
@@ -51,5 +51,25 @@ inline std::string response_rows(const Screen& screen) {
   }
   return out;
 }
+
+// The right pane's title on its bottom border, from the pane's column `from` (0 the
+// border's first column) to where the border goes on.
+inline std::string right_pane_title(const Screen& screen, size_t from) {
+  std::string text = screen.row_bytes(18).substr(39 + from);
+  return text.substr(0, text.find('\xCD'));
+}
+
+// A mark left on the screen by an earlier page, in a cell the page under test never
+// writes unless it clears the pane.
+struct CellMark {
+  int column;
+  int row;
+  void leave(Screen& screen) const {
+    screen.window(1, 1, 80, 25);
+    screen.gotoxy(column, row);
+    screen.put_char('#');
+  }
+  bool present(const Screen& screen) const { return screen.cell(column, row).ch == '#'; }
+};
 
 }  // namespace rx::testing

@@ -17,22 +17,14 @@
 namespace rx {
 namespace {
 
+using testing::CellMark;
 using testing::expect_golden;
 using testing::PageFixture;
 using testing::pane_text;
 using testing::response_rows;
 
 // A mark left in the right pane by an earlier page, in a cell the tables never write.
-constexpr int kMarkColumn = 75;
-constexpr int kMarkRow = 10;
-void leave_mark(Screen& screen) {
-  screen.window(1, 1, 80, 25);
-  screen.gotoxy(kMarkColumn, kMarkRow);
-  screen.put_char('#');
-}
-bool mark_present(const Screen& screen) {
-  return screen.cell(kMarkColumn, kMarkRow).ch == '#';
-}
+constexpr CellMark kMark{75, 10};
 
 TEST(SelfTestPage, Lxr6RamMsbAndLsbFailed) {
   PageFixture f;
@@ -139,13 +131,13 @@ TEST(SelfTestPage, ClearsOnlyWhenReplacingAnotherPage) {
     SCOPED_TRACE(c.what);
     PageFixture f;
     f.display.right_page = c.right_page_before;
-    leave_mark(f.screen);
+    kMark.leave(f.screen);
     if (c.eight) {
       show_self_test_page_8(f.context);
     } else {
       show_self_test_page(f.context, c.board_section);
     }
-    EXPECT_EQ(mark_present(f.screen), !c.cleared);
+    EXPECT_EQ(kMark.present(f.screen), !c.cleared);
     EXPECT_EQ(f.display.right_page, c.right_page_after);
     EXPECT_EQ(f.display.display_mode, 0);  // the mode stays the operator's
   }
