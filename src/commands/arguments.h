@@ -36,7 +36,7 @@ Value integer_as(const CommandWords& words, size_t i) {
   const std::string_view word = words.word(i);
   const auto value = static_cast<Value>(parse_long(word));
   if (given(word) && !is_whole_integer(word)) {
-    words.note_not_a_number(i, std::to_string(value));
+    words.note_not_a_number(i, std::to_string(value), is_whole_real(word));
   }
   return value;
 }

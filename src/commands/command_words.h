@@ -45,9 +45,10 @@ class CommandWords {
   struct NumberNote {
     size_t word = 0;
     std::string value_sent;
+    bool fraction = false;  // a number with a fraction ("1.5") where a whole one is read
   };
-  void note_not_a_number(size_t i, std::string value_sent) const {
-    if (!number_note_) number_note_ = NumberNote{i, std::move(value_sent)};
+  void note_not_a_number(size_t i, std::string value_sent, bool fraction = false) const {
+    if (!number_note_) number_note_ = NumberNote{i, std::move(value_sent), fraction};
   }
   const std::optional<NumberNote>& number_note() const { return number_note_; }
 

@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -50,6 +51,7 @@ void Console::render() {
 
 bool Console::quit_requested() {
   int signal = quit_signal_received();
+  if (signal == 0 && terminal_gone_) signal = SIGHUP;
   if (signal == 0) return false;
   // Past the start-up prompts a signal ends the console as `quit` does, so a closed
   // terminal window or a Ctrl-C keeps the reference point; at a prompt, as `q` does.
@@ -128,7 +130,7 @@ bool Console::prompt(const char* text, const char* again, std::string_view accep
       while (!read_command_input()) {
         if (quit_requested()) return false;
         render();
-        platform_.clock.wait_readable({platform_.terminal.input_fd()}, kIdleWaitMs);
+        wait_readable({platform_.terminal.input_fd()}, kIdleWaitMs);
       }
     } while (input_.words.word(0).empty());
     answer = input_.words.first(0);
@@ -225,9 +227,18 @@ bool Console::input_step() {
   if (!from_file && !key_waiting()) return false;
   if (read_command_input()) {
     state_.number_note.clear();
+    // A command that answers at once (refpt, say) writes its answer in the response
+    // line during the dispatch: a note on its numbers then goes below the answer.
+    const bool cleared = state_.illegal_command || state_.response_to_clear;
+    const std::string response_before = screen_.row_bytes(kResponseRow);
     uint16_t n = dispatch_command();
     if (finished_) return true;
-    show_number_note();
+    if (input_.words.number_note()) {
+      const std::string response = screen_.row_bytes(kResponseRow);
+      const bool answered = response.find_first_not_of(' ', 9) != std::string::npos &&
+                            (cleared || response != response_before);
+      show_number_note(answered);
+    }
     if (n > 0) {
       remember_request_rate(n);
       if (link_.loopback_mode) {
@@ -376,33 +387,55 @@ void Console::receive_step() {
 
 // "mask: 'abc' is not a number, sent 0": what was sent for an argument that was not a
 // number, as the receiver takes it.
-void Console::show_number_note() {
+void Console::show_number_note(bool below_answer) {
   const CommandWords& words = input_.words;
   const std::optional<CommandWords::NumberNote>& note = words.number_note();
   if (!note || state_.illegal_command) return;
   char text[100];
-  std::snprintf(text, sizeof text, "%.12s: '%.20s' is not a number, sent %.20s",
+  std::snprintf(text, sizeof text, "%.12s: '%.20s' is not a %snumber, sent %.20s",
                 std::string(words.word(0)).c_str(), std::string(words.word(note->word)).c_str(),
-                note->value_sent.c_str());
+                note->fraction ? "whole " : "", note->value_sent.c_str());
   state_.number_note = text;
+  if (below_answer) {
+    keep_number_note();
+    return;
+  }
   show_response(state_.number_note);
   state_.response_to_clear = true;
 }
 
 // The answer to the command has taken the response line: the note goes on below it,
-// once.
+// once, on the first empty row, or else behind the text of the first row with room for
+// it (an answer of three rows).
 void Console::keep_number_note() {
-  const std::string note = std::exchange(state_.number_note, std::string());
-  for (int row = 2; row <= 3; ++row) {
-    if (screen_.row_text(kResponseRow + row - 1).find_first_not_of(' ') != std::string::npos) {
-      continue;
+  std::string note = std::exchange(state_.number_note, std::string());
+  int place_row = 0;
+  int place_column = 1;
+  for (int row = 2; row <= 3 && place_row == 0; ++row) {
+    if (screen_.row_bytes(kResponseRow + row - 1).find_first_not_of(' ') == std::string::npos) {
+      place_row = row;
     }
-    select_region(screen_, ScreenRegion::response_area);
-    screen_.gotoxy(1, row);
-    screen_.write(note);
-    state_.response_to_clear = true;
-    return;
   }
+  // Behind a row's text, two blanks on; without the keyword in front when only that fits.
+  const size_t keyword_end = note.find(": ");
+  for (const size_t skip : {size_t{0}, keyword_end + 2}) {
+    for (int row = 1; row <= 3 && place_row == 0; ++row) {
+      const std::string text = screen_.row_bytes(kResponseRow + row - 1);
+      const size_t column = text.find_last_not_of(' ') + 1 + 3;
+      if (column + note.size() - skip - 1 <= kLastTextColumn) {
+        place_row = row;
+        place_column = static_cast<int>(column);
+        note.erase(0, skip);
+      }
+    }
+  }
+  if (place_row == 0) return;
+  select_region(screen_, ScreenRegion::response_area);
+  screen_.gotoxy(place_column, place_row);
+  screen_.write(note);
+  state_.response_to_clear = true;
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }
 
 // While the receiver has not answered the full scan, an empty response line says so.
@@ -443,7 +476,15 @@ void Console::wait_for_input() {
     timeout = static_cast<int>(std::clamp<int64_t>((state_.pause_until - now) * 1000, 10, 1000));
   }
   render();
-  platform_.clock.wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd()}, timeout);
+  wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd()}, timeout);
+}
+
+void Console::wait_readable(std::initializer_list<int> fds, int timeout_ms) {
+  if (platform_.terminal.hung_up()) {
+    terminal_gone_ = true;
+    return;
+  }
+  platform_.clock.wait_readable(fds, timeout_ms);
 }
 
 void Console::iterate() {

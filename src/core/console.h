@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -196,6 +197,9 @@ class Console {
   // Fills `ahead_` when frames can be taken ahead; false when they cannot.
   bool take_frames_ahead();
   void wait_for_input();
+  // Waits for one of `fds` as the clock does, unless the terminal has gone: then the
+  // console ends as on a hang-up signal (terminal_gone_).
+  void wait_readable(std::initializer_list<int> fds, int timeout_ms);
   void show_notices();
   void redraw_typed_line();
   bool key_waiting();
@@ -207,7 +211,9 @@ class Console {
   void echo_typed_line();
   void stop_run_file_by_escape();
   void show_receiver_silence();
-  void show_number_note();
+  // Shows the note on a number argument in the response line, or below the answer that
+  // the command has already shown there.
+  void show_number_note(bool below_answer);
   void keep_number_note();
   void end_program(bool write_defaults, int status);
   // Waits n seconds of the calendar clock with the screen shown; returns early when a
@@ -271,6 +277,9 @@ class Console {
 
   bool finished_ = false;
   bool prompts_answered_ = false;  // a quit signal from here on saves the default data
+  // The terminal hung up without a signal reaching the console (a shell started by
+  // `dos` had the terminal's foreground): ends it as SIGHUP does.
+  bool terminal_gone_ = false;
   int exit_status_ = 0;
   bool idle_ = false;
   bool draw_every_frame_ = false;

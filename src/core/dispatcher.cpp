@@ -597,6 +597,9 @@ void Console::show_playback_summary(bool below) {
   }
   screen_.write(text.substr(0, room));
   playback_summary_.clear();
+  // A bad-data line the playback ended with is replaced (or followed) by the summary,
+  // which the next valid frame must not clear.
+  state_.bad_data_shown = false;
   state_.response_to_clear = true;
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);

@@ -182,9 +182,13 @@ std::optional<HelpPage> HelpBook::keyword_page(std::string_view word) const {
     }
   }
   page.lines.push_back("");
-  add(
-      wrap("UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
-           "left out, which asks for the value in force.",
+  // Left out, a receiver command's value asks for the one in force; the console's own
+  // commands say on their line what leaving it out does.
+  add(wrap(row.family == KeywordFamily::local
+               ? "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
+                 "left out."
+               : "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
+                 "left out, which asks for the value in force.",
            HelpPage::kWidth));
   if (page.lines.size() > HelpPage::kLines) page.lines.resize(HelpPage::kLines);
   return page;

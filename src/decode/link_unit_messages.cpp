@@ -24,7 +24,6 @@ inline constexpr uint8_t kControlOutputLowAtTime = 2;
 inline constexpr uint8_t kControlOutputHighAtTime = 3;
 inline constexpr uint8_t kControlOutputLowInRange = 4;
 inline constexpr uint8_t kControlOutputHighInRange = 5;
-inline constexpr uint8_t kGeodetic = 0;  // coordinate_system of latitude and longitude
 
 // The three coordinates of a position block, in the unit's coordinate system.
 void read_position_block(ByteReader& r, LinkUnitState& unit) {
@@ -120,7 +119,7 @@ void decode_event_report(ByteReader& r, LinkUnitState& unit) {
 // fixes.
 void store_event_fix(const LinkUnitState& unit, const ReferencePoint& reference,
                      FixHistory& fixes) {
-  if (unit.coordinate_system != kGeodetic) return;
+  if (!event_is_geodetic(unit)) return;
   Fix fix;
   fix.latitude = mas_to_radians(unit.event_coord_1);
   fix.longitude = mas_to_radians(unit.event_coord_2);

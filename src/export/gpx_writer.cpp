@@ -37,7 +37,7 @@ bool position_point(const Model& model, GpxPoint& point) {
 bool event_point(const Model& model, GpxPoint& point) {
   const LinkUnitState& u = model.link_unit;
   // Only the geodetic setting gives latitude and longitude (milliarcseconds).
-  if (u.coordinate_system != 0) return false;
+  if (!event_is_geodetic(u)) return false;
   point.lat_deg = u.event_coord_1 / double{kMasPerDegree};
   point.lon_deg = u.event_coord_2 / double{kMasPerDegree};
   point.has_ele = true;

@@ -172,7 +172,7 @@ void put_event(JsonObject& o, const LinkUnitState& u) {
                    u.event_second + u.event_millisecond / 1000.0);
   if (!time.empty()) o["time"] = time;
   o["coordinate_system"] = u.coordinate_system;
-  if (u.coordinate_system == 0) {
+  if (event_is_geodetic(u)) {
     o["lat_deg"] = u.event_coord_1 / double{kMasPerDegree};
     o["lon_deg"] = u.event_coord_2 / double{kMasPerDegree};
   } else {

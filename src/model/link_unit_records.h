@@ -88,4 +88,15 @@ struct LinkUnitState {
   bool operator==(const LinkUnitState&) const = default;
 };
 
+// Whether the last event's coordinates are latitude and longitude: the unit reports in
+// the geodetic system, as far as its answers have said (a capture that begins after the
+// system was set to another holds no answer that says so), and both coordinates are
+// within their ranges.
+inline bool event_is_geodetic(const LinkUnitState& u) {
+  constexpr int32_t kQuarterTurnMas = 90 * 3600000;  // 90 degrees in milliarcseconds
+  return u.coordinate_system == 0 && u.event_coord_1 >= -kQuarterTurnMas &&
+         u.event_coord_1 <= kQuarterTurnMas && u.event_coord_2 >= -2 * kQuarterTurnMas &&
+         u.event_coord_2 <= 2 * kQuarterTurnMas;
+}
+
 }  // namespace rx

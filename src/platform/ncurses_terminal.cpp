@@ -2,6 +2,7 @@
 // the keys as PC key codes.
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +123,12 @@ class NcursesTerminal final : public Terminal {
   }
 
   int input_fd() const override { return STDIN_FILENO; }
+
+  bool hung_up() override {
+    if (ended_ || suspended_) return false;
+    pollfd entry{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
 
   void suspend() override {
     if (ended_ || suspended_) return;

@@ -26,6 +26,9 @@ class Terminal {
   virtual int read_key() = 0;
   // Descriptor to wait on for keys, or -1.
   virtual int input_fd() const = 0;
+  // True when the terminal has gone for good (its window closed, its line hung up), so
+  // no key can come again. Asked before the console waits for keys.
+  virtual bool hung_up() { return false; }
   // Hands the terminal back to the system (for the shell) and takes it again.
   virtual void suspend() = 0;
   virtual void resume() = 0;

@@ -39,6 +39,25 @@ class CaptureBuilder {
   }
 
   // A frame of an identifier whose payload bytes run from `seed` upwards.
+  // The link unit's event position in the geodetic system, `s` seconds into the capture:
+  // latitude and longitude in milliarcseconds, the height in centimetres.
+  void add_event(int s) {
+    FrameWriter writer(scratch_);
+    writer.begin_frame('R', 'n');
+    writer.put_byte(3);  // 15 March 2024, 10:20:ss.250
+    writer.put_byte(15);
+    writer.put_be(2024, 2);
+    writer.put_byte(10);
+    writer.put_byte(20);
+    writer.put_byte(static_cast<uint8_t>(s % 60));
+    writer.put_be(250, 2);
+    writer.put_be(static_cast<uint32_t>(171000000 + 37 * s), 4);  // 47.5 degrees north
+    writer.put_be(static_cast<uint32_t>(-30600000 - 11 * s), 4);  // 8.5 degrees west
+    writer.put_be(static_cast<uint32_t>(40012 + s), 4);           // 400.12 m
+    writer.put_byte(0);                                           // no zone
+    add(static_cast<uint16_t>(writer.end_frame()));
+  }
+
   void add_patterned(const char* id, uint8_t seed) {
     const int16_t index =
         MessageTable().lookup(static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1]));
@@ -83,7 +102,7 @@ inline std::vector<uint8_t> every_log_capture(int seconds) {
     b.add(sim::build_display_data(six, b.scratch()));
     b.add_patterned("Cd", static_cast<uint8_t>(s));
     b.add_patterned("Fd", static_cast<uint8_t>(s + 1));
-    b.add_patterned("Rn", static_cast<uint8_t>(s + 2));
+    b.add_event(s);
     b.add_patterned("Ag", static_cast<uint8_t>(s + 3));
     // Noise before a frame, and a position frame with a wrong checksum.
     const uint8_t noise[] = {0x13, 0x40, 0x78, 0x00};

@@ -122,6 +122,9 @@ class FakeTerminal : public Terminal {
     return k;
   }
   int input_fd() const override { return -1; }
+  // The terminal goes away once the keys typed before are read.
+  bool gone = false;
+  bool hung_up() override { return gone && keys.empty(); }
   void suspend() override { suspended = true; }
   void resume() override { suspended = false; }
   void shutdown() override { shut_down = true; }

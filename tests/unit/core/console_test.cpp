@@ -317,6 +317,30 @@ TEST(Dispatcher, QuitWritesTheDefaultDataFile) {
   EXPECT_EQ(content, "0.82903139469731, 0.14835298641952, 400.00000000000000");
 }
 
+// A terminal that goes away without a hang-up signal reaching the console (a shell from
+// `dos` held its foreground) ends it as the signal does: past the prompts the default
+// data file is written, at a prompt it is not; and the console does not spin.
+TEST(Console, ATerminalThatHungUpEndsItAsSighupDoes) {
+  Rig rig;
+  rig.start();
+  rig.console.settings().reference = ReferencePoint{0.82903139469731, 0.14835298641952, 400.0};
+  rig.terminal.gone = true;
+  for (int i = 0; i < 5 && !rig.console.finished(); ++i) rig.console.iterate();
+  EXPECT_TRUE(rig.console.finished());
+  EXPECT_EQ(rig.console.exit_status(), 128 + 1);
+  EXPECT_TRUE(rig.terminal.shut_down);
+  std::ifstream in(rig.dir.path() / "GPS_DFLT.DTA");
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "0.82903139469731, 0.14835298641952, 400.00000000000000");
+
+  Rig at_prompt;
+  at_prompt.terminal.gone = true;
+  EXPECT_FALSE(at_prompt.console.start());
+  EXPECT_TRUE(at_prompt.console.finished());
+  EXPECT_EQ(at_prompt.console.exit_status(), 128 + 1);
+  EXPECT_FALSE(std::filesystem::exists(at_prompt.dir.path() / "GPS_DFLT.DTA"));
+}
+
 // Commands keep what the operator typed in the settings; the model changes only by the
 // answers, and by the requests a handler hands to the console for the screen to show at
 // once.

@@ -103,6 +103,16 @@ TEST(HelpBook, KeywordPageGivesArgumentsWhatItDoesAndWhatItSends) {
     for (size_t i = 0; i < c.first_lines.size(); ++i) EXPECT_EQ(page->lines[i], c.first_lines[i]);
   }
   EXPECT_FALSE(full.keyword_page("xyz").has_value());
+  // Only a receiver command's value left out asks for the one in force.
+  const auto legend = [&full](const char* word) {
+    const std::optional<HelpPage> page = full.keyword_page(word);
+    std::string text;
+    for (const std::string& line : page->lines) text += line + " ";
+    return text;
+  };
+  EXPECT_NE(legend("mask").find("which asks for the value in force"), std::string::npos);
+  EXPECT_EQ(legend("record").find("value in force"), std::string::npos) << legend("record");
+  EXPECT_NE(legend("record").find("[ ]: may be left out."), std::string::npos) << legend("record");
   const HelpBook six(six_channel_edition().keywords, false);
   EXPECT_FALSE(six.keyword_page("ps8").has_value());
   EXPECT_TRUE(six.keyword_page("pos").has_value());

@@ -86,6 +86,33 @@ TEST(NumberNotes, SaidInTheResponseLineAndKeptBelowTheAnswer) {
   EXPECT_EQ(rig.row(22), "Response: pos: '1x' is not a number, sent 1");
   rig.type_line("pause soon");
   EXPECT_EQ(rig.row(22), "Response: pause: 'soon' is not a number, sent 0");
+  rig.type_line("mask 1.5");
+  EXPECT_EQ(rig.row(22), "Response: mask: '1.5' is not a whole number, sent 1");
+}
+
+// A command that answers at once keeps its answer, with the note below it; an answer of
+// three rows takes the note behind the text of a row.
+TEST(NumberNotes, KeptWithAnAnswerShownAtOnceAndWithAnAnswerOfThreeRows) {
+  Rig rig;
+  const auto response_rows = [&rig] {
+    return rig.row(22) + "\n" + rig.row(23) + "\n" + rig.row(24);
+  };
+  rig.type_line("refpt 47 30 0 8 30 0 4y0");
+  const std::string answered = response_rows();
+  EXPECT_EQ(answered.find("Response: refpt: "), std::string::npos) << answered;
+  EXPECT_NE(answered.find("lon -  008 30 00.000"), std::string::npos) << answered;
+  EXPECT_NE(answered.find("'4y0' is not a number, sent 4"), std::string::npos) << answered;
+  rig.type_line("refpt 47 30 0 8 30 0 4y0");
+  EXPECT_EQ(response_rows(), answered) << "the same answer again";
+
+  rig.type_line("php 47 30 0 8 30 0 4x0 g");
+  rig.port.feed(frame('A', 's', {0x09, 0xB9, 0x8E, 0x80, 0x01, 0xB7, 0xB4, 0x80, 0x00, 0x00, 0x01,
+                                 0x90, 0x00}));
+  rig.settle();
+  const std::string rows = response_rows();
+  EXPECT_NE(rows.find("pos_hold_pos"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("GPS hgt"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'4x0' is not a number, sent 4"), std::string::npos) << rows;
 }
 
 TEST(RecordWords, TheWordOfTheOtherChannelCountIsNamed) {

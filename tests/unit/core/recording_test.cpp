@@ -253,6 +253,12 @@ TEST(Receiving, PlaybacksSayHowMuchTheyPlayed) {
   rig.settle();
   EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 79),
             "Response: Played track.bin: 3 frames, 1 bad, receiver time 14:07:05 to 14:07:09");
+  // The capture ended in bad data, but the summary took its line: a live frame after it
+  // leaves the summary shown.
+  rig.port.feed(position_frame(10));
+  rig.settle();
+  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 79),
+            "Response: Played track.bin: 3 frames, 1 bad, receiver time 14:07:05 to 14:07:09");
   rig.line("run empty.bin");
   rig.settle();
   EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 61),

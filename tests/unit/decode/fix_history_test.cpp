@@ -96,6 +96,11 @@ TEST(FixHistory, ALinkUnitEventAddsAFixInTheGeodeticSystemOnly) {
   }
   EXPECT_EQ(m.fixes.count, 1);
   EXPECT_EQ(m.link_unit.event_coord_1, 500000);  // the event itself is still stored
+
+  // Said to be geodetic, but a UTM northing (the system was set before the capture began).
+  m.link_unit.coordinate_system = 0;
+  decode(m, "Rn", event(526080317, 46214919, 700));
+  EXPECT_EQ(m.fixes.count, 1);
 }
 
 TEST(FixHistory, KeepsTheLast500OldestFirst) {

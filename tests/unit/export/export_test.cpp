@@ -103,6 +103,14 @@ TEST(GpxPoint, FixSatellitesAndTheDopUnderItsGpxName) {
   model.link_unit.event_coord_1 = 171000000;
   EXPECT_TRUE(gpx_point(msg::Rn, model, point));
   EXPECT_NEAR(point.lat_deg, 47.5, 1e-12);
+  // A capture that began after the unit was set to UTM holds no answer that says so:
+  // its northing is no latitude, and gives no point.
+  model.link_unit.event_coord_1 = 526080317;  // 5260803.17 m north
+  model.link_unit.event_coord_2 = 46214919;
+  EXPECT_FALSE(gpx_point(msg::Rn, model, point));
+  model.link_unit.event_coord_1 = 171000000;
+  model.link_unit.event_coord_2 = -648000001;  // beyond 180 degrees west
+  EXPECT_FALSE(gpx_point(msg::Rn, model, point));
 }
 
 TEST(GpxPoint, OnlyThePositionMessagesGivePoints) {

@@ -41,6 +41,8 @@ CellGrid test_image(bool changed) {
 // a pipe: 'a' shows the first image, 'b' the changed one, 's' suspends and 'r' resumes
 // the terminal, 't' is a fatal error, 'x' an exit without shutdown, 'q' ends; every key
 // code read goes back over a second pipe, and each command is acknowledged with '!'.
+constexpr int kExitOnHangUp = 7;  // the child saw its terminal hang up
+
 class TerminalUnderTest {
  public:
   TerminalUnderTest(const char* term, int columns, int rows) {
@@ -83,6 +85,20 @@ class TerminalUnderTest {
     out += drain_output(0);
     child_ = -1;
     return out;
+  }
+
+  // The user's terminal goes away (its window closed); returns the child's wait status
+  // once it has ended, or -1 when it is still running after 3 s.
+  int hang_up() {
+    pty_.close_master();
+    const int64_t deadline = now_ms() + 3000;
+    int status = 0;
+    while (waitpid(child_, &status, WNOHANG) == 0) {
+      if (now_ms() > deadline) return -1;
+      ::poll(nullptr, 0, 20);
+    }
+    child_ = -1;
+    return status;
   }
 
   void set_size(int columns, int rows) {
@@ -128,6 +144,10 @@ class TerminalUnderTest {
   [[noreturn]] void run_child(const char* term) {
     ::close(commands_[1]);
     ::close(reports_[0]);
+    // As a console whose terminal's foreground is another process group (a shell it
+    // started): a hang-up of the terminal sends it no signal.
+    std::signal(SIGHUP, SIG_IGN);
+    ::close(pty_.master());  // the user's side is the test's alone
     setsid();
     const int slave = open(pty_.slave_path().c_str(), O_RDWR);
     ioctl(slave, TIOCSCTTY, 0);
@@ -145,6 +165,10 @@ class TerminalUnderTest {
       // output of each command, sees the first image whole however late it starts.
       bool commanded = false;
       for (bool running = true; running;) {
+        if (terminal->hung_up()) {
+          terminal->shutdown();
+          _exit(kExitOnHangUp);
+        }
         clock->wait_readable({commands_[0], terminal->input_fd()}, 50);
         while (terminal->key_waiting()) report(std::to_string(terminal->read_key()) + " ");
         pollfd entry{commands_[0], POLLIN, 0};
@@ -319,6 +343,16 @@ TEST(NcursesTerminal, HandsTheTerminalToTheShellAndTakesItBackWithAFullRedraw) {
   EXPECT_NE(resumed.find("\033[?1049h"), std::string::npos);
   EXPECT_NE(resumed.find("\u2550\u2550\u2550"), std::string::npos) << "the whole image again";
   EXPECT_NE(resumed.find("hello"), std::string::npos);
+}
+
+TEST(NcursesTerminal, SaysWhenItsTerminalHasHungUp) {
+  TerminalUnderTest t("xterm-256color", 80, 25);
+  ASSERT_TRUE(t.started());
+  t.command('a');
+  const int status = t.hang_up();
+  ASSERT_NE(status, -1) << "the terminal did not notice the hang-up";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitOnHangUp);
 }
 
 TEST(NcursesTerminal, FatalErrorsAndForgottenExitsRestoreTheTerminal) {
