@@ -446,8 +446,21 @@ void Console::show_receiver_silence() {
     return;
   }
   clear_response_line(screen_);
-  screen_.printf("No answer from the receiver on COM%d (%s) at any baud rate",
-                 state_.serial_port + 1, com_device_path(state_.serial_port).c_str());
+  char text[160];
+  std::snprintf(text, sizeof text, "No answer from the receiver on COM%d (%s) at any baud rate",
+                state_.serial_port + 1, com_device_path(state_.serial_port).c_str());
+  // A long device name (a network address) puts "at any baud rate" on the next row, or
+  // what does not fit, whole words.
+  std::string_view rest = text;
+  constexpr size_t kRoom = kLastTextColumn - 10;  // behind "Response: "
+  if (rest.size() > kRoom) {
+    size_t cut = rest.rfind(" at any baud rate");
+    if (cut > kRoom) cut = rest.rfind(' ', kRoom);
+    screen_.write(rest.substr(0, cut));
+    rest.remove_prefix(cut + 1);
+    screen_.gotoxy(1, 2);
+  }
+  screen_.write(rest.substr(0, kLastTextColumn));
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }

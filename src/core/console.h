@@ -194,6 +194,8 @@ class Console {
   void show_port_failure();
   // True (with the reason kept for show_port_failure) when the port is not open.
   bool port_failed_in_startup();
+  // Waits, with the screen shown, while a network port is making its connection.
+  void wait_for_connection();
   // Fills `ahead_` when frames can be taken ahead; false when they cannot.
   bool take_frames_ahead();
   void wait_for_input();

@@ -1,6 +1,9 @@
 #include "core/publisher.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "export/message_json.h"
 #include "link/message_table.h"
@@ -58,8 +61,22 @@ std::string MessagePublisher::report() const {
   std::string state = status.state;
   if (status.retry_seconds > 0)
     state += "; retry in " + std::to_string(status.retry_seconds) + " s";
-  line += line.size() + 1 + state.size() <= kNoticeWidth ? " " : "\r\n";
-  line += state;
+  if (line.size() + 1 + state.size() <= kNoticeWidth) {
+    line += " " + state;
+    return line;
+  }
+  // On rows of their own, whole words, within the 79 columns of the response area.
+  constexpr size_t kRow = 79;
+  std::string_view rest = state;
+  while (rest.size() > kRow) {
+    size_t cut = rest.rfind(' ', kRow);
+    if (cut == std::string_view::npos || cut == 0) cut = kRow;
+    line += "\r\n";
+    line += rest.substr(0, cut);
+    rest.remove_prefix(std::min(rest.size(), cut + (rest[cut] == ' ' ? 1 : 0)));
+  }
+  line += "\r\n";
+  line += rest;
   return line;
 }
 
@@ -80,9 +97,22 @@ PublishSetup make_publisher(std::string_view url, std::string user, std::string 
   return setup;
 }
 
-PublishSetup publisher_for(std::string_view url, bool announce_status) {
+namespace {
+
+// Takes the password out of the environment. The variable's text is blanked in place
+// first: removing the variable alone leaves it in the process's first environment
+// block, which /proc/PID/environ and `ps e` show.
+std::string take_password() {
   std::string password = environment(kPublishPasswordVariable);
+  if (char* text = std::getenv(kPublishPasswordVariable)) std::memset(text, 0, std::strlen(text));
   unsetenv(kPublishPasswordVariable);
+  return password;
+}
+
+}  // namespace
+
+PublishSetup publisher_for(std::string_view url, bool announce_status) {
+  std::string password = take_password();
   return make_publisher(url, environment(kPublishUserVariable), std::move(password),
                         environment(kPublishCaFileVariable), announce_status);
 }
@@ -90,7 +120,7 @@ PublishSetup publisher_for(std::string_view url, bool announce_status) {
 PublishSetup publisher_from_environment() {
   const std::string url = environment(kPublishVariable);
   if (url.empty()) {
-    unsetenv(kPublishPasswordVariable);
+    take_password();
     return {};
   }
   return publisher_for(url, true);

@@ -44,12 +44,28 @@ constexpr bool scans_every_other_rate() {
 }
 static_assert(scans_every_other_rate());
 
+// The longest the start-up waits for a network port's connection to be made or fail.
+constexpr int64_t kLongestConnectionWaitUs = 15'000'000;
+
 }  // namespace
 
 void Console::progress(const char* percent) {
   screen_.gotoxy(45, 1);
   screen_.write(percent);
   render();
+}
+
+void Console::wait_for_connection() {
+  // The connection's own time-out ends the wait; the bound is for a name whose lookup
+  // does not come back.
+  const int64_t deadline_us = platform_.clock.monotonic_microseconds() + kLongestConnectionWaitUs;
+  while (platform_.port.connecting() && !finished_ &&
+         platform_.clock.monotonic_microseconds() < deadline_us) {
+    if (quit_requested()) return;
+    render();
+    platform_.port.maintain();
+    wait_readable({platform_.port.poll_fd()}, 50);
+  }
 }
 
 bool Console::port_failed_in_startup() {
@@ -72,6 +88,7 @@ void Console::start_receiver() {
   // them as it waits.
   auto open_at = [&](int baud) {
     port.open(com);
+    wait_for_connection();
     if (port_failed_in_startup()) return false;
     port.set_line(baud);
     return !port_failed_in_startup();

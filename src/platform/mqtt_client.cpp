@@ -3,14 +3,17 @@
 #include <mosquitto.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +67,24 @@ struct Held {
   bool retain = false;
 };
 
+// Where OpenSSL looks for the system's certificate authorities: SSL_CERT_FILE and
+// SSL_CERT_DIR when set, else the bundle and the directory that the system's
+// ca-certificates package keeps.
+struct Authorities {
+  std::string file;
+  std::string directory;
+};
+Authorities system_authorities() {
+  Authorities a;
+  const char* file = std::getenv("SSL_CERT_FILE");
+  const char* directory = std::getenv("SSL_CERT_DIR");
+  a.file = file != nullptr ? file : "/etc/ssl/certs/ca-certificates.crt";
+  a.directory = directory != nullptr ? directory : "/etc/ssl/certs";
+  if (access(a.file.c_str(), R_OK) != 0) a.file.clear();
+  if (access(a.directory.c_str(), X_OK) != 0) a.directory.clear();
+  return a;
+}
+
 class MosquittoClient final : public MqttClient {
  public:
   explicit MosquittoClient(MqttSettings settings)
@@ -88,9 +109,15 @@ class MosquittoClient final : public MqttClient {
       mosquitto_will_set(mosq_, settings_.status_topic.c_str(), 7, "offline", 0, true);
     }
     if (settings_.address.tls) {
-      int rc = settings_.ca_file.empty() ? mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                                         : mosquitto_tls_set(mosq_, settings_.ca_file.c_str(),
-                                                             nullptr, nullptr, nullptr, nullptr);
+      // The system's authorities are named as files, as OpenSSL finds them by default:
+      // the library's own option for them leaves a handle that cannot connect again
+      // once a connection has gone.
+      const Authorities system = system_authorities();
+      const std::string& ca_file = settings_.ca_file.empty() ? system.file : settings_.ca_file;
+      const std::string& ca_path = settings_.ca_file.empty() ? system.directory : std::string();
+      int rc =
+          mosquitto_tls_set(mosq_, ca_file.empty() ? nullptr : ca_file.c_str(),
+                            ca_path.empty() ? nullptr : ca_path.c_str(), nullptr, nullptr, nullptr);
       if (rc != MOSQ_ERR_SUCCESS) {
         state_ = "cannot use TLS: " + std::string(mosquitto_strerror(rc));
         return;

@@ -159,8 +159,10 @@ class NetworkSerialPort : public SerialPort {
     name_ = com_device_path(port);
     retry_ms_ = options_.retry_first_ms;
     ever_connected_ = false;
+    failure_.clear();
     std::string error;
     if (!parse_network_address(name_, address_, error)) {
+      failure_ = error;
       notice(network_notice(port_, name_, error), Weight::failure);
       return;
     }
@@ -171,6 +173,17 @@ class NetworkSerialPort : public SerialPort {
   void close() override {
     disconnect();
     state_ = State::closed;
+  }
+
+  bool connecting() const override {
+    return state_ == State::resolving || state_ == State::connecting;
+  }
+
+  // Not open once a try has failed (or the name is no address), until a connection is
+  // made; while the first try is under way, nothing is said yet.
+  std::string not_open_notice() const override {
+    if (state_ == State::connected || failure_.empty()) return {};
+    return rx::not_open_notice(port_, name_, failure_);
   }
 
   void set_line(int baud) override {
@@ -389,7 +402,8 @@ class NetworkSerialPort : public SerialPort {
     state_ = State::connected;
     lookup_.reset();
     next_address_ = nullptr;
-    retry_ms_ = options_.retry_first_ms;
+    connected_at_ms_ = monotonic_ms();
+    failure_.clear();
     incoming_.clear();
     incoming_begin_ = 0;
     notice(connected_notice(port_, name_, ever_connected_), Weight::routine);
@@ -401,14 +415,19 @@ class NetworkSerialPort : public SerialPort {
   void fail(const std::string& reason) {
     close_socket();
     drop_lookup();
+    failure_ = reason;
     notice(connect_failure_notice(port_, name_, reason, (retry_ms_ + 999) / 1000), Weight::failure);
     schedule_retry();
   }
 
-  // The connection was lost: say so and try again after the shortest wait.
+  // The connection was lost: say so and try again, after the shortest wait when it had
+  // held for a while, else after a longer wait each time.
   void lose(const std::string& reason) {
     close_socket();
-    retry_ms_ = options_.retry_first_ms;
+    failure_ = reason;
+    if (monotonic_ms() - connected_at_ms_ >= options_.steady_connection_ms) {
+      retry_ms_ = options_.retry_first_ms;
+    }
     notice(connection_lost_notice(port_, name_, reason, (retry_ms_ + 999) / 1000), Weight::failure);
     schedule_retry();
   }
@@ -482,7 +501,9 @@ class NetworkSerialPort : public SerialPort {
   int64_t deadline_ms_ = 0;
   int64_t retry_at_ms_ = 0;
   int retry_ms_ = 1000;
+  int64_t connected_at_ms_ = 0;
   bool ever_connected_ = false;
+  std::string failure_;  // why the port is not connected, after a failed try
   std::string notice_;
   Weight notice_weight_ = Weight::routine;
   std::array<uint8_t, kChunkSize> chunk_{};

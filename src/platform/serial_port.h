@@ -58,6 +58,10 @@ class SerialPort {
   // its device and the reason ("COM1 (/dev/ttyUSB0) is not open: No such file or
   // directory"). Empty while the port is open.
   virtual std::string not_open_notice() const { return {}; }
+  // True while a network port is still making its connection (looking up the name, or
+  // waiting for the server to answer): it ends in a connection or a failure within the
+  // connection time-out.
+  virtual bool connecting() const { return false; }
 };
 
 // Name of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2, defaulting to
@@ -77,6 +81,9 @@ struct SerialPortOptions {
   int connect_timeout_ms = 5000;
   int retry_first_ms = 1000;
   int retry_longest_ms = 30000;
+  // A connection that ends sooner than this (a server that closes at once because its
+  // own line is missing) counts as a failure: the waits go on doubling.
+  int steady_connection_ms = 10000;
 };
 
 enum class SerialPortKind { device, tcp, rfc2217 };

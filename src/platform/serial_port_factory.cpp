@@ -50,6 +50,7 @@ class SwitchingSerialPort final : public SerialPort {
   std::string not_open_notice() const override {
     return current_ ? current_->not_open_notice() : std::string("no serial port has been opened");
   }
+  bool connecting() const override { return current_ && current_->connecting(); }
 
  private:
   SerialPortOptions options_;

@@ -115,15 +115,20 @@ TEST(E2eSlowNetwork, NothingListeningIsReportedAndTheConsoleKeepsRunning) {
   options.com1_device = url;
   ConsoleSession s(options);
   ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
-  // The start-up and its scan run (the receiver does not answer), each try refused; then
-  // the console waits for the operator and tries again in the background, waiting longer
-  // each time, and says why nothing is heard.
+  // The first try is refused: the start-up ends at once, with no scan into nothing (which
+  // takes over half a minute), and says why; the console tries again in the background,
+  // waiting longer each time (1, 2, 4, 8 s), and keeps answering the operator.
   const std::string refused = "Response: COM1 (" + url + "): Connection refused; retry in ";
   ASSERT_TRUE(
-      s.wait_for_screen([&] { return s.row(kResponseRow).starts_with(refused + "8 s"); }, 90s))
+      s.wait_for_screen([&] { return s.row(kResponseRow).starts_with(refused + "8 s"); }, 25s))
       << s.dump();
+  EXPECT_FALSE(s.ever_shown(kResponseRow, "at any baud rate")) << s.dump();
   s.type("com\r");
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 3s)) << s.dump();
+  s.type("vis 5\r");
+  EXPECT_TRUE(s.wait_for_text(kResponseRow,
+                              "Response: COM1 (" + url + ") is not open: Connection refused", 3s))
+      << s.dump();
   EXPECT_TRUE(s.running());
 }
 

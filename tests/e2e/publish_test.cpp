@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -190,6 +192,15 @@ TEST(E2ePublish, ARefusedLoginIsSaidAndThePasswordShowsNowhere) {
       s.row(kResponseRow + 1)
           .starts_with("127.0.0.1:" + std::to_string(broker.port()) + " refused the login: "))
       << s.dump();
+
+  // Nor do `ps e` and /proc/PID/environ show it.
+  {
+    std::ifstream in("/proc/" + std::to_string(s.pid()) + "/environ", std::ios::binary);
+    const std::string environ_text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    EXPECT_FALSE(environ_text.empty());
+    EXPECT_EQ(environ_text.find(password), std::string::npos);
+  }
 
   // Nor does the shell of `dos` find it in its environment.
   s.type("dos\r");

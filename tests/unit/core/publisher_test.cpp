@@ -94,6 +94,12 @@ TEST(MessagePublisher, ThePubLineTakesASecondLineWhenTheReasonIsLong) {
   EXPECT_EQ(publisher.report(),
             "Published 0, dropped 64,\r\n127.0.0.1:1883 refused the login: not authorised; retry "
             "in 4 s");
+  // A reason longer than a row goes on below it, whole words.
+  state.status_ = MqttStatus{
+      0, 0, false, "cannot connect to 127.0.0.1:21102: Invalid function arguments provided", 4};
+  EXPECT_EQ(publisher.report(),
+            "Published 0, dropped 0,\r\ncannot connect to 127.0.0.1:21102: Invalid function "
+            "arguments provided; retry\r\nin 4 s");
 }
 
 TEST(MessagePublisher, AMalformedAddressIsAnErrorAndNoPublisher) {

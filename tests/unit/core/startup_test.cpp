@@ -1,6 +1,7 @@
 // Receiver start-up driven through the fake clock and a scripted port.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +161,31 @@ TEST(Startup, NoAnswerAfterTheScanIsSaidUntilAFrameArrives) {
     rig.terminal.type("\r");
     for (int i = 0; i < 5; ++i) rig.console.iterate();
     EXPECT_EQ(rig.console.screen().row_text(22).find("No answer"), std::string::npos);
+  }
+}
+
+// A network address makes the line longer than the row: its end goes on the next row,
+// whole words.
+TEST(Startup, NoAnswerWithALongDeviceNameTakesTwoRows) {
+  const char* const before = std::getenv("RXCONSOLE_COM1");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("RXCONSOLE_COM1", "tcp://192.168.10.20:4001", 1);
+  {
+    Rig rig;
+    rig.terminal.type("\r\r");
+    ASSERT_TRUE(rig.console.start());
+    for (int i = 0; i < 30; ++i) rig.console.iterate();
+    std::string first =
+        "Response: No answer from the receiver on COM1 "
+        "(tcp://192.168.10.20:4001)";
+    first.resize(80, ' ');
+    EXPECT_EQ(rig.console.screen().row_text(22), first);
+    EXPECT_EQ(rig.console.screen().row_text(23).rfind("at any baud rate  ", 0), 0u);
+  }
+  if (before != nullptr) {
+    setenv("RXCONSOLE_COM1", kept.c_str(), 1);
+  } else {
+    unsetenv("RXCONSOLE_COM1");
   }
 }
 

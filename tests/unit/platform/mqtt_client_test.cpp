@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mqtt_client.h"
+#include "pty_fixture.h"
 #include "support/mqtt_broker.h"
 
 namespace rx {
@@ -209,6 +210,40 @@ TEST(MqttClient, TlsWithTheAuthoritiesGivenAndARefusalWithout) {
   EXPECT_TRUE(wait_status(
       *untrusting, [](const MqttStatus& s) { return s.retry_seconds > 0; }, 10s));
   EXPECT_FALSE(untrusting->status().connected);
+  EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
+      << untrusting->status().state;
+}
+
+// With the system's authorities (SSL_CERT_FILE stands in for the system's store here) a
+// client connects again after the broker has restarted, and a refused certificate is
+// said to be one on every try, not only the first.
+TEST(MqttClient, TlsWithTheSystemsAuthoritiesConnectsAgainAfterARestart) {
+  MqttBroker broker({}, true);
+  ASSERT_TRUE(broker.running()) << broker.log();
+  MqttSettings settings = settings_for(broker.port());
+  settings.address.tls = true;
+  std::unique_ptr<MqttClient> client;
+  std::unique_ptr<MqttClient> untrusting;
+  {
+    testing::ScopedEnv store("SSL_CERT_FILE", broker.ca_file());
+    testing::ScopedEnv no_directory("SSL_CERT_DIR", "/nonexistent");
+    client = make_mqtt_client(settings);
+  }
+  untrusting = make_mqtt_client(settings);  // the system's store: the test's authority unknown
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  broker.stop();
+  EXPECT_TRUE(wait_status(
+      *client, [](const MqttStatus& s) { return !s.connected; }, 10s));
+  ASSERT_TRUE(broker.start()) << broker.log();
+  EXPECT_TRUE(client->wait_for_room(20000)) << client->status().state;
+  client->publish("t/Ba", "over TLS again", false);
+  EXPECT_TRUE(client->drain(10000));
+  EXPECT_EQ(client->status().published, 1u);
+
+  // Past its second try the untrusting client still says why.
+  EXPECT_TRUE(wait_status(
+      *untrusting, [](const MqttStatus& s) { return s.retry_seconds >= 4; }, 20s))
+      << untrusting->status().state;
   EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
       << untrusting->status().state;
 }

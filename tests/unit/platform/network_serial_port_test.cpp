@@ -209,6 +209,24 @@ TEST(NetworkSerialPort, DropIsReportedAndTheConnectionComesBackByItself) {
   EXPECT_EQ(hex(back.received()), "41");
 }
 
+// A server that takes the connection and closes it at once (ser2net whose own device is
+// missing) is tried again less and less often, as one that refuses it is.
+TEST(NetworkSerialPort, AServerThatClosesAtOnceIsTriedLessAndLessOften) {
+  SerialPortOptions options;
+  options.retry_longest_ms = 4000;
+  Server server;
+  const std::string name = "tcp://127.0.0.1:" + std::to_string(server.port());
+  ScopedEnv com1("RXCONSOLE_COM1", name);
+  std::unique_ptr<SerialPort> port = make_serial_port(options);
+  port->open(0);
+  for (const char* retry : {"retry in 1 s", "retry in 2 s", "retry in 4 s"}) {
+    ASSERT_TRUE(server.accept_from(*port, 6000)) << retry;
+    server.drop();
+    EXPECT_EQ(await_notice(*port, "lost"),
+              "COM1 (" + name + "):\r\nconnection lost, closed by the server; " + retry);
+  }
+}
+
 // A name is looked up in the background; of its addresses the one that answers is used
 // (localhost may give ::1 first, where nothing listens).
 TEST(NetworkSerialPort, NameIsLookedUpAndEachAddressTried) {
