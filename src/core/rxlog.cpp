@@ -394,20 +394,39 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
   const Edition& edition = full_edition();
   auto recorder = std::make_unique<Recorder>(edition.record_words, edition.logs, options.out_dir);
   const std::string stem = stem_of(input);
+  std::error_code ec;
+  const auto log_path = [&](int16_t code) {
+    return options.out_dir / (stem + "." + recorder->words().at(code).word);
+  };
+  // Every log is looked at before any is made, so that a capture refused for one of
+  // them leaves no others behind.
   for (int16_t code : options.words) {
-    const fs::path path = options.out_dir / (stem + "." + recorder->words().at(code).word);
+    const fs::path path = log_path(code);
+    const char* refusal = nullptr;
     if (!from_stdin && same_file(path, input)) {
-      error(path.string(), "is the capture being read; choose another --out");
+      refusal = "is the capture being read; choose another --out";
+    } else if (!options.force && fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+      refusal = "exists already (give --force to replace it)";
+    }
+    if (refusal != nullptr) {
+      error(path.string(), refusal);
       close_input();
       return false;
     }
+  }
+  std::vector<fs::path> made;
+  for (int16_t code : options.words) {
+    const fs::path path = log_path(code);
     const int failure = recorder->open_named(code, path, options.force);
     if (failure != 0) {
       error(path.string(), failure == EEXIST ? "exists already (give --force to replace it)"
                                              : std::strerror(failure));
+      recorder.reset();  // closes the logs made so far, which then go
+      for (const fs::path& done : made) fs::remove(done, ec);
       close_input();
       return false;
     }
+    made.push_back(path);
   }
 
   auto player =

@@ -182,10 +182,21 @@ void show_track_page(PageContext& context) {
     char scale_part[48], cep50_part[48], cep95_part[48], value[32];
     std::snprintf(scale_part, sizeof scale_part, "%g %s per column",
                   view.metres_per_column / scale_unit, scale_km ? "km" : "m");
-    format_length(value, sizeof value, view.errors.cep50 / scale_unit, false);
+    // The radii in the scale's unit; in metres (said once, behind CEP95) when the scale
+    // is in kilometres but the fixes keep within a kilometre of their mean but a few.
+    const bool cep_metres = scale_km && view.errors.cep95 < 1000.0;
+    const double cep_unit = cep_metres ? 1.0 : scale_unit;
+    const auto cep_text = [&](double metres) {
+      if (cep_metres && metres >= 10.0) {
+        std::snprintf(value, sizeof value, "%.0f", metres);
+      } else {
+        format_length(value, sizeof value, metres / cep_unit, false);
+      }
+    };
+    cep_text(view.errors.cep50);
     std::snprintf(cep50_part, sizeof cep50_part, "CEP50 %s", value);
-    format_length(value, sizeof value, view.errors.cep95 / scale_unit, false);
-    std::snprintf(cep95_part, sizeof cep95_part, "CEP95 %s", value);
+    cep_text(view.errors.cep95);
+    std::snprintf(cep95_part, sizeof cep95_part, "CEP95 %s%s", value, cep_metres ? " m" : "");
     const char* scale_parts[] = {scale_part, cep50_part, cep95_part};
     compose_row(text, sizeof text, scale_parts, 3, nullptr);
     write_row(screen, kPlotRows + 2, text);

@@ -282,6 +282,13 @@ TEST(Rxlog, ErrorsNameTheFileAndTheReasonOnOneLine) {
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "rxlog: ./a.pos: exists already (give --force to replace it)\n");
   EXPECT_EQ(run(dir.path(), {kRxlog, "-q", "--force", "-r", "pos", "a.bin"}).status, 0);
+  // A capture refused for one of its logs leaves none of the others behind.
+  write_file(dir.path() / "c.bin", rx::testing::day_capture(2));
+  write_file(dir.path() / "c.rng", {});
+  const Outcome partly = run(dir.path(), {kRxlog, "-q", "-r", "pos,rng", "c.bin"});
+  EXPECT_EQ(partly.status, 1);
+  EXPECT_EQ(partly.err, "rxlog: ./c.rng: exists already (give --force to replace it)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "c.pos"));
   // A log never replaces the capture it comes from.
   write_file(dir.path() / "b.all", {});
   const Outcome self = run(dir.path(), {kRxlog, "-q", "--force", "-r", "all", "b.all"});

@@ -167,6 +167,14 @@ TEST(TrackPage, WideSpreadsAreToldInKilometres) {
   EXPECT_EQ(pane_text(f.screen, 16), "X +92.0 km E  -35.0 km N        2 fixes");
   EXPECT_EQ(pane_text(f.screen, 17), "5 km per column  CEP50 98.5  CEP95 98.5");
 
+  // Most fixes close together and a few far off: a scale in kilometres, the radii in
+  // metres, said so.
+  PageFixture g;
+  for (int k = 0; k < 95; ++k) g.model.fixes.add(fix_at(0.1 * (k % 7), 0.1 * (k % 5)));
+  for (int k = 0; k < 5; ++k) g.model.fixes.add(fix_at(0.0, 3300.0));
+  show_track_page(g.context);
+  EXPECT_EQ(pane_text(g.screen, 17), "0.5 km per column CEP50 165 CEP95 165 m");
+
   // From one end of the world to the other: cut at the pane's edge, never wrapped.
   f.model.fixes.add(fix_at(-9e6, 9e6));
   f.model.fixes.add(fix_at(9e6, -9e6));
