@@ -61,6 +61,43 @@ void put_position(JsonObject& o, const PositionStatus& p, int channels) {
   o["channels"] = std::move(list);
 }
 
+// The link unit's one-second solution (Rw), its coordinates as the unit's system gives
+// them: latitude and longitude, or hundredths of the system's unit.
+void put_unit_solution(JsonObject& o, const LinkUnitState& u) {
+  const std::string time = iso8601_time(u.lu_year, u.lu_month, u.lu_day, u.lu_hour, u.lu_minute,
+                                        u.lu_second + u.lu_fraction / 1e9);
+  if (!time.empty()) o["time"] = time;
+  o["coordinate_system"] = u.coordinate_system;
+  if (is_latitude_longitude(u, u.coord_1, u.coord_2)) {
+    o["lat_deg"] = u.coord_1 / double{kMasPerDegree};
+    o["lon_deg"] = u.coord_2 / double{kMasPerDegree};
+    o["height_m"] = u.coord_3 / 100.0;
+  } else {
+    o["coord_1"] = u.coord_1 / 100.0;
+    o["coord_2"] = u.coord_2 / 100.0;
+    o["coord_3"] = u.coord_3 / 100.0;
+  }
+  o["height_msl_m"] = u.lu_height_msl / 100.0;
+  o["velocity_m_s"] = u.lu_speed / 100.0;
+  o["heading_deg"] = u.lu_heading / 10.0;
+  o["dop"] = u.lu_dop / 10.0;
+  o["dop_type"] = u.lu_dop_type != 0 ? "HDOP" : "PDOP";
+  o["no_vis_sat"] = u.lu_visible;
+  o["no_tracked"] = u.lu_tracked;
+  o["status"] = u.lu_status;
+  o["status_word"] = u.lu_status_word;
+  JsonObject list = JsonObject::array();
+  for (const LinkUnitChannel& c : u.lu_channels) {
+    JsonObject ch;
+    ch["svid"] = c.svid;
+    ch["ch_mode"] = c.mode;
+    ch["sig_str"] = c.sig_str;
+    ch["ch_stat"] = c.status;
+    list.push_back(std::move(ch));
+  }
+  o["channels"] = std::move(list);
+}
+
 JsonObject satellite_json(const VisibleSatellite& s) {
   JsonObject o;
   o["svid"] = s.svid;
@@ -390,6 +427,9 @@ void corrections(JsonObject& o, Frame, const Model& m) {
 void event_report(JsonObject& o, Frame, const Model& m) {
   put_event(o, m.link_unit);
 }
+void full_solution(JsonObject& o, Frame, const Model& m) {  // Rw
+  put_unit_solution(o, m.link_unit);
+}
 
 // The rows that store nothing, and the messages without named fields of their own yet:
 // the payload in hex.
@@ -430,7 +470,6 @@ RX_PAYLOAD_JSON(diff_output)
 RX_PAYLOAD_JSON(range_output)
 RX_PAYLOAD_JSON(seop_format)
 RX_PAYLOAD_JSON(saop_format)
-RX_PAYLOAD_JSON(full_solution)
 RX_PAYLOAD_JSON(position_answer)
 RX_PAYLOAD_JSON(extended_position_answer)
 RX_PAYLOAD_JSON(link_unit_self_test)

@@ -92,11 +92,13 @@ struct LinkUnitState {
 // the geodetic system, as far as its answers have said (a capture that begins after the
 // system was set to another holds no answer that says so), and both coordinates are
 // within their ranges.
-inline bool event_is_geodetic(const LinkUnitState& u) {
+inline bool is_latitude_longitude(const LinkUnitState& u, int32_t coord_1, int32_t coord_2) {
   constexpr int32_t kQuarterTurnMas = 90 * 3600000;  // 90 degrees in milliarcseconds
-  return u.coordinate_system == 0 && u.event_coord_1 >= -kQuarterTurnMas &&
-         u.event_coord_1 <= kQuarterTurnMas && u.event_coord_2 >= -2 * kQuarterTurnMas &&
-         u.event_coord_2 <= 2 * kQuarterTurnMas;
+  return u.coordinate_system == 0 && coord_1 >= -kQuarterTurnMas && coord_1 <= kQuarterTurnMas &&
+         coord_2 >= -2 * kQuarterTurnMas && coord_2 <= 2 * kQuarterTurnMas;
+}
+inline bool event_is_geodetic(const LinkUnitState& u) {
+  return is_latitude_longitude(u, u.event_coord_1, u.event_coord_2);
 }
 
 }  // namespace rx

@@ -48,6 +48,50 @@ TEST(MessageJson, PositionFieldsUnderTheModelsNamesWithTheirUnits) {
   EXPECT_EQ(o["channels"][5]["ch_stat"], 0x90);
 }
 
+// The link unit's one-second solution at 08:30:59.5 on 2 January 2025.
+Bytes unit_solution_payload(int32_t coord_1, int32_t coord_2) {
+  Bytes p;
+  p.u8(1).u8(2).be16(2025).u8(8).u8(30).u8(59).be32(500000000);
+  p.s32(coord_1).s32(coord_2).s32(45000);  // GPS height 450 m, in cm
+  p.s32(40012).be16(125).be16(2715).be16(21).u8(1).u8(9).u8(6);
+  for (int k = 0; k < 6; ++k) p.u8(static_cast<uint32_t>(2 + k)).u8(8).u8(40).u8(0x90);
+  p.u8(3).be16(0x0102);
+  return p;
+}
+
+TEST(MessageJson, TheLinkUnitsSolutionInItsCoordinateSystem) {
+  Model model;
+  test::decode(model, "Rw", unit_solution_payload(171000000, -30600000));
+  JsonObject o =
+      message_json(msg::Rw, test::frame("Rw", unit_solution_payload(171000000, -30600000)), model);
+  EXPECT_EQ(o["time"], "2025-01-02T08:30:59.500Z");
+  EXPECT_NEAR(o["lat_deg"].get<double>(), 47.5, 1e-12);
+  EXPECT_NEAR(o["lon_deg"].get<double>(), -8.5, 1e-12);
+  EXPECT_DOUBLE_EQ(o["height_m"].get<double>(), 450.0);
+  EXPECT_DOUBLE_EQ(o["height_msl_m"].get<double>(), 400.12);
+  EXPECT_DOUBLE_EQ(o["velocity_m_s"].get<double>(), 1.25);
+  EXPECT_DOUBLE_EQ(o["heading_deg"].get<double>(), 271.5);
+  EXPECT_DOUBLE_EQ(o["dop"].get<double>(), 2.1);
+  EXPECT_EQ(o["dop_type"], "HDOP");
+  EXPECT_EQ(o["no_vis_sat"], 9);
+  EXPECT_EQ(o["no_tracked"], 6);
+  EXPECT_EQ(o["status"], 3);
+  EXPECT_EQ(o["status_word"], 0x0102);
+  ASSERT_EQ(o["channels"].size(), 6u);
+  EXPECT_EQ(o["channels"][5]["svid"], 7);
+  EXPECT_EQ(o["channels"][5]["ch_stat"], 0x90);
+  EXPECT_FALSE(o.contains("payload"));
+
+  // UTM: northing and easting in hundredths of a metre, no latitude.
+  model.link_unit.coordinate_system = 2;
+  const Bytes utm = unit_solution_payload(526080317, 46214919);
+  test::decode(model, "Rw", utm);
+  o = message_json(msg::Rw, test::frame("Rw", utm), model);
+  EXPECT_FALSE(o.contains("lat_deg"));
+  EXPECT_DOUBLE_EQ(o["coord_1"].get<double>(), 5260803.17);
+  EXPECT_DOUBLE_EQ(o["coord_2"].get<double>(), 462149.19);
+}
+
 TEST(MessageJson, ParameterAnswersCarryTheirSettingAndOthersTheirPayload) {
   Model model;
   test::decode(model, "Ag", Bytes{15});
