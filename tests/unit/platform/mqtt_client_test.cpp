@@ -212,24 +212,25 @@ TEST(MqttClient, TlsWithTheAuthoritiesGivenAndARefusalWithout) {
   EXPECT_FALSE(untrusting->status().connected);
   EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
       << untrusting->status().state;
+  // Past its second try it still says why.
+  EXPECT_TRUE(wait_status(
+      *untrusting, [](const MqttStatus& s) { return s.retry_seconds >= 4; }, 20s))
+      << untrusting->status().state;
+  EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
+      << untrusting->status().state;
 }
 
-// With the system's authorities (SSL_CERT_FILE stands in for the system's store here) a
-// client connects again after the broker has restarted, and a refused certificate is
-// said to be one on every try, not only the first.
+// With the system's authorities (SSL_CERT_FILE stands in for the system's store here, set
+// for as long as the client runs, since the environment may not change under its thread)
+// a client connects again after the broker has restarted.
 TEST(MqttClient, TlsWithTheSystemsAuthoritiesConnectsAgainAfterARestart) {
   MqttBroker broker({}, true);
   ASSERT_TRUE(broker.running()) << broker.log();
+  testing::ScopedEnv store("SSL_CERT_FILE", broker.ca_file());
+  testing::ScopedEnv no_directory("SSL_CERT_DIR", "/nonexistent");
   MqttSettings settings = settings_for(broker.port());
   settings.address.tls = true;
-  std::unique_ptr<MqttClient> client;
-  std::unique_ptr<MqttClient> untrusting;
-  {
-    testing::ScopedEnv store("SSL_CERT_FILE", broker.ca_file());
-    testing::ScopedEnv no_directory("SSL_CERT_DIR", "/nonexistent");
-    client = make_mqtt_client(settings);
-  }
-  untrusting = make_mqtt_client(settings);  // the system's store: the test's authority unknown
+  auto client = make_mqtt_client(settings);
   ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
   broker.stop();
   EXPECT_TRUE(wait_status(
@@ -239,13 +240,6 @@ TEST(MqttClient, TlsWithTheSystemsAuthoritiesConnectsAgainAfterARestart) {
   client->publish("t/Ba", "over TLS again", false);
   EXPECT_TRUE(client->drain(10000));
   EXPECT_EQ(client->status().published, 1u);
-
-  // Past its second try the untrusting client still says why.
-  EXPECT_TRUE(wait_status(
-      *untrusting, [](const MqttStatus& s) { return s.retry_seconds >= 4; }, 20s))
-      << untrusting->status().state;
-  EXPECT_NE(untrusting->status().state.find("TLS"), std::string::npos)
-      << untrusting->status().state;
 }
 
 // A server that takes the connection but never answers the login: the client gives up
