@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace rx {
@@ -93,12 +94,8 @@ TEST(CommandHistory, NeverFollowsALinkAndNeverFails) {
 }
 
 TEST(CommandHistory, FileComesFromTheEnvironment) {
-  const char* saved_state = std::getenv("XDG_STATE_HOME");
-  const char* saved_home = std::getenv("HOME");
-  const std::string state = saved_state ? saved_state : "";
-  const std::string home = saved_home ? saved_home : "";
-  ::setenv("XDG_STATE_HOME", "/var/state", 1);
-  ::setenv("HOME", "/home/op", 1);
+  rx::testing::ScopedEnv state("XDG_STATE_HOME", "/var/state");
+  rx::testing::ScopedEnv home("HOME", "/home/op");
   EXPECT_EQ(history_file_from_environment(), "/var/state/rxconsole/history");
   ::setenv("XDG_STATE_HOME", "relative", 1);
   EXPECT_EQ(history_file_from_environment(), "/home/op/.local/state/rxconsole/history");
@@ -106,8 +103,6 @@ TEST(CommandHistory, FileComesFromTheEnvironment) {
   EXPECT_EQ(history_file_from_environment(), "/home/op/.local/state/rxconsole/history");
   ::unsetenv("HOME");
   EXPECT_EQ(history_file_from_environment(), "");
-  if (saved_state) ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-  if (saved_home) ::setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "support/fakes.h"
 #include "support/golden.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace rx {
@@ -52,8 +53,8 @@ std::vector<std::string> screens_at_prompts(Rig& rig, std::vector<std::string> a
 
 TEST(Layout, PromptsAndTheEmptyLayout) {
   // The port prompt shows what COM1 and COM2 are on this machine.
-  setenv("RXCONSOLE_COM1", "/dev/ttyUSB0", 1);
-  setenv("RXCONSOLE_COM2", "/dev/ttyS1", 1);
+  rx::testing::ScopedEnv com1("RXCONSOLE_COM1", "/dev/ttyUSB0");
+  rx::testing::ScopedEnv com2("RXCONSOLE_COM2", "/dev/ttyS1");
   Rig rig(full_edition());
   std::vector<std::string> screens = screens_at_prompts(rig, {"\r", "\r"});
   ASSERT_EQ(screens.size(), 2u);

@@ -106,8 +106,8 @@ TEST(NumberNotes, KeptWithAnAnswerShownAtOnceAndWithAnAnswerOfThreeRows) {
   EXPECT_EQ(response_rows(), answered) << "the same answer again";
 
   rig.type_line("php 47 30 0 8 30 0 4x0 g");
-  rig.port.feed(frame('A', 's', {0x09, 0xB9, 0x8E, 0x80, 0x01, 0xB7, 0xB4, 0x80, 0x00, 0x00, 0x01,
-                                 0x90, 0x00}));
+  rig.port.feed(frame(
+      'A', 's', {0x09, 0xB9, 0x8E, 0x80, 0x01, 0xB7, 0xB4, 0x80, 0x00, 0x00, 0x01, 0x90, 0x00}));
   rig.settle();
   const std::string rows = response_rows();
   EXPECT_NE(rows.find("pos_hold_pos"), std::string::npos) << rows;

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "support/fakes.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace rx {
@@ -167,9 +168,7 @@ TEST(Startup, NoAnswerAfterTheScanIsSaidUntilAFrameArrives) {
 // A network address makes the line longer than the row: its end goes on the next row,
 // whole words.
 TEST(Startup, NoAnswerWithALongDeviceNameTakesTwoRows) {
-  const char* const before = std::getenv("RXCONSOLE_COM1");
-  const std::string kept = before != nullptr ? before : "";
-  setenv("RXCONSOLE_COM1", "tcp://192.168.10.20:4001", 1);
+  rx::testing::ScopedEnv com1("RXCONSOLE_COM1", "tcp://192.168.10.20:4001");
   {
     Rig rig;
     rig.terminal.type("\r\r");
@@ -181,11 +180,6 @@ TEST(Startup, NoAnswerWithALongDeviceNameTakesTwoRows) {
     first.resize(80, ' ');
     EXPECT_EQ(rig.console.screen().row_text(22), first);
     EXPECT_EQ(rig.console.screen().row_text(23).rfind("at any baud rate  ", 0), 0u);
-  }
-  if (before != nullptr) {
-    setenv("RXCONSOLE_COM1", kept.c_str(), 1);
-  } else {
-    unsetenv("RXCONSOLE_COM1");
   }
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/mqtt_client.h"
-#include "pty_fixture.h"
 #include "support/mqtt_broker.h"
+#include "support/scoped_env.h"
 
 namespace rx {
 namespace {
