@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/function_keys.h"
+#include "platform/text_wrap.h"
 #include "screen/regions.h"
 
 namespace rx {
@@ -42,26 +43,6 @@ std::string capitalised(std::string_view text) {
 }
 constexpr size_t kWordColumn = 10;  // the longest keyword has 9 letters
 
-// Breaks `text` at blanks into lines of at most `width` characters; the lines after the
-// first begin with `indent` blanks.
-std::vector<std::string> wrap(std::string_view text, size_t width, size_t indent = 0) {
-  std::vector<std::string> lines;
-  std::string prefix;
-  while (!text.empty()) {
-    const size_t room = width - prefix.size();
-    size_t cut = text.size();
-    if (cut > room) {
-      cut = text.rfind(' ', room);
-      if (cut == std::string_view::npos || cut == 0) cut = room;
-    }
-    lines.push_back(prefix + std::string(text.substr(0, cut)));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    prefix.assign(indent, ' ');
-  }
-  return lines;
-}
-
 std::string padded(std::string_view text, size_t width) {
   std::string out(text);
   if (out.size() < width) out.append(width - out.size(), ' ');
@@ -71,7 +52,7 @@ std::string padded(std::string_view text, size_t width) {
 // The lines of one keyword in a group's list: the word and its arguments.
 std::vector<std::string> keyword_lines(const KeywordRow& row) {
   std::string text = padded(row.keyword, kWordColumn) + row.arguments;
-  return wrap(text, HelpPage::kWidth, kWordColumn);
+  return wrap_words(text, HelpPage::kWidth, kWordColumn);
 }
 
 // The identifier that a keyword's help names in its closing brackets, or "".
@@ -167,8 +148,8 @@ std::optional<HelpPage> HelpBook::keyword_page(std::string_view word) const {
   auto add = [&page](const std::vector<std::string>& lines) {
     page.lines.insert(page.lines.end(), lines.begin(), lines.end());
   };
-  add(wrap(std::string(row.keyword) + " " + row.arguments, HelpPage::kWidth, 2));
-  add(wrap(row.help, HelpPage::kWidth, 2));
+  add(wrap_words(std::string(row.keyword) + " " + row.arguments, HelpPage::kWidth, 2));
+  add(wrap_words(row.help, HelpPage::kWidth, 2));
   page.lines.push_back("");
   const std::string_view sent = sent_identifier(row.help);
   if (sent.empty()) {
@@ -184,12 +165,12 @@ std::optional<HelpPage> HelpBook::keyword_page(std::string_view word) const {
   page.lines.push_back("");
   // Left out, a receiver command's value asks for the one in force; the console's own
   // commands say on their line what leaving it out does.
-  add(wrap(row.family == KeywordFamily::local
-               ? "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
-                 "left out."
-               : "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
-                 "left out, which asks for the value in force.",
-           HelpPage::kWidth));
+  add(wrap_words(row.family == KeywordFamily::local
+                     ? "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
+                       "left out."
+                     : "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
+                       "left out, which asks for the value in force.",
+                 HelpPage::kWidth));
   if (page.lines.size() > HelpPage::kLines) page.lines.resize(HelpPage::kLines);
   return page;
 }

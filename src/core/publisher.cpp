@@ -1,13 +1,12 @@
 #include "core/publisher.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "export/message_json.h"
 #include "link/message_table.h"
 #include "platform/serial_notices.h"
+#include "platform/text_wrap.h"
 
 namespace rx {
 
@@ -66,17 +65,7 @@ std::string MessagePublisher::report() const {
     return line;
   }
   // On rows of their own, whole words, within the 79 columns of the response area.
-  constexpr size_t kRow = 79;
-  std::string_view rest = state;
-  while (rest.size() > kRow) {
-    size_t cut = rest.rfind(' ', kRow);
-    if (cut == std::string_view::npos || cut == 0) cut = kRow;
-    line += "\r\n";
-    line += rest.substr(0, cut);
-    rest.remove_prefix(std::min(rest.size(), cut + (rest[cut] == ' ' ? 1 : 0)));
-  }
-  line += "\r\n";
-  line += rest;
+  for (const std::string& row : wrap_words(state, 79)) line += "\r\n" + row;
   return line;
 }
 

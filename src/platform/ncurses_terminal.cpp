@@ -18,29 +18,13 @@
 #include "platform/cell_style.h"
 #include "platform/key_map.h"
 #include "platform/terminal.h"
+#include "platform/text_wrap.h"
 
 namespace rx {
 
 namespace {
 
 class NcursesTerminal;
-
-// Lines of at most `width` characters, broken at blanks where a line allows it.
-std::vector<std::string> wrap_words(const std::string& text, size_t width) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = std::min(start + width, text.size());
-    if (end < text.size()) {
-      const size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > start) end = blank;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-    while (start < text.size() && text[start] == ' ') ++start;
-  }
-  return lines;
-}
 
 // The terminal that the exit and std::terminate handlers restore. A handler can reach
 // nothing else, so this one pointer is kept here.
