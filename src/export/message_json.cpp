@@ -30,13 +30,20 @@ double decimals(double value, int places) {
   return std::round(value * scale) / scale;
 }
 
-JsonObject channel_json(const ChannelStatus& c) {
+// One channel of a position: its satellite, mode, signal strength and status.
+JsonObject channel_json(unsigned svid, unsigned mode, unsigned sig_str, unsigned status) {
   JsonObject o;
-  o["svid"] = c.svid;
-  o["ch_mode"] = c.ch_mode;
-  o["sig_str"] = c.sig_str;
-  o["ch_stat"] = c.ch_stat;
+  o["svid"] = svid;
+  o["ch_mode"] = mode;
+  o["sig_str"] = sig_str;
+  o["ch_stat"] = status;
   return o;
+}
+JsonObject channel_json(const ChannelStatus& c) {
+  return channel_json(c.svid, c.ch_mode, c.sig_str, c.ch_stat);
+}
+JsonObject channel_json(const LinkUnitChannel& c) {
+  return channel_json(c.svid, c.mode, c.sig_str, c.status);
 }
 
 void put_position(JsonObject& o, const PositionStatus& p, int channels) {
@@ -87,14 +94,7 @@ void put_unit_solution(JsonObject& o, const LinkUnitState& u) {
   o["status"] = u.lu_status;
   o["status_word"] = u.lu_status_word;
   JsonObject list = JsonObject::array();
-  for (const LinkUnitChannel& c : u.lu_channels) {
-    JsonObject ch;
-    ch["svid"] = c.svid;
-    ch["ch_mode"] = c.mode;
-    ch["sig_str"] = c.sig_str;
-    ch["ch_stat"] = c.status;
-    list.push_back(std::move(ch));
-  }
+  for (const LinkUnitChannel& c : u.lu_channels) list.push_back(channel_json(c));
   o["channels"] = std::move(list);
 }
 
