@@ -1,5 +1,5 @@
 // Captures (.bin) and all-frames logs (.all) into data logs, GPX and JSON Lines.
-#include "core/rxlog.h"
+#include "tools/rxlog.h"
 
 int main(int argc, char** argv) {
   return rx::rxlog_main(argc, argv);

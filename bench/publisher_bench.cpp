@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/publisher.h"
 #include "decode/decode.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "model/model.h"
+#include "session/publisher.h"
 
 namespace {
 

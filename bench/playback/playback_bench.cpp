@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "bench/support/frame_splitting.h"
-#include "core/console.h"
+#include "console/console.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "sim/messages.h"

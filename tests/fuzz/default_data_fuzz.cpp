@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/default_data.h"
 #include "fuzz/fuzz_rig.h"
+#include "session/default_data.h"
 
 namespace {
 

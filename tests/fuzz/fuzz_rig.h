@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/console.h"
-#include "core/edition.h"
+#include "console/console.h"
+#include "console/edition.h"
 #include "support/fakes.h"
 
 namespace rx::fuzz {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::bitset<rx::kMessageCount> named;
   for (size_t i = 0; i + 3 < count; ++i) {
     if (bytes[i] != '@' || bytes[i + 1] != '@') continue;
-    const int16_t index = edition.messages.lookup(bytes[i + 2], bytes[i + 3]);
+    const int16_t index = edition.receiver.messages.lookup(bytes[i + 2], bytes[i + 3]);
     if (index >= 0 && index < rx::kMessageCount) named.set(static_cast<size_t>(index));
   }
   rx::DisplayState& display = rig.console.display();

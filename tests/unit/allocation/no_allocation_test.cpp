@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/capture_player.h"
+#include "session/capture_player.h"
 #include "support/capture_fixture.h"
 #include "support/temp_dir.h"
 
@@ -36,7 +36,7 @@ long allocations_while_playing(int seconds, const std::filesystem::path& dir) {
   std::FILE* file = std::tmpfile();
   std::fwrite(capture.data(), 1, capture.size(), file);
   std::rewind(file);
-  const Edition& edition = full_edition();
+  const ReceiverEdition& edition = full_receiver_edition();
   Recorder recorder(edition.record_words, edition.logs, dir);
   EXPECT_EQ(recorder.open_named(rec::pos, dir / "capture.pos", true), 0);
   EXPECT_EQ(recorder.open_named(rec::rng, dir / "capture.rng", true), 0);

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/edition.h"
 #include "link/message_table.h"
+#include "session/receiver_edition.h"
 
 namespace rx {
 namespace {
@@ -51,8 +51,8 @@ TEST(MessageTable, RowsKeepTheirIndicesAndLengths) {
 TEST(MessageTable, TheSixChannelProgramLacksTheEightChannelFormsAtTheSameIndices) {
   const std::set<std::string> full_only = {"AF", "AG", "AH", "AI", "AJ", "Ea",
                                            "Ec", "Eg", "Ek", "Fa", "Fd"};
-  const MessageTable& six = six_channel_edition().messages;
-  const MessageTable& full = full_edition().messages;
+  const MessageTable& six = six_channel_receiver_edition().messages;
+  const MessageTable& full = full_receiver_edition().messages;
   EXPECT_EQ(full.size(), 126);
   EXPECT_EQ(six.size(), 115);
   for (int16_t index = 0; index < kMessageCount; ++index) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "conversions/conversions.h"
-#include "core/edition.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "record/recorder.h"
 #include "record_test_support.h"
+#include "session/receiver_edition.h"
 
 namespace rx {
 namespace {
@@ -214,7 +214,8 @@ TEST_F(Logs, PositionLogOfEightChannels) {
 }
 
 TEST_F(Logs, SixChannelProgramWritesTheSamePositionLog) {
-  Recorder recorder(six_channel_edition().record_words, six_channel_edition().logs, dir.path());
+  Recorder recorder(six_channel_receiver_edition().record_words,
+                    six_channel_receiver_edition().logs, dir.path());
   command(recorder, "record pos");
   model.position = position_fix();
   receive(recorder, msg::Ba);
@@ -261,7 +262,8 @@ TEST_F(Logs, CorrectionsRowsWithAndWithoutContinuation) {
 }
 
 TEST_F(Logs, CorrectionsLogOfTheSixChannelProgram) {
-  Recorder recorder(six_channel_edition().record_words, six_channel_edition().logs, dir.path());
+  Recorder recorder(six_channel_receiver_edition().record_words,
+                    six_channel_receiver_edition().logs, dir.path());
   command(recorder, "record cor");
   for (const CorrectionTable& t :
        {corrections(1000.5, 0, 1), corrections(1000.5, 1, 11), corrections(0.0, 0, 21)}) {

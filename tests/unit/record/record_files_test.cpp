@@ -7,11 +7,11 @@
 #include <array>
 #include <vector>
 
-#include "core/edition.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "record/recorder.h"
 #include "record_test_support.h"
+#include "session/receiver_edition.h"
 #include "support/file_size_limit.h"
 
 namespace rx {
@@ -403,7 +403,7 @@ TEST(RecordWordTable, CodesAreTablePositionsInBothPrograms) {
     EXPECT_EQ(w->last_rate, "00");
     EXPECT_EQ(w->file_name, "");
   }
-  RecordWords six = six_channel_edition().record_words;
+  RecordWords six = six_channel_receiver_edition().record_words;
   EXPECT_EQ(six.size(), 17);
   EXPECT_EQ(six.find("ps8"), nullptr);
   EXPECT_EQ(six.find("ein")->code, rec::ein);
@@ -412,7 +412,8 @@ TEST(RecordWordTable, CodesAreTablePositionsInBothPrograms) {
 class SixChannelRecording : public ::testing::Test {
  protected:
   TempDir dir;
-  Recorder recorder{six_channel_edition().record_words, six_channel_edition().logs, dir.path()};
+  Recorder recorder{six_channel_receiver_edition().record_words,
+                    six_channel_receiver_edition().logs, dir.path()};
 };
 
 TEST_F(SixChannelRecording, HasNoEightChannelOrExtendedDataLogs) {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "commands/command_words.h"
+#include "console/dispatcher.h"
 #include "conversions/conversions.h"
-#include "core/dispatcher.h"
 #include "record/recorder.h"
 
 namespace rx::testing {

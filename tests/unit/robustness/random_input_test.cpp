@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/keyword_table.h"
-#include "core/console.h"
+#include "console/console.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "support/fakes.h"

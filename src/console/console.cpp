@@ -1,0 +1,519 @@
+#include "console/console.h"
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+#include "link/transmitter.h"
+#include "platform/signals.h"
+#include "screen/regions.h"
+#include "session/default_data.h"
+#include "session/publisher.h"
+
+namespace rx {
+
+namespace {
+
+constexpr int kIdleWaitMs = 1000;
+// Text rows of the command and response areas end here; column 80 stays blank.
+constexpr size_t kLastTextColumn = 79;
+constexpr int kResponseRow = 22;  // the response area's first row on the screen
+constexpr int64_t kRenderIntervalUs = 40'000;
+
+}  // namespace
+
+Console::Console(const Edition& edition, Platform platform, std::filesystem::path directory,
+                 std::filesystem::path history_file)
+    : edition_(edition),
+      platform_(platform),
+      directory_(std::move(directory)),
+      recorder_(edition.receiver.record_words, edition.receiver.logs, directory_),
+      history_(std::move(history_file)) {}
+
+Console::~Console() {
+  if (input_.run_file) std::fclose(input_.run_file);
+}
+
+int Console::run() {
+  if (start()) {
+    while (!finished_) iterate();
+  }
+  return exit_status_;
+}
+
+void Console::render() {
+  // The terminal redraws only the cells that changed, and moves the cursor.
+  platform_.terminal.render(ScreenImage{screen_.cells(), screen_.cursor_column(),
+                                        screen_.cursor_row(), screen_.cursor_visible()});
+  last_render_us_ = platform_.clock.monotonic_microseconds();
+}
+
+bool Console::quit_requested() {
+  int signal = quit_signal_received();
+  if (signal == 0 && terminal_gone_) signal = SIGHUP;
+  if (signal == 0) return false;
+  // Past the start-up prompts a signal ends the console as `quit` does, so a closed
+  // terminal window or a Ctrl-C keeps the reference point; at a prompt, as `q` does.
+  if (!finished_) end_program(prompts_answered_, 128 + signal);
+  return true;
+}
+
+void Console::wait_seconds(int n) {
+  render();
+  const int64_t target = platform_.clock.calendar_seconds() + n;
+  while (platform_.clock.calendar_seconds() < target) {
+    if (quit_requested()) return;
+    platform_.clock.wait_readable({}, 50);
+  }
+}
+
+bool Console::start() {
+  // Without a serial device the console still runs (captures, command files, pages):
+  // the receiver start-up says which device is missing and why.
+  screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
+  screen_.clrscr();
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+  draw_region(screen_, ScreenRegion::left_pane);
+  draw_region(screen_, ScreenRegion::right_pane);
+  draw_region(screen_, ScreenRegion::command_area);
+  draw_region(screen_, ScreenRegion::response_area);
+  PageContext pages = page_context();
+  show_banner(pages);
+  read_default_data();
+
+  char answer = 0;
+  // What COM1 and COM2 are on this machine, where the operator sees a wrong device.
+  const std::string ports = "COM1 = " + com_device_path(0) + ", COM2 = " + com_device_path(1);
+  if (!prompt("Enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ",
+              "Re-enter Comm. Port (1/2) <return>, 1 default, 'q' quit: ", "12\r", answer, ports)) {
+    return false;
+  }
+  state_.serial_port = answer == '2' ? 1 : 0;
+  state_.channel_count = 6;
+  if (edition_.channel_prompt) {
+    if (!prompt("6 or 8 Channel receiver? (6/8) <return>, 6 default, 'q' quit: ",
+                "Re-enter No. of Channels (6/8) <return>, 6 default, 'q' quit: ", "68\r", answer)) {
+      return false;
+    }
+    state_.channel_count = answer == '8' ? 8 : 6;
+  }
+
+  prompts_answered_ = true;
+  start_receiver();
+  if (finished_) return false;
+  clear_response_line(screen_);
+  show_port_failure();
+  show_command_prompt(screen_);
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+  show_notices();
+  return !finished_;
+}
+
+bool Console::prompt(const char* text, const char* again, std::string_view accepted, char& answer,
+                     std::string_view below) {
+  const char* shown = text;
+  for (;;) {
+    select_region(screen_, ScreenRegion::command_area);
+    if (!below.empty()) {
+      screen_.gotoxy(1, 2);
+      screen_.write(below.substr(0, kLastTextColumn));
+      screen_.gotoxy(1, 1);
+    }
+    screen_.write(shown);
+    state_.cursor_column = static_cast<uint8_t>(screen_.wherex());
+    state_.cursor_row = static_cast<uint8_t>(screen_.wherey());
+    // Lines whose first word is empty (a leading blank) are ignored.
+    do {
+      while (!read_command_input()) {
+        if (quit_requested()) return false;
+        render();
+        wait_readable({platform_.terminal.input_fd()}, kIdleWaitMs);
+      }
+    } while (input_.words.word(0).empty());
+    answer = input_.words.first(0);
+    if (answer == 'q') {
+      end_program(false, 0);
+      return false;
+    }
+    if (accepted.find(answer) != std::string_view::npos) {
+      show_command_prompt(screen_);
+      clear_response_line(screen_);
+      return true;
+    }
+    shown = again;
+  }
+}
+
+void Console::read_default_data() {
+  if (!read_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
+    clear_response_line(screen_);
+    screen_.write("No default data file available.");
+  }
+}
+
+void Console::write_default_data() {
+  if (!write_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
+    clear_response_line(screen_);
+    screen_.write("Unable to open default data file.");
+    std::fprintf(stderr, "%s: Unable to open default data file %s.\n",
+                 edition_.receiver.program_name, (directory_ / kDefaultDataFile).c_str());
+  }
+}
+
+void Console::end_program(bool write_defaults, int status) {
+  recorder_.close_all();
+  screen_.window(1, 1, Screen::kWidth, Screen::kHeight);
+  screen_.text_color(kWhite);
+  screen_.text_background(kBlack);
+  screen_.clrscr();
+  render();
+  platform_.terminal.shutdown();
+  if (write_defaults) write_default_data();
+  for (std::string error = recorder_.take_write_error(); !error.empty();
+       error = recorder_.take_write_error()) {
+    std::fprintf(stderr, "%s: %s\n", edition_.receiver.program_name, error.c_str());
+  }
+  finished_ = true;
+  exit_status_ = status;
+}
+
+void Console::show_notices() {
+  std::string notice = platform_.port.take_notice();
+  if (notice.empty()) notice = recorder_.take_write_error();
+  if (notice.empty()) return;
+  clear_response_line(screen_);
+  screen_.write(notice);
+  state_.response_to_clear = true;
+}
+
+void Console::show_port_failure() {
+  if (port_failure_.empty()) return;
+  clear_response_line(screen_);
+  screen_.write(port_failure_);
+  port_failure_.clear();
+  state_.response_to_clear = true;
+}
+
+bool Console::send_frame(uint16_t length, bool report_closed) {
+  auto bytes = std::span<const uint8_t>(link_.transmit_buffer.data(), length);
+  bool sent = transmit_frame(platform_.port, bytes, [this] {
+    clear_response_line(screen_);
+    screen_.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
+    screen_.write("May be invalid communications port");
+    wait_seconds(2);
+  });
+  if (!sent && report_closed) {
+    // A notice that just arose (the device was lost in this send) says more than the
+    // port's standing reason.
+    std::string notice = platform_.port.take_notice();
+    if (notice.empty()) notice = platform_.port.not_open_notice();
+    clear_response_line(screen_);
+    if (notice.empty()) {
+      screen_.printf("COM%d (%s) is not open: nothing was sent.", state_.serial_port + 1,
+                     com_device_path(state_.serial_port).c_str());
+    } else {
+      screen_.write(notice);
+    }
+    state_.response_to_clear = true;
+  }
+  return sent;
+}
+
+bool Console::input_step() {
+  const bool from_file = state_.command_file_active && !link_.byte_playback;
+  if (!from_file && !key_waiting()) return false;
+  if (read_command_input()) {
+    state_.number_note.clear();
+    // A command that answers at once (refpt, say) writes its answer in the response
+    // line during the dispatch: a note on its numbers then goes below the answer.
+    const bool cleared = state_.illegal_command || state_.response_to_clear;
+    const std::string response_before = screen_.row_bytes(kResponseRow);
+    uint16_t n = dispatch_command();
+    if (finished_) return true;
+    if (input_.words.number_note()) {
+      const std::string response = screen_.row_bytes(kResponseRow);
+      const bool answered = response.find_first_not_of(' ', 9) != std::string::npos &&
+                            (cleared || response != response_before);
+      show_number_note(answered);
+    }
+    if (n > 0) {
+      remember_request_rate(n);
+      if (link_.loopback_mode) {
+        link_.loopback_length = n;
+        std::memcpy(link_.receive_buffer.data(), link_.transmit_buffer.data(), n);
+      } else {
+        send_frame(n);
+      }
+    } else if (state_.illegal_command) {
+      clear_response_line(screen_);
+      screen_.write("Illegal command or command format!");
+    }
+    const bool prompt_pending = state_.event_description_pending || state_.mail_prompt_pending ||
+                                state_.user_message_prompt_pending;
+    input_.keyboard_prompt = prompt_pending && !input_.line_from_file;
+    if (!prompt_pending) {
+      show_command_prompt(screen_);
+      // What the operator is typing while a command file runs stays on the line.
+      redraw_typed_line();
+    }
+    show_playback_summary();
+    show_receiver_silence();
+  }
+  // A file line (or a pause being honoured) counts as work only when it was a line.
+  return !from_file || input_.line_complete || state_.pause_until == 0;
+}
+
+bool Console::take_frames_ahead() {
+  ahead_.count = 0;
+  ahead_.next = 0;
+  if (draw_every_frame_ || link_.loopback_mode || link_.loopback_length != 0 ||
+      link_.receiver_needs_scan) {
+    return false;
+  }
+  // More than the longest frame still to come from the capture being played back (its
+  // end is met frame by frame), or waiting on the line, so that taking a frame does not
+  // wait for the line (unless noise or an unknown identifier runs on).
+  auto frames_waiting = [this] {
+    if (link_.byte_playback) return link_.playback_remaining >= int32_t{kReceiveBufferSize};
+    return platform_.port.bytes_waiting() >= static_cast<size_t>(MessageTable::longest_length());
+  };
+  if (!frames_waiting()) return false;
+  recorder_.hold_rows(true);
+  size_t used = 0;
+  while (ahead_.count < FramesAhead::kMostFrames &&
+         used + kReceiveBufferSize <= ahead_.bytes.size() &&
+         (ahead_.count == 0 || frames_waiting())) {
+    ReceiveIo io{platform_.port, platform_.clock, link_.byte_playback ? input_.run_file : nullptr,
+                 recorder_.binary_capture_on() ? &recorder_ : nullptr};
+    const ReceiveResult r = receive_frame(link_, edition_.receiver.messages, io);
+    std::memcpy(ahead_.bytes.data() + used, link_.receive_buffer.data(), r.received_count);
+    ahead_.entries[ahead_.count++] = {r, static_cast<uint32_t>(used), false};
+    used += r.received_count;
+    if (r.playback_ended || r.received_count == 0) break;
+  }
+  std::array<bool, kMessageCount> drawn_later{};
+  for (size_t i = ahead_.count; i-- > 0;) {
+    FramesAhead::Entry& entry = ahead_.entries[i];
+    if (!entry.result.frame_ok) continue;
+    bool& later = drawn_later[static_cast<size_t>(entry.result.message_index)];
+    entry.drawn_over_later = later;
+    later = true;
+  }
+  return true;
+}
+
+void Console::receive_step() {
+  if (link_.receiver_needs_scan) render();
+  ReceiveResult result;
+  std::span<const uint8_t> frame;
+  bool drawn_over_later = false;
+  if (ahead_.pending() || take_frames_ahead()) {
+    const FramesAhead::Entry& entry = ahead_.entries[ahead_.next++];
+    result = entry.result;
+    frame = std::span<const uint8_t>(ahead_.bytes.data() + entry.offset, result.received_count);
+    drawn_over_later = entry.drawn_over_later;
+    // The rows held go to their files with the block's last frame, or before the end of
+    // the playback is handled, so that a write error is shown while the playback runs.
+    if (!ahead_.pending() || ahead_.entries[ahead_.next].result.playback_ended) {
+      recorder_.hold_rows(false);
+    }
+  } else {
+    ReceiveIo io{platform_.port, platform_.clock, link_.byte_playback ? input_.run_file : nullptr,
+                 recorder_.binary_capture_on() ? &recorder_ : nullptr};
+    result = receive_frame(link_, edition_.receiver.messages, io);
+    frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
+  }
+  if (link_.receiver_needs_scan) {
+    clear_response_line(screen_);
+    start_receiver();
+    if (finished_) return;
+    clear_response_line(screen_);
+    show_port_failure();
+    show_command_prompt(screen_);
+    redraw_typed_line();
+    // The full scan is over and nothing has answered: say so until a frame arrives
+    // (unless the port itself failed, which has been said).
+    state_.receiver_silent = platform_.port.not_open_notice().empty();
+  }
+
+  if (result.frame_ok) {
+    // The bad-data line goes before this frame's own response line is shown, and so
+    // does the word that the receiver did not answer.
+    if (state_.bad_data_shown || state_.receiver_silent) {
+      clear_response_line(screen_);
+      state_.bad_data_shown = false;
+      state_.illegal_command = false;
+      state_.response_to_clear = false;
+      state_.receiver_silent = false;
+    }
+    const int16_t index = result.message_index;
+    recorder_.record_before_page(index, frame);
+    DecodeOptions decode_options = edition_.receiver.decode;
+    decode_options.reference = settings_.reference;
+    decode_message(index, frame, model_, decode_options);
+    if (platform_.publisher) platform_.publisher->publish(index, frame, model_);
+    // Only while a note waits for the answer (not for every frame).
+    const std::string response_before =
+        state_.number_note.empty() ? std::string() : screen_.row_text(kResponseRow);
+    PageContext pages = page_context();
+    pages.drawn_over_later = drawn_over_later;
+    show_message(index, pages);
+    if (!state_.number_note.empty() && screen_.row_text(kResponseRow) != response_before) {
+      keep_number_note();
+    }
+    recorder_.record_after_page(index, frame, model_, state_.channel_count);
+  } else if (result.received_count > 0) {
+    clear_response_line(screen_);
+    screen_.write("Bad data received from receiver!");
+    state_.bad_data_shown = true;
+  }
+  count_playback_frame(result);
+  if (result.playback_ended) end_command_file();
+  show_playback_summary();
+  // A record file stopped by a failed write is reported at once, also while a capture
+  // plays back (the loop then never waits for input, where other notices are shown).
+  if (recorder_.write_error_pending()) show_notices();
+  show_receiver_silence();
+  if (!result.frame_ok && result.received_count == 0 && !result.playback_ended) {
+    idle_ = true;
+    return;
+  }
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// "mask: 'abc' is not a number, sent 0": what was sent for an argument that was not a
+// number, as the receiver takes it.
+void Console::show_number_note(bool below_answer) {
+  const CommandWords& words = input_.words;
+  const std::optional<CommandWords::NumberNote>& note = words.number_note();
+  if (!note || state_.illegal_command) return;
+  char text[100];
+  std::snprintf(text, sizeof text, "%.12s: '%.20s' is not a %snumber, sent %.20s",
+                std::string(words.word(0)).c_str(), std::string(words.word(note->word)).c_str(),
+                note->fraction ? "whole " : "", note->value_sent.c_str());
+  state_.number_note = text;
+  if (below_answer) {
+    keep_number_note();
+    return;
+  }
+  show_response(state_.number_note);
+  state_.response_to_clear = true;
+}
+
+// The answer to the command has taken the response line: the note goes on below it,
+// once, on the first empty row, or else behind the text of the first row with room for
+// it (an answer of three rows).
+void Console::keep_number_note() {
+  std::string note = std::exchange(state_.number_note, std::string());
+  int place_row = 0;
+  int place_column = 1;
+  for (int row = 2; row <= 3 && place_row == 0; ++row) {
+    if (screen_.row_bytes(kResponseRow + row - 1).find_first_not_of(' ') == std::string::npos) {
+      place_row = row;
+    }
+  }
+  // Behind a row's text, two blanks on; without the keyword in front when only that fits.
+  const size_t keyword_end = note.find(": ");
+  for (const size_t skip : {size_t{0}, keyword_end + 2}) {
+    for (int row = 1; row <= 3 && place_row == 0; ++row) {
+      const std::string text = screen_.row_bytes(kResponseRow + row - 1);
+      const size_t column = text.find_last_not_of(' ') + 1 + 3;
+      if (column + note.size() - skip - 1 <= kLastTextColumn) {
+        place_row = row;
+        place_column = static_cast<int>(column);
+        note.erase(0, skip);
+      }
+    }
+  }
+  if (place_row == 0) return;
+  select_region(screen_, ScreenRegion::response_area);
+  screen_.gotoxy(place_column, place_row);
+  screen_.write(note);
+  state_.response_to_clear = true;
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// While the receiver has not answered the full scan, an empty response line says so.
+void Console::show_receiver_silence() {
+  if (!state_.receiver_silent) return;
+  if (screen_.row_text(kResponseRow).find_first_not_of(' ', 9) != std::string::npos ||
+      screen_.row_text(kResponseRow + 1).find_first_not_of(' ') != std::string::npos) {
+    return;
+  }
+  clear_response_line(screen_);
+  char text[160];
+  std::snprintf(text, sizeof text, "No answer from the receiver on COM%d (%s) at any baud rate",
+                state_.serial_port + 1, com_device_path(state_.serial_port).c_str());
+  // A long device name (a network address) puts "at any baud rate" on the next row, or
+  // what does not fit, whole words.
+  std::string_view rest = text;
+  constexpr size_t kRoom = kLastTextColumn - 10;  // behind "Response: "
+  if (rest.size() > kRoom) {
+    size_t cut = rest.rfind(" at any baud rate");
+    if (cut > kRoom) cut = rest.rfind(' ', kRoom);
+    screen_.write(rest.substr(0, cut));
+    rest.remove_prefix(cut + 1);
+    screen_.gotoxy(1, 2);
+  }
+  screen_.write(rest.substr(0, kLastTextColumn));
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// Shows again what the operator had typed before the command line was redrawn.
+void Console::redraw_typed_line() {
+  state_.cursor_column = kCommandColumn;
+  state_.cursor_row = 1;
+  input_.start_column = kCommandColumn;
+  input_.start_row = 1;
+  input_.shown = 0;
+  if (!input_.typed.empty()) echo_typed_line();
+}
+
+void Console::wait_for_input() {
+  recorder_.flush();
+  show_notices();
+  int64_t now = platform_.clock.calendar_seconds();
+  if (now != last_maintain_s_) {
+    platform_.port.maintain();
+    last_maintain_s_ = now;
+  }
+  int timeout = kIdleWaitMs;
+  if (state_.command_file_active && state_.pause_until != 0) {
+    // Wake up when the pause of a command file ends.
+    timeout = static_cast<int>(std::clamp<int64_t>((state_.pause_until - now) * 1000, 10, 1000));
+  }
+  render();
+  wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd()}, timeout);
+}
+
+void Console::wait_readable(std::initializer_list<int> fds, int timeout_ms) {
+  if (platform_.terminal.hung_up()) {
+    terminal_gone_ = true;
+    return;
+  }
+  platform_.clock.wait_readable(fds, timeout_ms);
+}
+
+void Console::iterate() {
+  if (quit_requested() || finished_) return;
+  idle_ = false;
+  // Keys and command-file lines are taken between blocks of frames taken ahead, and the
+  // screen is shown after a block.
+  const bool worked = !ahead_.pending() && input_step();
+  if (finished_) return;
+  receive_step();
+  if (finished_ || ahead_.pending()) return;
+  if (idle_ && !worked && !link_.byte_playback && !key_waiting()) {
+    wait_for_input();
+  } else if (platform_.clock.monotonic_microseconds() - last_render_us_ > kRenderIntervalUs) {
+    render();
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,35 @@
+#include "console/main.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/usage.h"
+#include "platform/signals.h"
+#include "session/publisher.h"
+
+namespace rx {
+
+int console_main(const Edition& edition, int argc, const char* const* argv) {
+  const CommandLine command_line = read_command_line(edition, argc, argv, stdout, stderr);
+  if (!command_line.run) return command_line.status;
+  PublishSetup publishing = publisher_from_environment();
+  if (!publishing.error.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", edition.receiver.program_name, kPublishVariable,
+                 publishing.error.c_str());
+    return 2;
+  }
+  install_quit_signals();
+  const bool available = serial_service_available();
+  std::unique_ptr<SerialPort> port = make_serial_port();
+  std::unique_ptr<Clock> clock = make_system_clock();
+  std::unique_ptr<Shell> shell = make_system_shell();
+  std::unique_ptr<Terminal> terminal = make_ncurses_terminal();
+  Console console(edition,
+                  Platform{*port, *terminal, *clock, *shell, available, publishing.publisher.get()},
+                  ".", history_file_from_environment());
+  int status = console.run();
+  terminal->shutdown();
+  return status;
+}
+
+}  // namespace rx

@@ -1,0 +1,163 @@
+// Receiver start-up: the port at 9600 baud, the receiver in its binary protocol (with
+// the baud-rate scan when it has not answered), the PC's time and date sent to it.
+#include <cstring>
+#include <iterator>
+
+#include "commands/handlers.h"
+#include "console/console.h"
+#include "platform/baud_rates.h"
+#include "screen/regions.h"
+
+namespace rx {
+
+namespace {
+
+constexpr char kSwitchSentence[] = "$PDVXG,FOR,0\r\n";  // 14 bytes
+constexpr uint8_t kBinaryProbe[] = {0x40, 0x40, 0x54, 0x73, 0x27, 0x0D, 0x0A, 0x00};
+constexpr char kTextProbe[] = "BIN\r\n";  // 5 bytes
+
+// One rate of the baud-rate scan: the probes sent at it and the progress shown after
+// the line is set, after the first probe and after the second.
+struct ScanStage {
+  int baud;
+  const char* after_line;
+  bool switch_sentence;
+  const char* after_first;
+  bool text_probe;
+  const char* after_second;
+};
+
+constexpr ScanStage kScanStages[] = {
+    {4800, "  7%", true, " 14%", false, " 21%"},    {1200, " 28%", false, " 35%", true, " 42%"},
+    {300, " 49%", false, " 56%", false, nullptr},   {2400, " 63%", false, " 70%", false, nullptr},
+    {19200, " 77%", false, " 84%", false, nullptr},
+};
+
+// The scan tries every other rate of the driver's table.
+constexpr bool scans_every_other_rate() {
+  for (int baud : kBaudRates) {
+    int found = 0;
+    for (const ScanStage& stage : kScanStages) found += stage.baud == baud ? 1 : 0;
+    if (found != (baud == kReceiverBaud ? 0 : 1)) return false;
+  }
+  return std::size(kScanStages) + 1 == kBaudRates.size();
+}
+static_assert(scans_every_other_rate());
+
+// The longest the start-up waits for a network port's connection to be made or fail.
+constexpr int64_t kLongestConnectionWaitUs = 15'000'000;
+
+}  // namespace
+
+void Console::progress(const char* percent) {
+  screen_.gotoxy(45, 1);
+  screen_.write(percent);
+  render();
+}
+
+void Console::wait_for_connection() {
+  // The connection's own time-out ends the wait; the bound is for a name whose lookup
+  // does not come back.
+  const int64_t deadline_us = platform_.clock.monotonic_microseconds() + kLongestConnectionWaitUs;
+  while (platform_.port.connecting() && !finished_ &&
+         platform_.clock.monotonic_microseconds() < deadline_us) {
+    if (quit_requested()) return;
+    render();
+    platform_.port.maintain();
+    wait_readable({platform_.port.poll_fd()}, 50);
+  }
+}
+
+bool Console::port_failed_in_startup() {
+  const std::string why = platform_.port.not_open_notice();
+  if (why.empty()) return false;
+  // The open failure's own notice may hold a hint (the group that gives access).
+  const std::string notice = platform_.port.take_notice();
+  port_failure_ = notice.empty() ? why : notice;
+  // No waits, no scan and no frames on a port that is not open.
+  link_.receiver_needs_scan = false;
+  return true;
+}
+
+void Console::start_receiver() {
+  SerialPort& port = platform_.port;
+  const int com = state_.serial_port;
+  port_failure_.clear();
+  // Each step is false when the port is not open (the start-up then ends at once). Other
+  // notices (a rate the line cannot take) stay with the port until the console shows
+  // them as it waits.
+  auto open_at = [&](int baud) {
+    port.open(com);
+    wait_for_connection();
+    if (port_failed_in_startup()) return false;
+    port.set_line(baud);
+    return !port_failed_in_startup();
+  };
+  auto send = [this](uint16_t n) {
+    send_frame(n, false);
+    return !port_failed_in_startup();
+  };
+  auto send_text = [&](const void* bytes, size_t n) {
+    std::memcpy(link_.transmit_buffer.data(), bytes, n);
+    return send(static_cast<uint16_t>(n));
+  };
+
+  screen_.hide_cursor();
+  screen_.gotoxy(1, 1);
+  screen_.write("Initializing Receiver: Percent Complete ==>   0%");
+
+  if (!link_.receiver_needs_scan) {
+    link_.receiver_needs_scan = true;
+  } else {
+    link_.receiver_needs_scan = false;
+    for (const ScanStage& stage : kScanStages) {
+      if (!open_at(stage.baud)) return;
+      wait_seconds(2);
+      if (finished_) return;
+      progress(stage.after_line);
+      port.flush_input();
+      if (stage.switch_sentence) {
+        if (!send_text(kSwitchSentence, sizeof kSwitchSentence - 1)) return;
+        wait_seconds(2);
+        progress(stage.after_first);
+        if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
+        wait_seconds(2);
+        progress(stage.after_second);
+      } else {
+        if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
+        wait_seconds(2);
+        progress(stage.after_first);
+        if (stage.text_probe) {
+          if (!send_text(kTextProbe, sizeof kTextProbe - 1)) return;
+          wait_seconds(2);
+          progress(stage.after_second);
+        }
+      }
+      if (finished_) return;
+      port.close();
+    }
+  }
+
+  if (!open_at(kReceiverBaud)) return;
+  wait_seconds(5);
+  if (finished_) return;
+  progress("100%");
+  port.flush_input();
+
+  FrameWriter writer(link_.transmit_buffer);
+  LocalTime now = platform_.clock.local_time();
+  settings_.command_time.hour = static_cast<uint8_t>(now.hour);
+  settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
+  settings_.command_time.seconds = now.second;
+  if (!send(encode_time(settings_, writer))) return;
+  settings_.command_time.month = static_cast<uint8_t>(now.month);
+  settings_.command_time.day = static_cast<uint8_t>(now.day);
+  settings_.command_time.year = static_cast<uint16_t>(now.year);
+  if (!send(encode_date(settings_, writer))) return;
+  settings_.query_only = true;
+  if (!send(encode_datum(settings_, writer))) return;
+  settings_.query_only = true;
+  send(encode_scs(settings_, writer));
+}
+
+}  // namespace rx

@@ -1,0 +1,118 @@
+#include "session/publisher.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "export/message_json.h"
+#include "link/message_table.h"
+#include "platform/serial_notices.h"
+#include "platform/text_wrap.h"
+
+namespace rx {
+
+namespace {
+
+// The messages whose object is also the retained latest position: the receiver's own
+// fixes, 6- and 8-channel.
+constexpr int16_t kPositionMessages[] = {msg::Ba, msg::Ea};
+// At most: its own topic, and the position's.
+constexpr int kTopicsPerMessage = 2;
+
+bool is_position(int16_t index) {
+  for (int16_t position : kPositionMessages) {
+    if (position == index) return true;
+  }
+  return false;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+MessagePublisher::MessagePublisher(std::unique_ptr<MqttClient> client, std::string_view prefix)
+    : client_(std::move(client)),
+      message_topic_(std::string(prefix) + "/??"),
+      position_topic_(std::string(prefix) + "/position") {}
+
+void MessagePublisher::publish(int16_t index, std::span<const uint8_t> frame, const Model& model) {
+  if (frame.size() < 4) return;
+  message_topic_[message_topic_.size() - 2] = static_cast<char>(frame[2]);
+  message_topic_[message_topic_.size() - 1] = static_cast<char>(frame[3]);
+  // Text that is not UTF-8 (a name field of the receiver) is written as replacement
+  // characters rather than refusing the whole object.
+  const std::string text =
+      message_json(index, frame, model).dump(-1, ' ', false, JsonObject::error_handler_t::replace);
+  client_->publish(message_topic_, text, false);
+  if (is_position(index)) client_->publish(position_topic_, text, true);
+}
+
+bool MessagePublisher::wait_for_room(int timeout_ms) {
+  return client_->wait_for_room(timeout_ms, kTopicsPerMessage);
+}
+
+std::string MessagePublisher::report() const {
+  const MqttStatus status = client_->status();
+  std::string line = "Published " + std::to_string(status.published) + ", dropped " +
+                     std::to_string(status.dropped) + ",";
+  std::string state = status.state;
+  if (status.retry_seconds > 0)
+    state += "; retry in " + std::to_string(status.retry_seconds) + " s";
+  if (line.size() + 1 + state.size() <= kNoticeWidth) {
+    line += " " + state;
+    return line;
+  }
+  // On rows of their own, whole words, within the 79 columns of the response area.
+  for (const std::string& row : wrap_words(state, 79)) line += "\r\n" + row;
+  return line;
+}
+
+PublishSetup make_publisher(std::string_view url, std::string user, std::string password,
+                            std::string ca_file, bool announce_status) {
+  PublishSetup setup;
+  setup.requested = true;
+  std::optional<MqttAddress> address = parse_mqtt_address(url, setup.error);
+  if (!address) return setup;
+  MqttSettings settings;
+  settings.address = *address;
+  settings.user = std::move(user);
+  settings.password = std::move(password);
+  settings.ca_file = std::move(ca_file);
+  if (announce_status) settings.status_topic = address->prefix + "/status";
+  setup.publisher =
+      std::make_unique<MessagePublisher>(make_mqtt_client(std::move(settings)), address->prefix);
+  return setup;
+}
+
+namespace {
+
+// Takes the password out of the environment. The variable's text is blanked in place
+// first: removing the variable alone leaves it in the process's first environment
+// block, which /proc/PID/environ and `ps e` show.
+std::string take_password() {
+  std::string password = environment(kPublishPasswordVariable);
+  if (char* text = std::getenv(kPublishPasswordVariable)) std::memset(text, 0, std::strlen(text));
+  unsetenv(kPublishPasswordVariable);
+  return password;
+}
+
+}  // namespace
+
+PublishSetup publisher_for(std::string_view url, bool announce_status) {
+  std::string password = take_password();
+  return make_publisher(url, environment(kPublishUserVariable), std::move(password),
+                        environment(kPublishCaFileVariable), announce_status);
+}
+
+PublishSetup publisher_from_environment() {
+  const std::string url = environment(kPublishVariable);
+  if (url.empty()) {
+    take_password();
+    return {};
+  }
+  return publisher_for(url, true);
+}
+
+}  // namespace rx
