@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 
 #include "conversions/conversions.h"
 #include "export/xml_text.h"
@@ -84,16 +85,12 @@ bool gpx_point(int16_t index, const Model& model, GpxPoint& point) {
   return read != nullptr && read(model, point);
 }
 
-GpxWriter::~GpxWriter() {
-  close();
-}
-
 int GpxWriter::open(const std::filesystem::path& path, bool replace, std::string_view track_name) {
-  close();
-  errno = 0;
-  file_ = std::fopen(path.c_str(), replace ? "we" : "wxe");
-  if (file_ == nullptr) return errno != 0 ? errno : EIO;
+  out_.abandon();
+  in_segment_ = false;
+  if (const int failure = out_.open(path, replace); failure != 0) return failure;
   error_ = 0;
+  left_out_ = 0;
   write(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<gpx version=\"1.1\" creator=\"rxlog\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
@@ -107,9 +104,9 @@ int GpxWriter::open(const std::filesystem::path& path, bool replace, std::string
 }
 
 void GpxWriter::write(std::string_view text) {
-  if (file_ == nullptr) return;
+  if (!out_.is_open() || error_ != 0) return;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() && error_ == 0) {
+  if (std::fwrite(text.data(), 1, text.size(), out_.file()) != text.size()) {
     error_ = errno != 0 ? errno : EIO;
   }
 }
@@ -120,8 +117,31 @@ void GpxWriter::begin_segment() {
   in_segment_ = true;
 }
 
-void GpxWriter::add(const GpxPoint& point) {
-  if (file_ == nullptr) return;
+namespace {
+
+// The coordinates as written, to eight decimals; false when no GPX point can hold them.
+// The schema's longitude runs from -180 up to but not including 180: the meridian of
+// 180 degrees is written as -180, its other name.
+bool gpx_coordinates(const GpxPoint& point, double& lat, double& lon) {
+  constexpr double kScale = 1e8;
+  lat = std::round(point.lat_deg * kScale) / kScale;
+  lon = std::round(point.lon_deg * kScale) / kScale;
+  if (!(std::fabs(lat) <= 90.0) || !(std::fabs(lon) <= 180.0)) return false;  // also a NaN
+  if (lon == 180.0) lon = -180.0;
+  if (lat == 0.0) lat = 0.0;  // never "-0.00000000"
+  if (lon == 0.0) lon = 0.0;
+  return true;
+}
+
+}  // namespace
+
+bool GpxWriter::add(const GpxPoint& point) {
+  if (!out_.is_open()) return false;
+  double lat = 0, lon = 0;
+  if (!gpx_coordinates(point, lat, lon)) {
+    ++left_out_;
+    return false;
+  }
   if (!in_segment_) begin_segment();
   // Elements in the order of the GPX schema's wptType.
   char text[512];
@@ -129,10 +149,10 @@ void GpxWriter::add(const GpxPoint& point) {
   const auto advance = [&](int written) {
     if (written > 0) n = std::min(sizeof text - 1, n + static_cast<size_t>(written));
   };
-  advance(std::snprintf(text, sizeof text, "      <trkpt lat=\"%.8f\" lon=\"%.8f\">", point.lat_deg,
-                        point.lon_deg));
-  if (point.has_ele)
+  advance(std::snprintf(text, sizeof text, "      <trkpt lat=\"%.8f\" lon=\"%.8f\">", lat, lon));
+  if (point.has_ele && std::isfinite(point.ele_m)) {
     advance(std::snprintf(text + n, sizeof text - n, "<ele>%.2f</ele>", point.ele_m));
+  }
   if (point.time[0] != '\0') {
     advance(std::snprintf(text + n, sizeof text - n, "<time>%s</time>", point.time));
   }
@@ -140,12 +160,13 @@ void GpxWriter::add(const GpxPoint& point) {
     advance(std::snprintf(text + n, sizeof text - n, "<fix>%s</fix>", point.fix));
   }
   if (point.sat >= 0) advance(std::snprintf(text + n, sizeof text - n, "<sat>%d</sat>", point.sat));
-  if (point.dop_name != nullptr) {
+  if (point.dop_name != nullptr && std::isfinite(point.dop) && point.dop >= 0) {
     advance(std::snprintf(text + n, sizeof text - n, "<%s>%.1f</%s>", point.dop_name, point.dop,
                           point.dop_name));
   }
   advance(std::snprintf(text + n, sizeof text - n, "</trkpt>\n"));
   write(std::string_view(text, n));
+  return true;
 }
 
 void GpxWriter::end_segment() {
@@ -155,13 +176,14 @@ void GpxWriter::end_segment() {
 }
 
 int GpxWriter::close() {
-  if (file_ == nullptr) return 0;
+  if (!out_.is_open()) return 0;
   end_segment();
   write("  </trk>\n</gpx>\n");
-  errno = 0;
-  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
-  file_ = nullptr;
-  return error_;
+  if (error_ != 0) {
+    out_.abandon();
+    return error_;
+  }
+  return out_.commit();
 }
 
 }  // namespace rx

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "export/message_json.h"
+#include "export/output_file.h"
 #include "model/model.h"
 
 namespace rx {
@@ -32,26 +33,34 @@ bool gpx_point(int16_t index, const Model& model, GpxPoint& point);
 class GpxWriter {
  public:
   GpxWriter() = default;
-  ~GpxWriter();
   GpxWriter(const GpxWriter&) = delete;
   GpxWriter& operator=(const GpxWriter&) = delete;
 
-  // Opens the document and writes its head, with the track named `track_name`. An
-  // existing file is emptied only when `replace` is set. Returns 0 or errno.
+  // Opens the document (under a temporary name until close()) and writes its head,
+  // with the track named `track_name`. An existing file is replaced only when `replace`
+  // is set. Returns 0 or errno.
   int open(const std::filesystem::path& path, bool replace, std::string_view track_name);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return out_.is_open(); }
   // One segment per capture.
   void begin_segment();
-  void add(const GpxPoint& point);
+  // Writes the point; false, writing nothing, for a point that no GPX 1.1 document may
+  // hold (a latitude past 90 degrees, a longitude past 180), which is counted.
+  bool add(const GpxPoint& point);
+  // Points refused by add() since open().
+  uint64_t left_out() const { return left_out_; }
   void end_segment();
-  // Writes the tail and closes; returns 0 or the errno of the first write error.
+  // Writes the tail, closes and gives the document its name; returns 0 or the errno of
+  // the first write error, after which no document is left under the name.
   int close();
+  // Closes without a document (as the destructor does when close() was not called).
+  void abandon() { out_.abandon(); }
 
  private:
   void write(std::string_view text);
-  std::FILE* file_ = nullptr;
+  OutputFile out_;
   bool in_segment_ = false;
   int error_ = 0;
+  uint64_t left_out_ = 0;
 };
 
 }  // namespace rx

@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "conversions/conversions.h"
+#include "conversions/utc_time.h"
 #include "link/message_table.h"
 
 namespace rx {
@@ -513,15 +516,11 @@ constexpr std::array<Encoder, kMessageCount> kEncoders = {
 bool format_iso8601(char* out, unsigned year, unsigned month, unsigned day, unsigned hour,
                     unsigned minute, double seconds) {
   out[0] = '\0';
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year > 9999 || hour > 23 || minute > 59) {
-    return false;
-  }
-  if (!(seconds >= 0.0) || seconds >= 61.0) seconds = 0.0;
-  // Milliseconds, rounded down, so that 59.9996 never shows as 60.000.
-  const unsigned millis = static_cast<unsigned>(std::floor(seconds * 1000.0)) % 100000u;
-  std::snprintf(out, kIsoTimeSize, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", year % 10000u,
-                month % 100u, day % 100u, hour % 100u, minute % 100u, millis / 1000u,
-                millis % 1000u);
+  const std::optional<UtcTime> time = valid_utc_time(year, month, day, hour, minute, seconds);
+  if (!time) return false;
+  char text[kUtcTextSize];
+  format_utc_time(*time, text);
+  std::memcpy(out, text, sizeof text);
   return true;
 }
 

@@ -22,12 +22,13 @@ using JsonObject = nlohmann::ordered_json;
 // as lower-case hex under "payload".
 JsonObject message_json(int16_t index, std::span<const uint8_t> frame, const Model& model);
 
-// "YYYY-MM-DDThh:mm:ss.sssZ" (milliseconds), or empty when the date is not a calendar
-// date (a record that no message has filled yet).
+// "YYYY-MM-DDThh:mm:ss.sssZ" (milliseconds) of the time that valid_utc_time makes of
+// the fields (seconds past 59 carried into the minutes), or empty when they name no
+// time (a date that does not exist, a record that no message has filled yet).
 std::string iso8601_time(unsigned year, unsigned month, unsigned day, unsigned hour,
                          unsigned minute, double seconds);
 // The same into `out` (at least kIsoTimeSize bytes); returns false, with `out` empty,
-// when the date is not a calendar date.
+// when the fields name no time.
 inline constexpr size_t kIsoTimeSize = 40;
 bool format_iso8601(char* out, unsigned year, unsigned month, unsigned day, unsigned hour,
                     unsigned minute, double seconds);

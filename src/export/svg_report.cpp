@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <tuple>
 #include <utility>
 
 #include "conversions/plot_geometry.h"
+#include "conversions/utc_time.h"
 #include "export/xml_text.h"
 #include "link/message_table.h"
 
@@ -76,21 +78,12 @@ void panel(std::string& out, double width, double height, std::string_view headi
   text(out, 12, 22, heading, "font-size=\"16\" font-weight=\"bold\"");
 }
 
-// Days from 1 January 1970 to a civil date of the Gregorian calendar.
-int64_t days_from_civil(int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
-  const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
-}
-
-// Seconds since 1970 of a position's date and time; NaN for a date that is none.
+// Seconds since 1970 of a position's date and time; NaN where the GPX and the JSON give
+// no time either.
 double seconds_of(const PositionStatus& p) {
-  if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.year == 0) return NAN;
-  return static_cast<double>(days_from_civil(p.year, p.month, p.day)) * 86400.0 + p.hour * 3600.0 +
-         p.minutes * 60.0 + p.seconds;
+  const std::optional<UtcTime> time =
+      valid_utc_time(p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
+  return time ? unix_seconds(*time) : NAN;
 }
 
 std::string clock_text(double seconds) {
@@ -102,22 +95,18 @@ std::string clock_text(double seconds) {
   return buffer;
 }
 
-std::string date_time_text(double seconds) {
-  const int64_t days = static_cast<int64_t>(std::floor(seconds / 86400.0));
-  // Civil date from days (the inverse of days_from_civil).
-  const int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned day = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2);
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u %s", static_cast<long long>(year), month,
-                day, clock_text(seconds).c_str());
+std::string date_text(double seconds) {
+  int64_t year = 0;
+  unsigned month = 0, day = 0;
+  civil_from_days(static_cast<int64_t>(std::floor(seconds / 86400.0)), year, month, day);
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u", static_cast<long long>(year), month,
+                day);
   return buffer;
+}
+
+std::string date_time_text(double seconds) {
+  return date_text(seconds) + " " + clock_text(seconds);
 }
 
 // A length in metres as the scatter's labels give it.
@@ -432,21 +421,27 @@ std::string SvgReport::timeline_group() const {
          "font-size=\"12\" text-anchor=\"middle\" transform=\"translate(" + num(left - 38) + "," +
              num((plot.top + plot.bottom) / 2) + ") rotate(-90)\"");
   }
-  // Time ticks at round clock times, at most about eight of them.
-  constexpr double kIntervals[] = {60,   120,   300,   600,   900,   1800,   3600,
-                                   7200, 10800, 21600, 43200, 86400, 172800, 604800};
-  double interval = kIntervals[std::size(kIntervals) - 1];
+  // Time ticks at round clock times, or at round numbers of days past a week, at
+  // most about eight of them whatever the span: a fault's year far off stretches the
+  // axis, not the document.
+  constexpr double kIntervals[] = {60,   120,   300,   600,   900,   1800,  3600,
+                                   7200, 10800, 21600, 43200, 86400, 172800};
+  constexpr double kMostTicks = 8;
+  double interval = 0;
   for (double candidate : kIntervals) {
-    if ((end - start) / candidate <= 8) {
+    if ((end - start) / candidate <= kMostTicks) {
       interval = candidate;
       break;
     }
   }
+  if (interval == 0) interval = round_scale((end - start) / kMostTicks / 86400.0, 7.0) * 86400.0;
+  const bool daily = interval >= 86400;
   for (double t = std::ceil(start / interval) * interval; t <= end; t += interval) {
     for (const Plot& plot : {tracked_plot, dop_plot}) {
       line(out, x_of(t), plot.top, x_of(t), plot.bottom, "stroke=\"#eeeeee\"");
     }
-    text(out, x_of(t), dop_plot.bottom + 15, clock_text(t), tick + " text-anchor=\"middle\"");
+    text(out, x_of(t), dop_plot.bottom + 15, daily ? date_text(t) : clock_text(t),
+         tick + " text-anchor=\"middle\"");
   }
   text(out, (left + right) / 2, dop_plot.bottom + 34, "time (UTC)",
        "font-size=\"12\" text-anchor=\"middle\"");

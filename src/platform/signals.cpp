@@ -25,9 +25,13 @@ void install_quit_signals() {
   // No SA_RESTART: a wait in poll() returns EINTR, so the loop sees the request at once.
   action.sa_flags = 0;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-  // A receiver that hangs up shows as a write error, not as a fatal signal.
+  // A receiver that hangs up, and a record file that reaches the file-size limit
+  // (ulimit -f), show as write errors.
+  ignore_write_signals();
+}
+
+void ignore_write_signals() {
   std::signal(SIGPIPE, SIG_IGN);
-  // So does a record file that reaches the file-size limit (ulimit -f): EFBIG, shown.
   std::signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -249,7 +249,10 @@ void Recorder::hold_rows(bool on) {
 void Recorder::close_all() {
   for (int16_t code = 0; code < kRecordWordCount; ++code) {
     const std::string name = words_.at(code).file_name;
-    if (const int error = close_file(code); error != 0) note_close_error(name, error);
+    if (const int error = close_file(code); error != 0) {
+      note_close_error(name, error);
+      stopped_[static_cast<size_t>(code)] = {name, std::strerror(error)};
+    }
   }
 }
 

@@ -87,6 +87,15 @@ class Recorder : public ByteSink {
   // ("Stopped recording 94111001.pos: No space left on device"), or empty.
   std::string take_write_error();
   bool write_error_pending() const { return !write_errors_.empty(); }
+  // The file of a word that a failed write or close stopped, and why (the name empty
+  // when none has), for a program that names the file itself.
+  struct StoppedFile {
+    std::string name;
+    std::string reason;
+  };
+  const StoppedFile& stopped_file(int16_t code) const {
+    return stopped_[static_cast<size_t>(code)];
+  }
 
  private:
   enum class OpenMode { new_file, append };
@@ -112,12 +121,8 @@ class Recorder : public ByteSink {
   // it): the columns of an ein header follow the setting when the file is opened.
   uint8_t coordinate_system_ = 0;
   WriteErrors write_errors_;
-  // The file that a failed write stopped, and why, until the word's close command (or
-  // its next file) has been given.
-  struct StoppedFile {
-    std::string name;
-    std::string reason;
-  };
+  // The file that a failed write (or close_all's close) stopped, and why, until the
+  // word's close command (or its next file) has been given.
   std::array<StoppedFile, kRecordWordCount> stopped_;
 };
 

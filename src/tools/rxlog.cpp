@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 #include <stdio_ext.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +17,12 @@
 #include <system_error>
 #include <vector>
 
+#include "conversions/utc_time.h"
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
+#include "export/output_file.h"
 #include "export/svg_report.h"
+#include "platform/signals.h"
 #include "session/capture_player.h"
 #include "session/default_data.h"
 #include "session/publisher.h"
@@ -211,22 +215,21 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
   return Parse::run;
 }
 
-// The date and time of the first and of the last position message.
+// The date and time of the first and of the last position message whose time the GPX
+// and the JSON give.
 struct TimeSpan {
-  struct When {
-    unsigned year = 0, month = 0, day = 0, hour = 0, minutes = 0;
-    double seconds = 0;
-  };
-  bool any = false;
-  When first, last;
+  std::optional<UtcTime> first, last;
   void note(const PositionStatus& p) {
-    if (p.month < 1 || p.month > 12) return;
-    last = When{p.year, p.month, p.day, p.hour, p.minutes, p.seconds};
-    if (!any) first = last;
-    any = true;
+    const std::optional<UtcTime> time =
+        valid_utc_time(p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
+    if (!time) return;
+    last = time;
+    if (!first) first = time;
   }
-  static std::string text(const When& w) {
-    return iso8601_time(w.year, w.month, w.day, w.hour, w.minutes, w.seconds);
+  static std::string text(const UtcTime& time) {
+    char out[kUtcTextSize];
+    format_utc_time(time, out);
+    return out;
   }
 };
 
@@ -235,19 +238,25 @@ class Exports : public FrameObserver {
  public:
   GpxWriter* gpx = nullptr;
   std::FILE* json = nullptr;
+  int json_error = 0;  // of the first failed write: no more lines are written
   SvgReport* svg = nullptr;
   MessagePublisher* publisher = nullptr;
   bool publish_failed = false;  // the broker stayed away: the rest is not published
   TimeSpan times;
+  uint64_t gpx_left_out = 0;  // of the capture being read
 
   void on_frame(int16_t index, std::span<const uint8_t> frame, const Model& model) override {
     if (index == msg::Ba || index == msg::Ea) times.note(model.position);
-    if (gpx != nullptr && gpx_point(index, model, point_)) gpx->add(point_);
+    if (gpx != nullptr && gpx_point(index, model, point_) && !gpx->add(point_)) ++gpx_left_out;
     if (svg != nullptr) svg->add(index, model);
-    if (json != nullptr) {
+    if (json != nullptr && json_error == 0) {
       const std::string line = message_json(index, frame, model).dump();
-      std::fwrite(line.data(), 1, line.size(), json);
-      std::fputc('\n', json);
+      errno = 0;
+      if (std::fwrite(line.data(), 1, line.size(), json) != line.size() ||
+          std::fputc('\n', json) == EOF) {
+        // The JSON stops here; the logs and the other files go on.
+        json_error = errno != 0 ? errno : EIO;
+      }
     }
     if (publisher != nullptr && !publish_failed) {
       // A replay may wait for the broker, so that no message is dropped.
@@ -262,6 +271,39 @@ class Exports : public FrameObserver {
  private:
   GpxPoint point_;
 };
+
+// The line of the progress bar in `width` columns, which it never reaches, so that
+// the terminal never wraps it: the capture's name is shortened in its middle first,
+// then the time left, the rate and the bar give way, in that order.
+std::string progress_line(std::string_view name, const std::vector<std::string>& parts,
+                          size_t width) {
+  const size_t room = width > 1 ? width - 1 : 0;
+  constexpr size_t kShortestName = 12;
+  constexpr std::string_view kCut = "...";
+  size_t kept = parts.size();
+  const auto tail_size = [&] {
+    size_t n = 0;
+    for (size_t i = 0; i < kept; ++i) n += parts[i].size();
+    return n;
+  };
+  while (kept > 1 && std::min(name.size(), kShortestName) + tail_size() > room) --kept;
+  std::string line;
+  const size_t for_name = room > tail_size() ? room - tail_size() : 0;
+  if (name.size() <= for_name) {
+    line = name;
+  } else if (for_name > kCut.size() + 1) {
+    // The start and the end (the extension) of the name, the middle cut out.
+    const size_t end = (for_name - kCut.size()) / 2;
+    const size_t start = for_name - kCut.size() - end;
+    line = std::string(name.substr(0, start)) + std::string(kCut) +
+           std::string(name.substr(name.size() - end));
+  } else {
+    line = name.substr(0, for_name);
+  }
+  for (size_t i = 0; i < kept; ++i) line += parts[i];
+  if (line.size() > room) line.resize(room);
+  return line;
+}
 
 // The progress bar on standard error: percentage of bytes, frames per second, time left.
 class ProgressBar {
@@ -278,28 +320,32 @@ class ProgressBar {
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(counts_.valid) / seconds : 0;
-    char left[32] = "";
-    int percent = -1;
+    char text[64];
+    parts_.clear();
     if (total_ > 0) {
       const double done = std::min(1.0, static_cast<double>(bytes) / static_cast<double>(total_));
-      percent = static_cast<int>(done * 100);
+      const int percent = static_cast<int>(done * 100);
+      constexpr int kBarWidth = 20;
+      const int filled = percent * kBarWidth / 100;
+      std::string bar = " [";
+      for (int i = 0; i < kBarWidth; ++i) bar += i < filled ? '#' : '.';
+      std::snprintf(text, sizeof text, "] %3d%%", percent);
+      parts_.push_back(bar + text);
+      std::snprintf(text, sizeof text, "  %.0f frames/s", rate);
+      parts_.emplace_back(text);
       if (done > 0) {
         const int remaining = static_cast<int>(seconds * (1 - done) / done + 0.5);
-        std::snprintf(left, sizeof left, "  %d:%02d left", remaining / 60, remaining % 60);
+        std::snprintf(text, sizeof text, "  %d:%02d left", remaining / 60, remaining % 60);
+        parts_.emplace_back(text);
       }
-    }
-    constexpr int kBarWidth = 20;
-    char bar[kBarWidth + 1];
-    const int filled = percent < 0 ? 0 : percent * kBarWidth / 100;
-    for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[kBarWidth] = '\0';
-    if (percent >= 0) {
-      std::fprintf(stderr, "\r%.30s [%s] %3d%%  %.0f frames/s%s\033[K", name_.c_str(), bar, percent,
-                   rate, left);
     } else {
-      std::fprintf(stderr, "\r%.30s %llu bytes  %.0f frames/s\033[K", name_.c_str(),
-                   static_cast<unsigned long long>(bytes), rate);
+      std::snprintf(text, sizeof text, " %llu bytes", static_cast<unsigned long long>(bytes));
+      parts_.emplace_back(text);
+      std::snprintf(text, sizeof text, "  %.0f frames/s", rate);
+      parts_.emplace_back(text);
     }
+    const std::string line = progress_line(name_, parts_, terminal_width());
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);
     shown_ = true;
   }
@@ -310,20 +356,29 @@ class ProgressBar {
   }
 
  private:
+  // Asked at every drawing, so that a window made narrower is followed.
+  static size_t terminal_width() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+  }
+
   std::string name_;
   int64_t total_;
   const PlayCounts& counts_;
   std::chrono::steady_clock::time_point start_, last_{};
+  std::vector<std::string> parts_;
   bool shown_ = false;
 };
 
-void print_summary(const std::string& name, const PlayCounts& counts, const TimeSpan& times) {
+void print_summary(const std::string& name, const PlayCounts& counts, const Exports& exports) {
+  const TimeSpan& times = exports.times;
   std::fprintf(stderr, "%s: %llu frames, %llu bad data", name.c_str(),
                static_cast<unsigned long long>(counts.valid),
                static_cast<unsigned long long>(counts.bad_data));
-  if (times.any) {
-    std::fprintf(stderr, ", %s to %s", TimeSpan::text(times.first).c_str(),
-                 TimeSpan::text(times.last).c_str());
+  if (times.first) {
+    std::fprintf(stderr, ", %s to %s", TimeSpan::text(*times.first).c_str(),
+                 TimeSpan::text(*times.last).c_str());
   }
   std::fputc('\n', stderr);
   const char* separator = "  ";
@@ -334,6 +389,13 @@ void print_summary(const std::string& name, const PlayCounts& counts, const Time
     separator = ", ";
   }
   if (counts.valid > 0) std::fputc('\n', stderr);
+  if (exports.gpx_left_out > 0) {
+    std::fprintf(stderr,
+                 "  %llu position%s left out of the GPX: latitude past 90 or longitude past "
+                 "180 degrees\n",
+                 static_cast<unsigned long long>(exports.gpx_left_out),
+                 exports.gpx_left_out == 1 ? "" : "s");
+  }
 }
 
 std::string stem_of(const std::string& input) {
@@ -435,6 +497,7 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
   ProgressBar bar(input == "-" ? "stdin" : fs::path(input).filename().string(), size,
                   player->counts());
   exports.times = TimeSpan{};
+  exports.gpx_left_out = 0;
   if (exports.gpx) exports.gpx->begin_segment();
   if (exports.svg) exports.svg->begin_capture();
   std::function<void(uint64_t)> progress;
@@ -450,13 +513,21 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
     ok = false;
   }
   recorder->close_all();
-  // "Stopped recording NAME: reason", as the console shows it.
-  for (std::string failure = recorder->take_write_error(); !failure.empty();
-       failure = recorder->take_write_error()) {
-    error(options.out_dir.string(), failure);
+  // Each log that a failed write or close stopped, by its own name.
+  bool named = false;
+  for (int16_t code : options.words) {
+    const Recorder::StoppedFile& stopped = recorder->stopped_file(code);
+    if (stopped.name.empty()) continue;
+    error((options.out_dir / stopped.name).string(), stopped.reason);
+    named = true;
     ok = false;
   }
-  if (!options.quiet) print_summary(input, player->counts(), exports.times);
+  for (std::string failure = recorder->take_write_error(); !failure.empty();
+       failure = recorder->take_write_error()) {
+    if (!named) error(options.out_dir.string(), failure);
+    ok = false;
+  }
+  if (!options.quiet) print_summary(input, player->counts(), exports);
   return ok;
 }
 
@@ -506,6 +577,9 @@ void print_rxlog_usage(std::FILE* out) {
 }
 
 int rxlog_main(int argc, char** argv) {
+  // A reader of standard output that goes away, or a file-size limit, is a failed write
+  // of that output, reported by its name; the other outputs are finished.
+  ignore_write_signals();
   Options options;
   switch (parse_arguments(argc, argv, options)) {
     case Parse::done:
@@ -584,33 +658,32 @@ int rxlog_main(int argc, char** argv) {
       return 1;
     }
   }
+  const auto open_failed = [](const fs::path& path, int failure) {
+    error(path.string(), failure == EEXIST ? "exists already (give --force to replace it)"
+                                           : std::strerror(failure));
+    return 1;
+  };
+  OutputFile json_file;
   std::FILE* json = nullptr;
   const bool json_to_stdout = options.json_file.empty() || options.json_file == "-";
   if (options.json) {
     if (json_to_stdout) {
       json = stdout;
     } else {
-      json = std::fopen(options.json_file.c_str(), options.force ? "we" : "wxe");
-      if (json == nullptr) {
-        error(options.json_file.string(), errno == EEXIST
-                                              ? "exists already (give --force to replace it)"
-                                              : std::strerror(errno));
-        return 1;
+      if (const int failure = json_file.open(options.json_file, options.force); failure != 0) {
+        return open_failed(options.json_file, failure);
       }
+      json = json_file.file();
     }
   }
 
   // The report is written when every capture has been read; its file is made now, so
   // that a name that cannot be written is known before the work.
   SvgReport report;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> svg(nullptr, &std::fclose);
+  OutputFile svg;
   if (options.svg) {
-    svg.reset(std::fopen(options.svg->c_str(), options.force ? "we" : "wxe"));
-    if (!svg) {
-      error(options.svg->string(),
-            errno == EEXIST ? "exists already (give --force to replace it)" : std::strerror(errno));
-      if (json != nullptr && !json_to_stdout) std::fclose(json);
-      return 1;
+    if (const int failure = svg.open(*options.svg, options.force); failure != 0) {
+      return open_failed(*options.svg, failure);
     }
   }
 
@@ -631,9 +704,13 @@ int rxlog_main(int argc, char** argv) {
       status = 1;
     }
   }
-  if (svg) {
-    int failure = report.write(svg.get(), report_title(options.inputs));
-    if (std::fclose(svg.release()) != 0 && failure == 0) failure = errno;
+  if (svg.is_open()) {
+    int failure = report.write(svg.file(), report_title(options.inputs));
+    if (failure == 0) {
+      failure = svg.commit();
+    } else {
+      svg.abandon();
+    }
     if (failure != 0) {
       error(options.svg->string(), std::strerror(failure));
       status = 1;
@@ -654,11 +731,18 @@ int rxlog_main(int argc, char** argv) {
     }
   }
   if (json != nullptr) {
-    errno = 0;
-    const bool failed = std::fflush(json) != 0 || std::ferror(json);
-    const int failure = errno != 0 ? errno : EIO;
-    if (!json_to_stdout) std::fclose(json);
-    if (failed) {
+    int failure = exports.json_error;
+    if (json_to_stdout) {
+      errno = 0;
+      if (failure == 0 && (std::fflush(json) != 0 || std::ferror(json))) {
+        failure = errno != 0 ? errno : EIO;
+      }
+    } else if (failure == 0) {
+      failure = json_file.commit();
+    } else {
+      json_file.abandon();
+    }
+    if (failure != 0) {
       error(json_to_stdout ? "standard output" : options.json_file.string(),
             std::strerror(failure));
       status = 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +22,11 @@
 #include <vector>
 
 #include "decode/decode.h"
+#include "link/frame.h"
 #include "link/message_table.h"
 #include "model/model.h"
 #include "support/capture_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/svg_render.h"
 #include "support/temp_dir.h"
 
@@ -190,6 +193,129 @@ TEST(Rxlog, GpsbabelReadsTheTrackBackWithEveryPositionMessage) {
                   static_cast<unsigned>(p.seconds));
     EXPECT_EQ(element(point, "time"), time);
   }
+}
+
+// A position message with the given date, time and place; the rest as a receiver sends it.
+struct OddPosition {
+  uint8_t month, day;
+  uint16_t year;
+  uint8_t hour, minute, second;
+  uint32_t nanoseconds;
+  double lat_deg, lon_deg;
+  const char* time;  // as the GPX and the JSON give it: "" none
+  bool in_gpx = true;
+};
+void add_position(rx::testing::CaptureBuilder& builder, const OddPosition& p) {
+  FrameWriter writer(builder.scratch());
+  writer.begin_frame('B', 'a');
+  writer.put_byte(p.month);
+  writer.put_byte(p.day);
+  writer.put_be(p.year, 2);
+  writer.put_byte(p.hour);
+  writer.put_byte(p.minute);
+  writer.put_byte(p.second);
+  writer.put_be(p.nanoseconds, 4);
+  writer.put_be(static_cast<uint32_t>(static_cast<int32_t>(std::lround(p.lat_deg * 3600000))), 4);
+  writer.put_be(static_cast<uint32_t>(static_cast<int32_t>(std::lround(p.lon_deg * 3600000))), 4);
+  writer.put_be(45000, 4);
+  writer.put_be(40012, 4);
+  for (uint32_t v : {125u, 2715u, 21u}) writer.put_be(v, 2);
+  for (uint8_t v : {0, 9, 6}) writer.put_byte(v);
+  for (int k = 0; k < 6; ++k) {
+    for (uint8_t v : {static_cast<uint8_t>(2 + k), uint8_t{8}, uint8_t{40}, uint8_t{0x90}}) {
+      writer.put_byte(v);
+    }
+  }
+  writer.put_byte(0x24);
+  builder.add(writer.end_frame());
+}
+
+// Times whose seconds are 60 and more carry into the minutes, dates that do not exist
+// give no time, and points that no GPX may hold are left out and counted: what is left
+// is valid GPX 1.1, which gpsbabel reads back unchanged.
+TEST(Rxlog, EveryGpxPointIsValidAndTimesPastSecondFiftyNineCarry) {
+  const OddPosition positions[] = {
+      {11, 10, 1994, 12, 0, 60, 500000000, 47.5, 8.5, "1994-11-10T12:01:00.500Z"},
+      {11, 10, 1994, 12, 0, 62, 294967295, 47.5, 8.5, "1994-11-10T12:01:02.294Z"},
+      {11, 10, 1994, 12, 0, 75, 0, 47.5, 8.5, "1994-11-10T12:01:15.000Z"},
+      {11, 10, 1994, 12, 59, 255, 4294967295, 47.5, 8.5, "1994-11-10T13:03:19.294Z"},
+      {12, 31, 1994, 23, 59, 61, 0, 47.5, 8.5, "1995-01-01T00:00:01.000Z"},
+      {2, 29, 2025, 10, 0, 0, 0, 47.5, 8.5, ""},  // no such day: a point without a time
+      {2, 29, 2024, 10, 0, 0, 0, 90.0, 8.5, "2024-02-29T10:00:00.000Z"},
+      {3, 1, 2024, 10, 0, 0, 0, 90.5, 8.5, "2024-03-01T10:00:00.000Z", false},
+      {3, 1, 2024, 10, 0, 1, 0, -91.0, 8.5, "2024-03-01T10:00:01.000Z", false},
+      {3, 1, 2024, 10, 0, 2, 0, 47.5, 180.0, "2024-03-01T10:00:02.000Z"},
+      {3, 1, 2024, 10, 0, 3, 0, 47.5, -180.0, "2024-03-01T10:00:03.000Z"},
+      {3, 1, 2024, 10, 0, 4, 0, 47.5, 181.0, "2024-03-01T10:00:04.000Z", false},
+  };
+  rx::testing::CaptureBuilder builder;
+  for (const OddPosition& p : positions) add_position(builder, p);
+  // The link unit's event position with 65535 milliseconds.
+  {
+    FrameWriter writer(builder.scratch());
+    writer.begin_frame('R', 'n');
+    for (uint32_t v : {3u, 15u}) writer.put_byte(static_cast<uint8_t>(v));
+    writer.put_be(2024, 2);
+    for (uint32_t v : {10u, 20u, 59u}) writer.put_byte(static_cast<uint8_t>(v));
+    writer.put_be(65535, 2);
+    writer.put_be(171000000, 4);
+    writer.put_be(30600000, 4);
+    writer.put_be(40012, 4);
+    writer.put_byte(0);
+    builder.add(writer.end_frame());
+  }
+  TempDir dir;
+  write_file(dir.path() / "odd.bin", builder.bytes);
+  const Outcome r = run(dir.path(), {kRxlog, "--gpx", "odd.gpx", "--json", "odd.jsonl", "odd.bin"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\n  3 positions left out of the GPX: latitude past 90 or longitude "
+                       "past 180 degrees\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(", 1994-11-10T12:01:00.500Z to 2024-03-01T10:00:04.000Z\n"),
+            std::string::npos)
+      << r.err;
+
+  const std::string schema = std::string(RX_GOLDEN_DIR) + "/../support/gpx_1_1_subset.xsd";
+  const Outcome lint = run(dir.path(), {"xmllint", "--noout", "--schema", schema, "odd.gpx"});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+
+  const Outcome babel = run(dir.path(), {"gpsbabel", "-t", "-i", "gpx", "-f", "odd.gpx", "-o",
+                                         "gpx,gpxver=1.1", "-F", "again.gpx"});
+  ASSERT_EQ(babel.status, 0) << babel.err;
+  std::string all;
+  for (const std::string& line : split(read_file(dir.path() / "again.gpx"), '\n')) all += line;
+  std::vector<std::string> points;
+  for (size_t at = all.find("<trkpt "); at != std::string::npos; at = all.find("<trkpt ", at + 1)) {
+    points.push_back(all.substr(at, all.find("</trkpt>", at) - at));
+  }
+  std::vector<std::string> expected_times, json_times;
+  for (const OddPosition& p : positions) {
+    json_times.push_back(p.time);
+    if (p.in_gpx) {
+      // gpsbabel writes whole seconds, and the milliseconds only when there are any.
+      std::string t = p.time;
+      if (t.size() > 4 && t.compare(t.size() - 5, 5, ".000Z") == 0) t = t.substr(0, 19) + "Z";
+      expected_times.push_back(t);
+    }
+  }
+  expected_times.push_back("2024-03-15T10:22:04.535Z");
+  ASSERT_EQ(points.size(), expected_times.size()) << all;
+  for (size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(points[i]);
+    EXPECT_EQ(element(points[i], "time"), expected_times[i]);
+    const double lon = std::stod(attribute(points[i], "lon"));
+    EXPECT_GE(lon, -180.0);
+    EXPECT_LT(lon, 180.0);
+  }
+  // The JSON gives the same times, and none where the GPX gives none.
+  const std::vector<std::string> lines = split(read_file(dir.path() / "odd.jsonl"), '\n');
+  ASSERT_EQ(lines.size(), std::size(positions) + 1);
+  for (size_t i = 0; i < std::size(positions); ++i) {
+    const nlohmann::json object = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(object.value("time", ""), json_times[i]) << lines[i];
+  }
+  EXPECT_EQ(nlohmann::json::parse(lines.back())["time"], "2024-03-15T10:22:04.535Z");
 }
 
 TEST(Rxlog, JsonLinesHoldOneObjectPerValidFrameInCaptureOrder) {
@@ -382,6 +508,51 @@ TEST(Rxlog, HelpListsTheOptions) {
   }
 }
 
+// Runs rxlog with standard error on a pseudo-terminal `columns` wide; what it showed
+// there, and its exit status.
+Outcome run_on_terminal(const fs::path& dir, std::vector<std::string> arguments,
+                        unsigned short columns) {
+  Outcome result;
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = columns;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, master);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  if (spawned != 0) {
+    close(master);
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      char chunk[4096];
+      const ssize_t n = read(master, chunk, sizeof chunk);
+      if (n <= 0) break;  // the program has ended and closed the terminal
+      result.err.append(chunk, static_cast<size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 TEST(Rxlog, AProgressBarShowsOnlyWhenStandardErrorIsATerminal) {
   TempDir dir;
   write_file(dir.path() / "day.bin", rx::testing::day_capture(20000));
@@ -391,43 +562,173 @@ TEST(Rxlog, AProgressBarShowsOnlyWhenStandardErrorIsATerminal) {
   EXPECT_EQ(piped.err.find('%'), std::string::npos) << piped.err;
   EXPECT_EQ(piped.err.find('\r'), std::string::npos);
 
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, slave, 2);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, master);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  std::vector<std::string> arguments = {kRxlog,   "--force",   "-r",     "pos,rng,ext",
-                                        "--json", "out.jsonl", "day.bin"};
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(slave);
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 200) > 0) {
-      char chunk[4096];
-      const ssize_t n = read(master, chunk, sizeof chunk);
-      if (n <= 0) break;  // the program has ended and closed the terminal
-      seen.append(chunk, static_cast<size_t>(n));
-    }
-    if (std::chrono::steady_clock::now() > deadline) break;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Outcome shown = run_on_terminal(
+      dir.path(), {kRxlog, "--force", "-r", "pos,rng,ext", "--json", "out.jsonl", "day.bin"}, 80);
+  EXPECT_EQ(shown.status, 0);
+  const std::string& seen = shown.err;
   EXPECT_NE(seen.find("day.bin ["), std::string::npos) << seen;
   EXPECT_NE(seen.find("frames/s"), std::string::npos);
   EXPECT_NE(seen.find("left"), std::string::npos);
   EXPECT_NE(seen.find("day.bin: 80000 frames, 0 bad data"), std::string::npos) << seen;
+}
+
+// However long the capture's name and however narrow the terminal, each drawing of the
+// bar keeps within the line (short of its last column, so that nothing wraps): the
+// name is shortened, keeping its ends.
+TEST(Rxlog, TheProgressBarFitsTheTerminalsWidth) {
+  TempDir dir;
+  const std::string name = "field_trial_north_ridge_day_3.bin";  // 33 characters
+  write_file(dir.path() / name, rx::testing::day_capture(20000));
+  for (unsigned short columns : {80, 40}) {
+    SCOPED_TRACE(columns);
+    const Outcome shown =
+        run_on_terminal(dir.path(), {kRxlog, "--force", "-r", "pos,rng", name}, columns);
+    EXPECT_EQ(shown.status, 0);
+    size_t drawings = 0;
+    for (const std::string& piece : split(shown.err, '\r')) {
+      // A drawing is the text before the erase to the end of the line.
+      const size_t erase = piece.find("\033[K");
+      if (erase == std::string::npos || erase == 0) continue;
+      ++drawings;
+      EXPECT_LT(erase, columns) << piece;
+      EXPECT_EQ(piece.find('\n'), std::string::npos) << piece;
+    }
+    EXPECT_GT(drawings, 0u) << shown.err;
+    if (columns == 80) {
+      EXPECT_NE(shown.err.find("\rfield_tri"), std::string::npos) << shown.err;
+      EXPECT_NE(shown.err.find("..._day_3.bin ["), std::string::npos) << shown.err;
+    }
+  }
+}
+
+// Runs rxlog with standard output into a pipe from which only the first `bytes` are read
+// before it is closed, as `rxlog ... | head -c 100` does; SIGPIPE and SIGXFSZ as a shell
+// leaves them. Standard error goes to the file .stderr in `dir`.
+Outcome run_into_short_reader(const fs::path& dir, std::vector<std::string> arguments,
+                              size_t bytes) {
+  Outcome result;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  const std::string err = (dir / ".stderr").string();
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(pipe_ends[1]);
+  if (spawned == 0) {
+    size_t got = 0;
+    char chunk[256];
+    while (got < bytes) {
+      const ssize_t n = read(pipe_ends[0], chunk, std::min(sizeof chunk, bytes - got));
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+      result.out.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  close(pipe_ends[0]);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  result.err = read_file(err);
+  return result;
+}
+
+// A reader of the JSON that goes away after 100 bytes: one line names standard output,
+// and the logs and the GPX are finished as if it had read everything.
+TEST(Rxlog, AReaderThatGoesAwayStopsTheJsonOnly) {
+  TempDir dir;
+  write_file(dir.path() / "cap.bin", rx::testing::day_capture(2000));
+  fs::create_directory(dir.path() / "whole");
+  ASSERT_EQ(run(dir.path(),
+                {kRxlog, "-q", "-o", "whole", "-r", "pos,all", "--gpx", "whole/p.gpx", "cap.bin"})
+                .status,
+            0);
+  const Outcome r = run_into_short_reader(
+      dir.path(), {kRxlog, "-q", "--json", "-", "--record", "pos,all", "--gpx", "p.gpx", "cap.bin"},
+      100);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "rxlog: standard output: Broken pipe\n");
+  EXPECT_EQ(r.out.size(), 100u);
+  for (const char* name : {"cap.pos", "cap.all", "p.gpx"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = read_file(dir.path() / "whole" / name);
+    EXPECT_GT(whole.size(), 1000u);
+    EXPECT_EQ(read_file(dir.path() / name), whole);
+  }
+}
+
+// Under a file-size limit (a full disk writes the same way) each output that does not
+// fit is named on a line of its own with the reason, the others are finished, and no
+// document is left half-written under its name.
+TEST(Rxlog, AFileSizeLimitLeavesWholeDocumentsOrNone) {
+  TempDir dir;
+  write_file(dir.path() / "cap.bin", rx::testing::day_capture(600));
+  Outcome r;
+  {
+    // The child sets SIGXFSZ back to its default; the limit is inherited.
+    rx::testing::FileSizeLimit limit(60'000);
+    r = run_into_short_reader(dir.path(),
+                              {kRxlog, "-q", "-r", "pos,all", "--gpx", "p.gpx", "--json", "j.jsonl",
+                               "--svg", "r.svg", "cap.bin"},
+                              0);
+  }
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> lines = split(r.err, '\n');
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.rfind("rxlog: ", 0) == 0 && line.find(": File too large") != std::string::npos)
+        << line;
+  }
+  const auto reported = [&](const std::string& name) {
+    return r.err.find("rxlog: " + name + ": File too large\n") != std::string::npos;
+  };
+  // The all-frames log is past the limit; its rows up to there are whole.
+  EXPECT_TRUE(reported("./cap.all")) << r.err;
+  const std::string all = read_file(dir.path() / "cap.all");
+  EXPECT_FALSE(all.empty());
+  EXPECT_EQ(all.back(), '\n');
+  // The JSON is past it too: there is no file of that name.
+  EXPECT_TRUE(reported("j.jsonl")) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "j.jsonl"));
+  // The GPX and the report are either whole or absent, and named when absent.
+  for (const auto& [name, tail] : {std::pair{"p.gpx", "</gpx>\n"}, std::pair{"r.svg", "</svg>\n"},
+                                   std::pair{"./cap.pos", "\n"}}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir.path() / name;
+    if (reported(name)) {
+      if (std::string(name) != "./cap.pos") {
+        EXPECT_FALSE(fs::exists(path));
+      }
+    } else {
+      const std::string text = read_file(path);
+      ASSERT_GE(text.size(), std::string(tail).size());
+      EXPECT_EQ(text.substr(text.size() - std::string(tail).size()), tail);
+    }
+  }
+  EXPECT_EQ(lines.size(), 2u + reported("p.gpx") + reported("r.svg") + reported("./cap.pos"));
+  // Nothing is left under a temporary name either.
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

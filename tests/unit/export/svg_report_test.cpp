@@ -137,6 +137,49 @@ TEST(SvgReport, TheRadiiAndTheScaleOfAKnownScatter) {
   EXPECT_NE(document.find(">-15<"), std::string::npos);    // the outermost grid line
 }
 
+// A fault's date far off in one frame: a time that the GPX and the JSON leave out is
+// left out of the time line too, and a span of twenty years keeps a few ticks, told by
+// their dates, so that the document stays small whatever the span.
+TEST(SvgReport, TheTimeLineKeepsAFewTicksWhateverTheSpan) {
+  struct Case {
+    uint16_t year;
+    uint8_t month, day;
+    size_t samples;
+    const char* tick;  // a tick label the time line shows
+  };
+  const Case cases[] = {
+      {65535, 11, 10, 1, ">00:00<"},      // no four-digit year
+      {2025, 2, 29, 1, ">00:00<"},        // no such day
+      {1994, 13, 10, 1, ">00:00<"},       // no such month
+      {2014, 11, 10, 2, ">1997-05-19<"},  // twenty years: ticks every 1000 days
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    SvgReport report;
+    Model model;
+    model.position.year = 1994;
+    model.position.month = 11;
+    model.position.day = 10;
+    report.add(msg::Ba, model);
+    model.position.year = c.year;
+    model.position.month = c.month;
+    model.position.day = c.day;
+    report.add(msg::Ba, model);
+    EXPECT_EQ(report.sample_count(), c.samples);
+    const std::string document = report.document("span");
+    EXPECT_LT(document.size(), 50'000u);
+    const size_t timeline = document.find("<g id=\"timeline\"");
+    ASSERT_NE(timeline, std::string::npos);
+    size_t lines = 0;
+    for (size_t at = document.find("<line ", timeline); at != std::string::npos;
+         at = document.find("<line ", at + 1)) {
+      ++lines;
+    }
+    EXPECT_LT(lines, 60u);
+    EXPECT_NE(document.find(c.tick, timeline), std::string::npos);
+  }
+}
+
 // A report of nothing still renders, and says that the capture held nothing.
 TEST(SvgReport, AnEmptyCaptureRendersItsFrames) {
   SvgReport report;
