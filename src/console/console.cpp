@@ -61,8 +61,8 @@ bool Console::quit_requested() {
 
 void Console::wait_seconds(int n) {
   render();
-  const int64_t target = platform_.clock.calendar_seconds() + n;
-  while (platform_.clock.calendar_seconds() < target) {
+  const Clock::SecondsWait wait = platform_.clock.begin_seconds_wait(n);
+  while (!platform_.clock.seconds_wait_over(wait)) {
     if (quit_requested()) return;
     platform_.clock.wait_readable({}, 50);
   }

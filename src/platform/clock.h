@@ -27,10 +27,28 @@ class Clock {
   // time-out passes. Returns true when a descriptor is readable.
   virtual bool wait_readable(std::initializer_list<int> fds, int timeout_ms) = 0;
 
-  // Returns when the calendar clock, read in whole seconds, has advanced by n.
+  // The seconds that the programs wait out (the receiver start-up's, a notice's) end
+  // when the calendar clock, read in whole seconds, has advanced by n; with a second
+  // length set for tests, after n such lengths of the monotonic clock.
+  struct SecondsWait {
+    int64_t until = 0;  // calendar seconds, or monotonic microseconds
+  };
+  SecondsWait begin_seconds_wait(int n);
+  bool seconds_wait_over(const SecondsWait& wait);
+  // Returns when a wait of n seconds is over.
   void wait_seconds(int n);
+  void set_test_second_ms(int ms) { test_second_ms_ = ms; }
+
+ private:
+  int test_second_ms_ = 0;  // 0: the calendar's seconds
 };
 
+// The variable that shortens the seconds waited out, for tests only: the length of one
+// such second in milliseconds (1 to 1000).
+inline constexpr const char* kTestSecondVariable = "RXCONSOLE_TEST_SECOND_MS";
+
+// The system's clocks; RXCONSOLE_TEST_SECOND_MS, when set to a length it takes, is the
+// length of the seconds waited out.
 std::unique_ptr<Clock> make_system_clock();
 
 }  // namespace rx

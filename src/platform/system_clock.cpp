@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -72,7 +73,15 @@ class SystemClock final : public Clock {
 }  // namespace
 
 std::unique_ptr<Clock> make_system_clock() {
-  return std::make_unique<SystemClock>();
+  auto clock = std::make_unique<SystemClock>();
+  if (const char* given = std::getenv(kTestSecondVariable)) {
+    char* end = nullptr;
+    const long ms = std::strtol(given, &end, 10);
+    if (end != given && *end == '\0' && ms >= 1 && ms <= 1000) {
+      clock->set_test_second_ms(static_cast<int>(ms));
+    }
+  }
+  return clock;
 }
 
 }  // namespace rx

@@ -308,7 +308,7 @@ void ConsoleSession::start(const SessionOptions& options) {
     if (name == "TERM" || name == "LINES" || name == "COLUMNS" || name == "RXCONSOLE_COM1" ||
         name == "RXCONSOLE_COM2" || name == "ASAN_OPTIONS" || name == "UBSAN_OPTIONS" ||
         name == "LANG" || name == "LC_ALL" || name == "COMSPEC" || name == "XDG_STATE_HOME" ||
-        name.starts_with("RXCONSOLE_PUBLISH"))
+        name.starts_with("RXCONSOLE_PUBLISH") || name == "RXCONSOLE_TEST_SECOND_MS")
       continue;
     env.emplace_back(entry);
   }
@@ -318,6 +318,10 @@ void ConsoleSession::start(const SessionOptions& options) {
   env.push_back("RXCONSOLE_COM1=" + com1);
   env.push_back("RXCONSOLE_COM2=" + com2);
   env.push_back("XDG_STATE_HOME=" + state_dir_.string());
+  // The start-up's waits (five seconds at 9600 baud, two at each rate of the scan) in
+  // quarter seconds: the bytes still go through the line at each rate, in a quarter of
+  // the time.
+  env.push_back("RXCONSOLE_TEST_SECOND_MS=250");
   env.push_back("ASAN_OPTIONS=detect_leaks=0:log_path=" + (log_dir_ / "asan").string());
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (log_dir_ / "ubsan").string());
   for (const std::string& given : options.environment) {

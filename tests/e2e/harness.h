@@ -82,7 +82,8 @@ struct SessionOptions {
   // When not 0: the program's files cannot grow past this many bytes, as on a disk that
   // fills up (a write past it falls short, then fails with "File too large").
   size_t file_size_limit = 0;
-  // Variables that replace the harness's own ("TERM=dumb").
+  // Variables that replace the harness's own ("TERM=dumb"; "RXCONSOLE_TEST_SECOND_MS="
+  // for the start-up's waits in whole seconds).
   std::vector<std::string> environment{};
   // XDG_STATE_HOME of the program (where its command history is kept); empty: a
   // directory of the session's own, so that no test touches the user's history.

@@ -174,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(E2e, StartupQuit,
 // The plain start-up: the progress line goes from 0% to 100% without the scan's steps,
 // then the receiver gets its clock (local time and date) and the two queries.
 TEST(E2eStartup, SendsClockAndQueriesToTheReceiver) {
-  ConsoleSession s;
+  // The start-up's wait in whole seconds of the calendar clock, as the receiver has it.
+  SessionOptions options;
+  options.environment = {"RXCONSOLE_TEST_SECOND_MS="};
+  ConsoleSession s(options);
   ASSERT_TRUE(s.wait_for_text(kCommandRow, kPortPrompt, 10s));
   s.type("\r");
   ASSERT_TRUE(s.wait_for_text(kCommandRow, kChannelPrompt, 5s));
@@ -273,7 +276,10 @@ class SignalEnding : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalEnding, RestoresTheTerminal) {
   const SignalCase& c = GetParam();
-  ConsoleSession s;
+  SessionOptions options;
+  // The signal comes during the start-up's five-second wait, in whole seconds.
+  if (c.stage == Stage::startup_wait) options.environment = {"RXCONSOLE_TEST_SECOND_MS="};
+  ConsoleSession s(options);
   std::string log_name;
   if (c.stage == Stage::main_loop) {
     ASSERT_NO_FATAL_FAILURE(link_up(s));

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/shell.h"
 #include "platform/signals.h"
 #include "pty_fixture.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace rx {
@@ -94,6 +96,39 @@ TEST(SystemClock, WaitReadableEndsOnInputOrTimeOutAndSkipsClosedDescriptors) {
   EXPECT_GE(clock->monotonic_microseconds() - before_us, 19'000);
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);
+}
+
+// RXCONSOLE_TEST_SECOND_MS shortens the seconds waited out to its milliseconds of the
+// monotonic clock; a value it does not take leaves the calendar's whole seconds.
+TEST(SystemClock, TheTestSecondLengthShortensTheSecondsWaitedOut) {
+  struct Case {
+    const char* value;
+    int64_t second_us;  // 0: whole calendar seconds
+  };
+  for (const Case& c :
+       {Case{"250", 250'000}, Case{"1", 1'000}, Case{"1000", 1'000'000}, Case{nullptr, 0},
+        Case{"", 0}, Case{"0", 0}, Case{"1001", 0}, Case{"25x", 0}, Case{"-5", 0}}) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    testing::ScopedEnv env(kTestSecondVariable, c.value);
+    std::unique_ptr<Clock> clock = make_system_clock();
+    const int64_t before_us = clock->monotonic_microseconds();
+    const int64_t before_s = clock->calendar_seconds();
+    const Clock::SecondsWait wait = clock->begin_seconds_wait(3);
+    if (c.second_us > 0) {
+      EXPECT_GE(wait.until, before_us + 3 * c.second_us);
+      EXPECT_LE(wait.until, clock->monotonic_microseconds() + 3 * c.second_us);
+    } else {
+      EXPECT_GE(wait.until, before_s + 3);
+      EXPECT_LE(wait.until, clock->calendar_seconds() + 3);
+      EXPECT_FALSE(clock->seconds_wait_over(wait));
+    }
+  }
+  // A short second is waited out in full, and no longer than about that.
+  testing::ScopedEnv env(kTestSecondVariable, "20");
+  std::unique_ptr<Clock> clock = make_system_clock();
+  const int64_t start = clock->monotonic_microseconds();
+  clock->wait_seconds(2);
+  EXPECT_GE(clock->monotonic_microseconds() - start, 40'000);
 }
 
 TEST(QuitSignals, ASignalIsNotedAndEndsAWaitAtOnce) {
