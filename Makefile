@@ -1,4 +1,5 @@
-# Thin wrapper over CMake: `make`, `make test`, `make demo`, `make fuzz FUZZ_SECONDS=N`.
+# Thin wrapper over CMake: `make`, `make test`, `make demo`, `make fuzz FUZZ_SECONDS=N`,
+# `make install PREFIX=... DESTDIR=...`, `make uninstall`, `make deb`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 TEST_BUILD := build/sanitize
@@ -9,7 +10,10 @@ FUZZ_TARGETS := serial command default_data run_file
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
   -fno-omit-frame-pointer
 
-.PHONY: all test fuzz demo bench clean setup format
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all test fuzz demo bench clean setup format install uninstall deb
 
 all: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -33,6 +37,24 @@ bench: all
 	@$(BUILD)/rx_playback_bench
 	@$(BUILD)/rx_bench
 	@$(BUILD)/rxlog_speed
+
+# The programs, man pages, completion, schema, service unit and examples under
+# $(DESTDIR)$(PREFIX); build/install_manifest.txt lists what went where, for uninstall.
+install: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target install
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || \
+	  { echo "uninstall: nothing installed from $(BUILD) (no install_manifest.txt)" >&2; exit 1; }
+	@xargs -d '\n' rm -fv -- < $(BUILD)/install_manifest.txt
+	@rm -f $(BUILD)/install_manifest.txt
+
+# A Debian package (debhelper), checked by lintian: build/deb/rxconsole_VERSION_ARCH.deb.
+deb: setup
+	@scripts/make_deb.sh $(BUILD)/deb
 
 setup:
 	@scripts/setup.sh

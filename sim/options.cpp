@@ -13,6 +13,17 @@ bool parse_number(std::string_view text, long& value) {
 
 }  // namespace
 
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "usage: rxsim [--channels 6|8] [--link-unit] [--noise] [--corrupt N] [--silent] [--nmea]\n"
+      "             [--seed N] [--verbose] [DEVICE]\n"
+      "Simulates a GPS receiver speaking the binary frame protocol. Without DEVICE it opens a\n"
+      "pseudo-terminal and prints its device path as the first line; with DEVICE (a serial\n"
+      "line) it speaks there at 9600 baud, 8-N-1. It runs until SIGINT or SIGTERM.\n",
+      out);
+  print_usage_rows(out, kOptionRows, 18);
+}
+
 bool parse_options(std::span<const std::string_view> args, Options& options, std::string& error) {
   options = Options{};
   for (size_t i = 0; i < args.size(); ++i) {
@@ -29,6 +40,10 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       return true;
     };
     long n = 0;
+    if (a == "--version") {
+      options.version = true;
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       options.help = true;
     } else if (a == "--channels") {

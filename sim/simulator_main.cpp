@@ -34,12 +34,16 @@ int simulator_main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
-    std::fprintf(stderr, "rxsim: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()),
-                 kUsage.data());
+    std::fprintf(stderr, "rxsim: %s\n", error.c_str());
+    print_usage(stderr);
     return 2;
   }
+  if (options.version) {
+    std::printf("rxsim %s\n", RX_VERSION);
+    return 0;
+  }
   if (options.help) {
-    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    print_usage(stdout);
     return 0;
   }
 

@@ -11,41 +11,53 @@ namespace {
 #define RX_VERSION "unknown"
 #endif
 
+constexpr UsageRow kOptions[] = {
+    {"-h, --help", "prints this text and ends"},
+    {"--version", "prints the program's name and version and ends"},
+};
+
+constexpr UsageRow kEnvironment[] = {
+    {"RXCONSOLE_COM1",
+     "device of COM1 (default /dev/ttyS0), or a serial port on the network: "
+     "tcp://HOST:PORT (raw), rfc2217://HOST:PORT (with line settings, e.g. "
+     "ser2net)"},
+    {"RXCONSOLE_COM2", "device of COM2 (default /dev/ttyS1), named as COM1"},
+    {"COMSPEC, SHELL", "command processor of the dos command (default /bin/sh)"},
+    {"RXCONSOLE_PUBLISH",
+     "mqtt://HOST[:PORT]/PREFIX (or mqtts://): publish every decoded "
+     "message as JSON on PREFIX/ID; pub shows how it goes"},
+    {"RXCONSOLE_PUBLISH_USER, RXCONSOLE_PUBLISH_PASSWORD",
+     "the broker's login; the password is never shown and is taken out of the environment"},
+    {"RXCONSOLE_PUBLISH_CAFILE", "mqtts: authorities to trust (default the system's)"},
+    {"XDG_STATE_HOME",
+     "the command history is kept in XDG_STATE_HOME/rxconsole/history "
+     "(default ~/.local/state/rxconsole/history)"},
+};
+
+constexpr UsageRow kKeys[] = {
+    {"F1", "visible satellites"},
+    {"F2", "DOP table"},
+    {"F3", "almanac status"},
+    {"F4", "almanac data"},
+    {"F5", "ephemeris"},
+    {"F6", "ranges"},
+    {"F7", "corrections"},
+    {"F8", "self-test"},
+    {"F9", "alert planning"},
+    {"F10", "event mark"},
+    {"Shift+F1", "extension data"},
+    {"Ctrl+F1", "beacon status"},
+    {"Ctrl+F2", "beacon directory"},
+    {"Ctrl+F3", "navigation"},
+    {"Ctrl+F4, Ctrl+F5", "channel control logic"},
+    {"Ctrl+F6", "sky plot"},
+    {"Ctrl+F7", "track of the last 500 fixes"},
+    {"Esc then 1..9 or 0", "F1..F10, for terminals that keep those keys"},
+};
+
 void print_usage(const Edition& edition, std::FILE* out) {
   const bool full = edition.eight_channel;
-  std::fprintf(out,
-               "Usage: %s [--help] [--version]\n"
-               "\n"
-               "%s"
-               "\n"
-               "Environment:\n"
-               "  RXCONSOLE_COM1   device of COM1 (default /dev/ttyS0)\n"
-               "  RXCONSOLE_COM2   device of COM2 (default /dev/ttyS1)\n"
-               "                   or a serial port on the network: tcp://HOST:PORT (raw),\n"
-               "                   rfc2217://HOST:PORT (with line settings, e.g. ser2net)\n"
-               "  COMSPEC, SHELL   command processor of the dos command (default /bin/sh)\n"
-               "  RXCONSOLE_PUBLISH  mqtt://HOST[:PORT]/PREFIX (or mqtts://): publish every\n"
-               "                   decoded message as JSON on PREFIX/ID; pub shows how it goes\n"
-               "  RXCONSOLE_PUBLISH_USER, RXCONSOLE_PUBLISH_PASSWORD  the broker's login\n"
-               "  RXCONSOLE_PUBLISH_CAFILE  mqtts: authorities to trust (default the system's)\n"
-               "\n"
-               "Keys:\n"
-               "  F1 visible satellites   F2 DOP table        F3 almanac status\n"
-               "  F4 almanac data         F5 ephemeris        F6 ranges\n"
-               "  F7 corrections          F8 self-test        F9 alert planning\n"
-               "  F10 event mark          Shift+F1 extension data\n"
-               "  Ctrl+F1 beacon status   Ctrl+F2 beacon directory\n"
-               "  Ctrl+F3 navigation      Ctrl+F4, Ctrl+F5 channel control logic\n"
-               "  Ctrl+F6 sky plot        Ctrl+F7 track of the last 500 fixes\n"
-               "  Esc then 1..9 or 0: F1..F10, for terminals that keep those keys\n"
-               "\n"
-               "Commands are typed at \"Enter Command: \" and sent with Enter, for example\n"
-               "mask 10, pos 1, record pos, run FILE; a line beginning with @@ is sent as\n"
-               "a hexadecimal frame. help shows the keys and keywords in the right pane.\n"
-               "Up and Down bring back earlier lines (kept in $XDG_STATE_HOME/rxconsole/\n"
-               "history, by default ~/.local/state/rxconsole/history); Left, Right, Home,\n"
-               "End, Delete, Backspace and Ctrl-U edit the line. quit ends the console and\n"
-               "saves the reference point in GPS_DFLT.DTA.\n",
+  std::fprintf(out, "Usage: %s [--help] [--version]\n\n%s\nOptions:\n",
                edition.receiver.program_name,
                full
                    ? "An operator's console for GPS receivers with 6 or 8 tracking channels and\n"
@@ -57,9 +69,33 @@ void print_usage(const Edition& edition, std::FILE* out) {
                      "serial port, in a terminal of at least 80 x 25 characters. It asks for\n"
                      "the port (Enter for COM1, 2 for COM2, q to quit), brings the receiver\n"
                      "into its binary protocol at 9600 baud and shows its answers.\n");
+  print_usage_rows(out, kOptions, 19);
+  std::fputs("\nEnvironment:\n", out);
+  print_usage_rows(out, kEnvironment, 19);
+  std::fputs("\nKeys:\n", out);
+  print_usage_rows(out, kKeys, 0);
+  std::fputs(
+      "\n"
+      "Commands are typed at \"Enter Command: \" and sent with Enter, for example\n"
+      "mask 10, pos 1, record pos, run FILE; a line beginning with @@ is sent as\n"
+      "a hexadecimal frame. help shows the keys and keywords in the right pane.\n"
+      "Up and Down bring back earlier lines; Left, Right, Home, End, Delete,\n"
+      "Backspace and Ctrl-U edit the line. quit ends the console and saves the\n"
+      "reference point in GPS_DFLT.DTA.\n",
+      out);
 }
 
 }  // namespace
+
+std::span<const UsageRow> console_option_rows() {
+  return kOptions;
+}
+std::span<const UsageRow> console_environment_rows() {
+  return kEnvironment;
+}
+std::span<const UsageRow> console_key_rows() {
+  return kKeys;
+}
 
 CommandLine read_command_line(const Edition& edition, int argc, const char* const* argv,
                               std::FILE* out, std::FILE* err) {

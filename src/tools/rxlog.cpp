@@ -119,7 +119,7 @@ bool parse_words(std::string_view list, Options& options) {
 enum class Parse { run, done, failed };
 
 Parse parse_arguments(int argc, char** argv, Options& options) {
-  enum { kForce = 256, kReference, kPublish };
+  enum { kForce = 256, kReference, kPublish, kVersion };
   static const option kLong[] = {
       {"record", required_argument, nullptr, 'r'},
       {"out", required_argument, nullptr, 'o'},
@@ -133,6 +133,7 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
       {"reference", required_argument, nullptr, kReference},
       {"publish", required_argument, nullptr, kPublish},
       {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   optind = 0;  // a full restart of getopt, should the program run twice in a process
@@ -198,6 +199,9 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
         break;
       case 'h':
         print_rxlog_usage(stdout);
+        return Parse::done;
+      case kVersion:
+        std::printf("%s %s\n", kProgram, RX_VERSION);
         return Parse::done;
       case ':':
         error(argv[optind - 1], "needs a value (see --help)");
@@ -533,6 +537,56 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
 
 }  // namespace
 
+namespace {
+
+constexpr UsageRow kRxlogOptions[] = {
+    {"-r, --record WORDS",
+     "write DIR/STEM.WORD for each record word, byte for byte the console's log of that "
+     "word: pos, ps8, rng, rg8, ext, et8, cor, alt, ein, alm, eph, dsp, all "
+     "(comma-separated; STEM is the capture's name without its extension, stdin for -)"},
+    {"-o, --out DIR", "directory of the logs (default: the current directory)"},
+    {"-g, --gpx FILE",
+     "a GPX 1.1 track: one segment per capture, one point per position "
+     "message (Ba, Ea, and Rn in latitude/longitude)"},
+    {"-s, --svg FILE",
+     "one self-contained SVG report of all the captures: each satellite's sky track, the "
+     "fixes' horizontal scatter around their mean with CEP50 and CEP95 and a scale bar, "
+     "satellites tracked and DOP against time"},
+    {"-j, --json[=FILE]",
+     "JSON Lines, one object per valid frame (default: standard "
+     "output; --json FILE works when FILE is not a capture)"},
+    {"-c, --channels 6|8",
+     "the receiver's channel count, as answered at the console's "
+     "channel prompt (default 6; the alt log's SVID columns)"},
+    {"-f, --format bin|all", "read every CAPTURE in this format, whatever its name"},
+    {"--reference FILE",
+     "the console's default data file whose reference point the position log's north, "
+     "east and vertical are measured from (default: GPS_DFLT.DTA in the current "
+     "directory, if any)"},
+    {"--publish URL",
+     "publish each object to an MQTT broker as the console does "
+     "(mqtt://HOST[:PORT]/PREFIX or mqtts://)"},
+    {"-q, --quiet", "no progress bar and no summary"},
+    {"--force", "replace output files that exist (refused otherwise)"},
+    {"-h, --help", "this text"},
+    {"--version", "the program's name and version"},
+};
+
+constexpr UsageRow kRxlogEnvironment[] = {
+    {"RXCONSOLE_PUBLISH_USER, RXCONSOLE_PUBLISH_PASSWORD",
+     "the broker's login for --publish; the password is never shown"},
+    {"RXCONSOLE_PUBLISH_CAFILE", "mqtts: authorities to trust (default the system's)"},
+};
+
+}  // namespace
+
+std::span<const UsageRow> rxlog_option_rows() {
+  return kRxlogOptions;
+}
+std::span<const UsageRow> rxlog_environment_rows() {
+  return kRxlogEnvironment;
+}
+
 void print_rxlog_usage(std::FILE* out) {
   std::fputs(
       "Usage: rxlog [OPTION]... CAPTURE...\n"
@@ -541,32 +595,12 @@ void print_rxlog_usage(std::FILE* out) {
       "`record bin` writes it) or an all-frames log (NAME.all, as `record all` writes\n"
       "it), told apart by the extension in any case; - reads standard input (give\n"
       "--format).\n"
-      "\n"
-      "  -r, --record WORDS   write DIR/STEM.WORD for each record word, byte for byte the\n"
-      "                       console's log of that word: pos, ps8, rng, rg8, ext, et8,\n"
-      "                       cor, alt, ein, alm, eph, dsp, all (comma-separated; STEM is\n"
-      "                       the capture's name without its extension, stdin for -)\n"
-      "  -o, --out DIR        directory of the logs (default: the current directory)\n"
-      "  -g, --gpx FILE       a GPX 1.1 track: one segment per capture, one point per\n"
-      "                       position message (Ba, Ea, and Rn in latitude/longitude)\n"
-      "  -s, --svg FILE       one self-contained SVG report of all the captures: each\n"
-      "                       satellite's sky track, the fixes' horizontal scatter around\n"
-      "                       their mean with CEP50 and CEP95 and a scale bar, satellites\n"
-      "                       tracked and DOP against time\n"
-      "  -j, --json[=FILE]    JSON Lines, one object per valid frame (default: standard\n"
-      "                       output; --json FILE works when FILE is not a capture)\n"
-      "  -c, --channels 6|8   the receiver's channel count, as answered at the console's\n"
-      "                       channel prompt (default 6; the alt log's SVID columns)\n"
-      "  -f, --format bin|all read every CAPTURE in this format, whatever its name\n"
-      "      --reference FILE the console's default data file whose reference point the\n"
-      "                       position log's north, east and vertical are measured from\n"
-      "                       (default: GPS_DFLT.DTA in the current directory, if any)\n"
-      "      --publish URL    publish each object to an MQTT broker as the console does\n"
-      "                       (mqtt://HOST[:PORT]/PREFIX or mqtts://; the login from\n"
-      "                       RXCONSOLE_PUBLISH_USER and RXCONSOLE_PUBLISH_PASSWORD)\n"
-      "  -q, --quiet          no progress bar and no summary\n"
-      "      --force          replace output files that exist (refused otherwise)\n"
-      "  -h, --help           this text\n"
+      "\n",
+      out);
+  print_usage_rows(out, kRxlogOptions, 23);
+  std::fputs("\nEnvironment:\n", out);
+  print_usage_rows(out, kRxlogEnvironment, 23);
+  std::fputs(
       "\n"
       "A progress bar shows on standard error when it is a terminal; a summary per\n"
       "capture follows (frames per identifier, bad data, first and last time). Bad data\n"
