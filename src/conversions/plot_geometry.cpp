@@ -8,10 +8,6 @@ namespace rx {
 
 namespace {
 
-constexpr double kSemiMajorAxis = 6378137.0;  // WGS-84, metres
-constexpr double kFlattening = 1.0 / 298.257223563;
-constexpr double kEccentricity2 = kFlattening * (2.0 - kFlattening);
-
 // The k-th smallest (1-based) of `values`, reordering them.
 double kth_smallest(std::span<double> values, size_t k) {
   auto nth = values.begin() + static_cast<std::ptrdiff_t>(k - 1);
@@ -26,19 +22,6 @@ size_t nearest_rank(double share, size_t n) {
 }
 
 }  // namespace
-
-EastNorth east_north_metres(double latitude, double longitude, double origin_latitude,
-                            double origin_longitude) {
-  const double sin_lat = std::sin(origin_latitude);
-  const double w = 1.0 - kEccentricity2 * sin_lat * sin_lat;
-  const double prime_vertical = kSemiMajorAxis / std::sqrt(w);
-  const double meridian = kSemiMajorAxis * (1.0 - kEccentricity2) / (w * std::sqrt(w));
-  double dlon = longitude - origin_longitude;
-  if (dlon > std::numbers::pi) dlon -= 2.0 * std::numbers::pi;
-  if (dlon < -std::numbers::pi) dlon += 2.0 * std::numbers::pi;
-  return {dlon * prime_vertical * std::cos(origin_latitude),
-          (latitude - origin_latitude) * meridian};
-}
 
 DiscPoint sky_disc_point(double azimuth_degrees, double elevation_degrees) {
   const double r = (90.0 - elevation_degrees) / 90.0;

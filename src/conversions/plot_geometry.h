@@ -1,7 +1,8 @@
 #pragma once
-// Geometry of the pictures (sky plot, track, reports): local east/north metres from
-// latitude and longitude, the polar projection of azimuth and elevation, round
-// scales and the circular error radii of a scatter. Pure functions.
+// Geometry of the pictures (sky plot, track, reports): the polar projection of azimuth
+// and elevation, round scales and the circular error radii of a scatter. Pure
+// functions. Metres east and north of a point come from the local frame of
+// conversions/geodesy.h.
 #include <span>
 
 namespace rx {
@@ -10,12 +11,6 @@ struct EastNorth {
   double east = 0.0;   // metres
   double north = 0.0;  // metres
 };
-
-// Metres east and north of `origin` on the WGS-84 ellipsoid's tangent plane there;
-// good to well under a centimetre within a few kilometres. Angles in radians; the
-// longitude difference is taken the short way round the 180-degree meridian.
-EastNorth east_north_metres(double latitude, double longitude, double origin_latitude,
-                            double origin_longitude);
 
 // A point of the sky in the unit disc: x east, y north, the zenith at the centre and
 // the horizon on the unit circle, the distance from the centre linear in the zenith

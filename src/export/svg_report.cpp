@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "conversions/geodesy.h"
 #include "conversions/plot_geometry.h"
 #include "conversions/utc_time.h"
 #include "export/xml_text.h"
@@ -151,7 +152,7 @@ void SvgReport::add(int16_t index, const Model& model) {
 }
 
 void SvgReport::add_fix(const Fix& fix) {
-  fixes_.push_back({fix.latitude, fix.longitude});
+  fixes_.push_back({fix.latitude, fix.longitude, fix.height});
 }
 
 void SvgReport::add_sample(const PositionStatus& position) {
@@ -266,27 +267,21 @@ std::string SvgReport::track_group() const {
     return out;
   }
 
-  // Offsets from the first fix, then from the mean.
-  const TimedFix& origin = fixes_.front();
+  // East and north in the local frame about the fixes' mean taken in Earth-centred
+  // coordinates, which keeps its shape round a pole and across the 180-degree meridian.
+  EcefMean sum;
+  for (const TimedFix& fix : fixes_) sum.add(ecef_of(fix.latitude, fix.longitude, fix.height));
+  const LocalFrame frame(sum.mean());
   std::vector<EastNorth> offsets;
   offsets.reserve(fixes_.size());
-  EastNorth sum;
-  for (const TimedFix& fix : fixes_) {
-    offsets.push_back(
-        east_north_metres(fix.latitude, fix.longitude, origin.latitude, origin.longitude));
-    sum.east += offsets.back().east;
-    sum.north += offsets.back().north;
-  }
-  const double n = static_cast<double>(offsets.size());
-  const EastNorth mean{sum.east / n, sum.north / n};
   std::vector<double> distances;
-  distances.reserve(offsets.size());
+  distances.reserve(fixes_.size());
   double widest = 0;
-  for (EastNorth& o : offsets) {
-    o.east -= mean.east;
-    o.north -= mean.north;
-    widest = std::max({widest, std::fabs(o.east), std::fabs(o.north)});
-    distances.push_back(std::hypot(o.east, o.north));
+  for (const TimedFix& fix : fixes_) {
+    const Enu enu = frame.enu_of(ecef_of(fix.latitude, fix.longitude, fix.height));
+    offsets.push_back({enu.east, enu.north});
+    widest = std::max({widest, std::fabs(enu.east), std::fabs(enu.north)});
+    distances.push_back(std::hypot(enu.east, enu.north));
   }
   const CircularErrors errors = circular_errors(distances);
   // Grid lines every `step` metres, three or four of them either side of the mean.
@@ -320,10 +315,10 @@ std::string SvgReport::track_group() const {
          "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\"");
 
   if (reference_is_set(reference_)) {
-    const EastNorth r = east_north_metres(reference_.ref_latitude, reference_.ref_longitude,
-                                          origin.latitude, origin.longitude);
-    const double rx = x_of(r.east - mean.east);
-    const double ry = y_of(r.north - mean.north);
+    const Enu r = frame.enu_of(
+        ecef_of(reference_.ref_latitude, reference_.ref_longitude, reference_.ref_height));
+    const double rx = x_of(r.east);
+    const double ry = y_of(r.north);
     if (std::fabs(rx - cx) <= half && std::fabs(ry - cy) <= half) {
       line(out, rx - 5, ry - 5, rx + 5, ry + 5, "stroke=\"#9467bd\" stroke-width=\"2\"");
       line(out, rx - 5, ry + 5, rx + 5, ry - 5, "stroke=\"#9467bd\" stroke-width=\"2\"");
@@ -341,6 +336,8 @@ std::string SvgReport::track_group() const {
   text(out, legend_x, 60, "CEP95 " + metres_text(errors.cep95),
        "font-size=\"12\" fill=\"#ff7f0e\"");
   text(out, legend_x, 76, std::to_string(fixes_.size()) + " fixes", "font-size=\"12\"");
+  circle(out, legend_x + 4, 88, 3.5, "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\"");
+  text(out, legend_x + 12, 92, "the newest fix", "font-size=\"12\"");
 
   // The scale bar: one grid step.
   const double bar_y = kPanel - 12;
@@ -352,15 +349,8 @@ std::string SvgReport::track_group() const {
   text(out, bar_x + bar + 6, bar_y + 4, metres_text(step), "font-size=\"12\"");
 
   // Where the mean is.
-  double mean_lat = 0, mean_lon = 0;
-  {
-    // The mean's latitude and longitude from its offset from the first fix.
-    const EastNorth one_degree = east_north_metres(origin.latitude + std::numbers::pi / 180,
-                                                   origin.longitude + std::numbers::pi / 180,
-                                                   origin.latitude, origin.longitude);
-    mean_lat = origin.latitude * 180 / std::numbers::pi + mean.north / one_degree.north;
-    mean_lon = origin.longitude * 180 / std::numbers::pi + mean.east / one_degree.east;
-  }
+  const double mean_lat = frame.geodetic().latitude * 180 / std::numbers::pi;
+  const double mean_lon = frame.geodetic().longitude * 180 / std::numbers::pi;
   text(out, kPanel - 12, kPanel - 8,
        "mean " + num(std::fabs(mean_lat), 6) + (mean_lat < 0 ? "\xC2\xB0S " : "\xC2\xB0N ") +
            num(std::fabs(mean_lon), 6) +

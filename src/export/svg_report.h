@@ -36,6 +36,7 @@ class SvgReport {
  private:
   struct TimedFix {
     double latitude, longitude;  // radians
+    double height;               // metres above the ellipsoid
   };
   struct Sample {
     double time;  // seconds since 1970, UTC

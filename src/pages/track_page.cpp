@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "conversions/geodesy.h"
 #include "pages/page_frame.h"
 #include "platform/text_cell.h"
 
@@ -95,26 +96,23 @@ void make_track_view(const FixHistory& fixes, int half_columns, int half_rows, T
   view.has_reference = false;
   if (view.count == 0) return;
 
-  // Offsets from the oldest fix first, then from their mean: the tangent plane of a
-  // point among the fixes keeps the sums small.
-  const Fix& origin = fixes.at(0);
-  EastNorth sum;
+  // East and north in the local frame about the fixes' mean taken in Earth-centred
+  // coordinates: round a pole or across the 180-degree meridian the scatter keeps its
+  // shape, where a grid of latitude and longitude would tear it apart.
+  EcefMean sum;
   for (size_t i = 0; i < view.count; ++i) {
     const Fix& fix = fixes.at(i);
-    view.offsets[i] =
-        east_north_metres(fix.latitude, fix.longitude, origin.latitude, origin.longitude);
-    sum.east += view.offsets[i].east;
-    sum.north += view.offsets[i].north;
+    sum.add(ecef_of(fix.latitude, fix.longitude, fix.height));
   }
-  const EastNorth mean{sum.east / static_cast<double>(view.count),
-                       sum.north / static_cast<double>(view.count)};
+  const LocalFrame frame(sum.mean());
   double widest_east = 0.0;
   double widest_north = 0.0;
   std::array<double, FixHistory::kCapacity> distances;
   for (size_t i = 0; i < view.count; ++i) {
+    const Fix& fix = fixes.at(i);
+    const Enu enu = frame.enu_of(ecef_of(fix.latitude, fix.longitude, fix.height));
     EastNorth& offset = view.offsets[i];
-    offset.east -= mean.east;
-    offset.north -= mean.north;
+    offset = {enu.east, enu.north};
     widest_east = std::max(widest_east, std::fabs(offset.east));
     widest_north = std::max(widest_north, std::fabs(offset.north));
     distances[i] = std::hypot(offset.east, offset.north);
@@ -126,10 +124,9 @@ void make_track_view(const FixHistory& fixes, int half_columns, int half_rows, T
 
   if (reference_is_set(fixes.reference)) {
     view.has_reference = true;
-    const EastNorth r =
-        east_north_metres(fixes.reference.ref_latitude, fixes.reference.ref_longitude,
-                          origin.latitude, origin.longitude);
-    view.reference = {r.east - mean.east, r.north - mean.north};
+    const Enu r = frame.enu_of(ecef_of(fixes.reference.ref_latitude, fixes.reference.ref_longitude,
+                                       fixes.reference.ref_height));
+    view.reference = {r.east, r.north};
   }
 }
 

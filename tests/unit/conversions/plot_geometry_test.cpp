@@ -1,4 +1,4 @@
-// The geometry of the pictures: local metres, the sky disc, round scales, error radii.
+// The geometry of the pictures: the sky disc, round scales, error radii.
 #include "conversions/plot_geometry.h"
 
 #include <gtest/gtest.h>
@@ -11,38 +11,6 @@ namespace rx {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-
-double radians(double degrees) {
-  return degrees * kRadiansPerDegree;
-}
-
-// One second of arc at 47.5 degrees north on WGS-84: 30.8835 m of latitude, 20.9288 m
-// of longitude (from the meridian and prime-vertical radii of curvature there).
-TEST(EastNorthMetres, ASecondOfArcInEachDirection) {
-  const double lat = radians(47.5);
-  const double lon = radians(8.5);
-  const double second = radians(1.0 / 3600.0);
-  const EastNorth north = east_north_metres(lat + second, lon, lat, lon);
-  EXPECT_NEAR(north.north, 30.8835, 0.0005);
-  EXPECT_NEAR(north.east, 0.0, 1e-9);
-  const EastNorth west = east_north_metres(lat, lon - second, lat, lon);
-  EXPECT_NEAR(west.east, -20.9288, 0.0005);
-  EXPECT_NEAR(west.north, 0.0, 1e-9);
-  const EastNorth same = east_north_metres(lat, lon, lat, lon);
-  EXPECT_EQ(same.east, 0.0);
-  EXPECT_EQ(same.north, 0.0);
-}
-
-// Across the 180-degree meridian a point a little west of the origin is west of it.
-TEST(EastNorthMetres, TakesTheShortWayRoundTheDateLine) {
-  const double lat = radians(-17.0);
-  const EastNorth e = east_north_metres(lat, radians(-179.9999), lat, radians(179.9999));
-  EXPECT_GT(e.east, 0.0);
-  EXPECT_LT(e.east, 25.0);
-  const EastNorth w = east_north_metres(lat, radians(179.9999), lat, radians(-179.9999));
-  EXPECT_LT(w.east, 0.0);
-  EXPECT_GT(w.east, -25.0);
-}
 
 TEST(SkyDiscPoint, ZenithAtTheCentreHorizonOnTheUnitCircleNorthUpEastRight) {
   struct Case {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,26 @@ TEST(SvgReport, TheTimeLineKeepsAFewTicksWhateverTheSpan) {
     EXPECT_LT(lines, 60u);
     EXPECT_NE(document.find(c.tick, timeline), std::string::npos);
   }
+}
+
+// A ring of 1.54 m round the North Pole: both radii are 1.54 m, as anywhere else; the
+// legend names the ring that marks the newest fix.
+TEST(SvgReport, TheRadiiRoundAPoleAndTheLegendOfTheNewestFix) {
+  SvgReport report;
+  Model model;
+  for (int k = 0; k < 8; ++k) {
+    Fix fix;
+    // 1.54 m from the pole (radius of curvature there a^2/b = 6399593.6 m).
+    fix.latitude = std::numbers::pi / 2 - 1.54 / 6399593.6;
+    fix.longitude = (45.0 * k - 180) * std::numbers::pi / 180;
+    model.fixes.add(fix);
+    report.add(msg::Ba, model);
+  }
+  const std::string document = report.document("pole");
+  EXPECT_NE(document.find(">CEP50 1.5 m<"), std::string::npos);
+  EXPECT_NE(document.find(">CEP95 1.5 m<"), std::string::npos);
+  EXPECT_NE(document.find(">mean 90.000000\xC2\xB0N "), std::string::npos);
+  EXPECT_NE(document.find(">the newest fix<"), std::string::npos);
 }
 
 // A report of nothing still renders, and says that the capture held nothing.

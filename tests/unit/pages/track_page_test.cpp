@@ -94,6 +94,65 @@ TEST(TrackView, OneFixOrManyInOnePlaceGetTheSmallestScale) {
   EXPECT_NEAR(view.offsets[30].east, 0.0, 1e-6);
 }
 
+Fix fix_at_degrees(double latitude, double longitude) {
+  Fix fix;
+  fix.latitude = latitude * std::numbers::pi / 180.0;
+  fix.longitude = longitude * std::numbers::pi / 180.0;
+  fix.message = msg::Ba;
+  return fix;
+}
+
+// Round a pole and across the 180-degree meridian the plot keeps the scatter's shape:
+// a ring of 100 m round the North Pole is a ring with both radii 100 m, a line of 1 km
+// through the pole one straight line, and fixes either side of the meridian of 180
+// degrees a few metres apart.
+TEST(TrackView, KeepsItsShapeRoundThePoleAndAcrossTheDateLine) {
+  // 0.000899 degrees from the pole: 100.41 m.
+  constexpr double kRing = 100.41;
+  FixHistory ring;
+  for (int k = 0; k < 8; ++k) ring.add(fix_at_degrees(90 - 0.000899, -180 + 45.0 * k));
+  TrackView view;
+  make_track_view(ring, 19, 7, view);
+  ASSERT_EQ(view.count, 8u);
+  for (size_t i = 0; i < view.count; ++i) {
+    EXPECT_NEAR(std::hypot(view.offsets[i].east, view.offsets[i].north), kRing, 0.01) << i;
+  }
+  EXPECT_NEAR(view.errors.cep50, kRing, 0.01);
+  EXPECT_NEAR(view.errors.cep95, kRing, 0.01);
+  EXPECT_DOUBLE_EQ(view.metres_per_column, 10.0);  // 100 m over 7 rows of 2 columns
+
+  // Along the meridian of 180 degrees up to the pole, and on down that of 0 degrees.
+  FixHistory line;
+  for (int k = -5; k <= 5; ++k) {
+    line.add(fix_at_degrees(90 - 0.000899 * std::abs(k), k < 0 ? 180.0 : 0.0));
+  }
+  make_track_view(line, 19, 7, view);
+  const EastNorth first = view.offsets[0];
+  const EastNorth last = view.offsets[10];
+  const double length = std::hypot(last.east - first.east, last.north - first.north);
+  EXPECT_NEAR(length, 10 * kRing, 0.1);
+  for (size_t i = 0; i < view.count; ++i) {
+    const EastNorth& p = view.offsets[i];
+    // The distance from the line through the two ends.
+    const double off_line = ((last.east - first.east) * (p.north - first.north) -
+                             (last.north - first.north) * (p.east - first.east)) /
+                            length;
+    EXPECT_NEAR(off_line, 0.0, 0.01) << i;
+  }
+
+  // 0.0002 degrees of longitude at 17 degrees south is 21.30 m.
+  FixHistory date_line;
+  for (int k = 0; k < 6; ++k) date_line.add(fix_at_degrees(-17.0, k % 2 ? 179.9999 : -179.9999));
+  make_track_view(date_line, 19, 7, view);
+  for (size_t i = 0; i < view.count; ++i) {
+    EXPECT_NEAR(std::fabs(view.offsets[i].east), 10.65, 0.01) << i;
+    EXPECT_NEAR(view.offsets[i].north, 0.0, 0.01) << i;
+    EXPECT_EQ(view.offsets[i].east > 0, i % 2 == 0) << i;  // -179.9999 is the east side
+  }
+  EXPECT_NEAR(view.errors.cep95, 10.65, 0.01);
+  EXPECT_DOUBLE_EQ(view.metres_per_column, 1.0);
+}
+
 TEST(TrackPage, ASpiralWithTheReferencePoint) {
   PageFixture f;
   spiral(f.model.fixes, 60);
@@ -164,8 +223,10 @@ TEST(TrackPage, WideSpreadsAreToldInKilometres) {
   f.model.fixes.add(fix_at(-90000.0, 30000.0));
   f.model.fixes.add(fix_at(95000.0, -40000.0));
   show_track_page(f.context);
-  EXPECT_EQ(pane_text(f.screen, 16), "X +92.0 km E  -35.0 km N        2 fixes");
-  EXPECT_EQ(pane_text(f.screen, 17), "5 km per column  CEP50 98.5  CEP95 98.5");
+  // East and north about the mean, not on a grid of latitude and longitude: the two
+  // fixes 185 km apart east to west at 47.8 and 47.1 degrees north.
+  EXPECT_EQ(pane_text(f.screen, 16), "X +92.6 km E  -35.0 km N        2 fixes");
+  EXPECT_EQ(pane_text(f.screen, 17), "5 km per column  CEP50 99.0  CEP95 99.0");
 
   // Most fixes close together and a few far off: a scale in kilometres, the radii in
   // metres, said so.
