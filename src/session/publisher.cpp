@@ -41,10 +41,7 @@ void MessagePublisher::publish(int16_t index, std::span<const uint8_t> frame, co
   if (frame.size() < 4) return;
   message_topic_[message_topic_.size() - 2] = static_cast<char>(frame[2]);
   message_topic_[message_topic_.size() - 1] = static_cast<char>(frame[3]);
-  // Text that is not UTF-8 (a name field of the receiver) is written as replacement
-  // characters rather than refusing the whole object.
-  const std::string text =
-      message_json(index, frame, model).dump(-1, ' ', false, JsonObject::error_handler_t::replace);
+  const std::string_view text = write_message_json(json_, index, frame, model);
   client_->publish(message_topic_, text, false);
   if (is_position(index)) client_->publish(position_topic_, text, true);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/json_writer.h"
 #include "model/model.h"
 #include "platform/mqtt_client.h"
 
@@ -39,6 +40,7 @@ class MessagePublisher {
   std::unique_ptr<MqttClient> client_;
   std::string message_topic_;  // PREFIX/ and two letters, rewritten for each message
   std::string position_topic_;
+  JsonWriter json_;  // one buffer for every object
 };
 
 // Whether publishing was asked for, and what came of it.

@@ -254,7 +254,7 @@ class Exports : public FrameObserver {
     if (gpx != nullptr && gpx_point(index, model, point_) && !gpx->add(point_)) ++gpx_left_out;
     if (svg != nullptr) svg->add(index, model);
     if (json != nullptr && json_error == 0) {
-      const std::string line = message_json(index, frame, model).dump();
+      const std::string_view line = write_message_json(json_writer_, index, frame, model);
       errno = 0;
       if (std::fwrite(line.data(), 1, line.size(), json) != line.size() ||
           std::fputc('\n', json) == EOF) {
@@ -274,6 +274,7 @@ class Exports : public FrameObserver {
 
  private:
   GpxPoint point_;
+  JsonWriter json_writer_;
 };
 
 // The line of the progress bar in `width` columns, which it never reaches, so that

@@ -82,14 +82,38 @@ TEST(MessageJson, TheLinkUnitsSolutionInItsCoordinateSystem) {
   EXPECT_EQ(o["channels"][5]["ch_stat"], 0x90);
   EXPECT_FALSE(o.contains("payload"));
 
-  // UTM: northing and easting in hundredths of a metre, no latitude.
-  model.link_unit.coordinate_system = 2;
-  const Bytes utm = unit_solution_payload(526080317, 46214919);
-  test::decode(model, "Rw", utm);
-  o = message_json(msg::Rw, test::frame("Rw", utm), model);
-  EXPECT_FALSE(o.contains("lat_deg"));
-  EXPECT_DOUBLE_EQ(o["coord_1"].get<double>(), 5260803.17);
-  EXPECT_DOUBLE_EQ(o["coord_2"].get<double>(), 462149.19);
+  EXPECT_EQ(o["coordinate_system"], "geodetic");
+  EXPECT_EQ(o["coordinate_system_code"], 0);
+
+  // The other systems: northing and easting (or X and Y) in the system's unit, from
+  // counts of hundredths, and the height under one name whatever the system.
+  struct Case {
+    uint8_t system;
+    const char* text;
+    const char* first;
+    const char* second;
+    const char* height;
+  };
+  const Case cases[] = {
+      {1, "local meters", "northing_m", "easting_m", "height_m"},
+      {2, "local feet", "northing_ft", "easting_ft", "height_ft"},
+      {3, "UTM", "northing_m", "easting_m", "height_m"},
+      {4, "SPCS27(NAD27)", "northing_ft", "easting_ft", "height_ft"},
+      {5, "ECEF", "x_m", "y_m", "z_m"},
+      {6, "SPCS83(NAD83)", "northing_ft", "easting_ft", "height_ft"},
+  };
+  for (const Case& c : cases) {
+    model.link_unit.coordinate_system = c.system;
+    const Bytes grid = unit_solution_payload(526080317, 46214919);
+    test::decode(model, "Rw", grid);
+    o = message_json(msg::Rw, test::frame("Rw", grid), model);
+    EXPECT_FALSE(o.contains("lat_deg")) << c.text;
+    EXPECT_EQ(o["coordinate_system"], c.text);
+    EXPECT_EQ(o["coordinate_system_code"], c.system);
+    EXPECT_DOUBLE_EQ(o[c.first].get<double>(), 5260803.17) << c.text;
+    EXPECT_DOUBLE_EQ(o[c.second].get<double>(), 462149.19) << c.text;
+    EXPECT_DOUBLE_EQ(o[c.height].get<double>(), 450.0) << c.text;
+  }
 }
 
 TEST(MessageJson, ParameterAnswersCarryTheirSettingAndOthersTheirPayload) {
@@ -97,11 +121,11 @@ TEST(MessageJson, ParameterAnswersCarryTheirSettingAndOthersTheirPayload) {
   test::decode(model, "Ag", Bytes{15});
   const std::vector<uint8_t> mask = test::frame("Ag", Bytes{15});
   EXPECT_EQ(message_json(msg::Ag, mask, model).dump(), R"({"id":"Ag","mask_angle_deg":15})");
-  // A message without named fields of its own: its payload in hex.
-  const Bytes payload = test::filled_payload(msg::Tc, 0x0A);
-  const std::vector<uint8_t> frame = test::frame("Tc", payload);
-  const JsonObject o = message_json(msg::Tc, frame, model);
-  EXPECT_EQ(o["id"], "Tc");
+  // A message whose layout the console does not know: its payload in hex.
+  const Bytes payload = test::filled_payload(msg::Bl, 0x0A);
+  const std::vector<uint8_t> frame = test::frame("Bl", payload);
+  const JsonObject o = message_json(msg::Bl, frame, model);
+  EXPECT_EQ(o["id"], "Bl");
   std::string hex;
   for (size_t i = 0; i < payload.size(); ++i) hex += "0a";
   EXPECT_EQ(o["payload"], hex);

@@ -28,12 +28,14 @@ std::string id_of(int16_t index) {
 
 TEST(MessageJsonRows, OneFrameOfEveryMessageMatchesTheGoldenLines) {
   Model model;
+  JsonWriter writer;
   std::string lines;
   for (int16_t index = 0; index < kMessageCount; ++index) {
     const std::string id = id_of(index);
     const Bytes payload = varied_payload(index);
     test::decode(model, id.c_str(), payload);
-    lines += message_json(index, test::frame(id.c_str(), payload), model).dump() + "\n";
+    lines += write_message_json(writer, index, test::frame(id.c_str(), payload), model);
+    lines += "\n";
   }
   testing::expect_golden_file("export/every_message.jsonl", lines);
 }
