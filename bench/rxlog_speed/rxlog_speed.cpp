@@ -1,7 +1,7 @@
 // rxlog's speed on a day's capture (Ba, Bb, Bg and Bk every second: 345,600 frames)
-// with --record pos, against the floor of a bare loop that only splits the same file
-// into frames (table length, checksum, CR LF). Both run side by side; the best of a few
-// runs of each is printed with the ratio.
+// with --record pos and with --json, against the floor of a bare loop that only splits the same
+// file into frames (table length, checksum, CR LF). Both run side by side; the best of a few runs
+// of each is printed with the ratio.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +78,15 @@ int main() {
                           dir.string(), capture.string()});
   });
   const uintmax_t log_size = fs::file_size(dir / "94111001.pos");
+  const fs::path json = dir / "94111001.jsonl";
+  int json_status = 0;
+  const double json_s = best_seconds([&] {
+    json_status = run_program(
+        {rxlog.string(), "--quiet", "--force", "--json=" + json.string(), capture.string()});
+  });
+  const uintmax_t json_size = fs::file_size(json);
   fs::remove_all(dir);
+  if (status == 0) status = json_status;
   if (status != 0) {
     std::fprintf(stderr, "rxlog_speed: %s failed (status %d)\n", rxlog.c_str(), status);
     return 1;
@@ -96,5 +104,9 @@ int main() {
               rxlog_s, frames / rxlog_s / 1e6, log_size);
   std::printf("ratio rxlog / bare loop:    %7.2f  (%.2f against the floor by length; best of %d)\n",
               rxlog_s / bytewise_s, rxlog_s / floor_s, kRuns);
+  std::printf("rxlog --json:               %7.3f s  %6.2f M frames/s  (%ju bytes of JSON Lines)\n",
+              json_s, frames / json_s / 1e6, json_size);
+  std::printf("ratio --json / bare loop:   %7.2f  (%.2f against the floor by length)\n",
+              json_s / bytewise_s, json_s / floor_s);
   return 0;
 }

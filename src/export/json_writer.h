@@ -6,7 +6,8 @@
 // a tree built with that library and this writer give the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
@@ -33,47 +34,33 @@ class JsonKey {
 
 class JsonWriter {
  public:
-  JsonWriter() { text_.reserve(kInitialCapacity); }
+  JsonWriter() { grow(kInitialCapacity); }
 
   // Empties the text for the next object, keeping the buffer.
   void clear() {
-    text_.clear();
+    size_ = 0;
     first_ = true;
   }
-  std::string_view text() const { return text_; }
-  const std::string& str() const { return text_; }
+  std::string_view text() const { return {data_.get(), size_}; }
 
-  void begin_object() {
-    separate();
-    text_.push_back('{');
-    first_ = true;
-  }
-  void end_object() {
-    text_.push_back('}');
-    first_ = false;
-  }
-  void begin_array() {
-    separate();
-    text_.push_back('[');
-    first_ = true;
-  }
-  void end_array() {
-    text_.push_back(']');
-    first_ = false;
-  }
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
   void key(JsonKey k) {
-    separate();
-    text_.push_back('"');
-    text_.append(k.name());
-    text_.append("\":", 2);
+    const std::string_view name = k.name();
+    char* out = room(name.size() + 4);
+    if (!first_) *out++ = ',';
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '"';
+    *out++ = ':';
+    size_ = static_cast<size_t>(out - data_.get());
     first_ = true;  // the value that follows takes no comma
   }
 
-  void value(bool v) {
-    separate();
-    text_.append(v ? "true" : "false");
-    first_ = false;
-  }
+  void value(bool v) { literal(v ? std::string_view("true") : std::string_view("false")); }
   void value(double v);
   void value(float v) { value(static_cast<double>(v)); }
   template <typename T>
@@ -90,11 +77,7 @@ class JsonWriter {
   // single bytes, not UTF-8), so that every object is valid UTF-8.
   void value(std::string_view text);
   void value(const char* text) { value(std::string_view(text)); }
-  void null() {
-    separate();
-    text_.append("null", 4);
-    first_ = false;
-  }
+  void null() { literal("null"); }
 
   // key and value in one call.
   template <typename T>
@@ -104,14 +87,41 @@ class JsonWriter {
   }
 
  private:
-  static constexpr size_t kInitialCapacity = 4096;
-  void separate() {
-    if (!first_) text_.push_back(',');
+  static constexpr size_t kInitialCapacity = 16384;
+  // Enough for any number, with its comma.
+  static constexpr size_t kNumberRoom = 72;
+
+  // At least `n` more bytes at the end; returns where they start.
+  char* room(size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+    return data_.get() + size_;
+  }
+  void grow(size_t needed);
+  void open(char bracket) {
+    char* out = room(2);
+    if (!first_) *out++ = ',';
+    *out++ = bracket;
+    size_ = static_cast<size_t>(out - data_.get());
+    first_ = true;
+  }
+  void close(char bracket) {
+    *room(1) = bracket;
+    ++size_;
+    first_ = false;
+  }
+  void literal(std::string_view text) {
+    char* out = room(text.size() + 1);
+    if (!first_) *out++ = ',';
+    std::memcpy(out, text.data(), text.size());
+    size_ = static_cast<size_t>(out + text.size() - data_.get());
+    first_ = false;
   }
   void signed_value(int64_t v);
   void unsigned_value(uint64_t v);
 
-  std::string text_;
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   bool first_ = true;  // nothing written yet in the open object or array
 };
 

@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = "rxlog";
 // Playback reads the capture byte by byte: a large buffer and no stream locking.
 constexpr size_t kReadBuffer = 1 << 20;
+constexpr size_t kWriteBuffer = 1 << 20;
 // How long a replay waits for the broker to take the next message, and for the last.
 constexpr int kPublishWaitMs = 30'000;
 constexpr int kConnectWaitMs = 10'000;  // for the first connection
@@ -710,6 +711,9 @@ int rxlog_main(int argc, char** argv) {
       }
       json = json_file.file();
     }
+    // Hundreds of megabytes for a day: written a megabyte at a time, without locking.
+    std::setvbuf(json, nullptr, _IOFBF, kWriteBuffer);
+    __fsetlocking(json, FSETLOCKING_BYCALLER);
   }
 
   // The report is written when every capture has been read; its file is made now, so
