@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           # man pages, completion and the Debian package (make install, make deb)
           scdoc mandoc man-db groff-base bsdextrautils bash-completion debhelper dpkg-dev
           lintian
+          # the JSON Schema of the message objects: its tests validate with it
+          python3 python3-jsonschema
           # make fuzz: clang with its sanitizer and libFuzzer runtimes
           clang libclang-rt-dev)
 missing=()

@@ -99,7 +99,7 @@ void JsonWriter::value(std::string_view text) {
   *out++ = '"';
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       *out++ = ch;
       continue;
     }
@@ -132,12 +132,14 @@ void JsonWriter::value(std::string_view text) {
     if (escape != 0) {
       *out++ = '\\';
       *out++ = escape;
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      // Control characters, also DEL and the C1 controls, which JSON would take as they
+      // are but line-splitting readers of JSON Lines may take for line ends.
       const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
       std::memcpy(out, code, sizeof code);
       out += sizeof code;
     } else {
-      // U+0080..U+00FF in UTF-8.
+      // U+00A0..U+00FF in UTF-8.
       *out++ = static_cast<char>(0xC0 | (c >> 6));
       *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }

@@ -72,9 +72,9 @@ class JsonWriter {
       unsigned_value(static_cast<uint64_t>(v));
     }
   }
-  // Text, escaped: quotes, backslashes and control characters as JSON wants them, and
-  // bytes above 0x7F as the Latin-1 characters of that code (the receiver's names are
-  // single bytes, not UTF-8), so that every object is valid UTF-8.
+  // Text, escaped: quotes, backslashes and control characters (DEL and 0x80..0x9F too) as
+  // JSON escapes, and the bytes from 0xA0 as the Latin-1 characters of that code (the
+  // receiver's names are single bytes, not UTF-8), so that every object is valid UTF-8.
   void value(std::string_view text);
   void value(const char* text) { value(std::string_view(text)); }
   void null() { literal("null"); }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -75,7 +76,8 @@ TEST(JsonWriter, ObjectsArraysTextAndIntegers) {
     w.begin_array();
     w.value(uint8_t{1});
     w.begin_object();
-    w.field("text", std::string_view("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f\xe9", 15));
+    w.field("text", std::string_view("q\"b\\s/\b\f\n\r\t\x01\x1f\xe9", 14));
+    w.field("controls", std::string_view("\x7f\x85\x9f\xa0", 4));
     w.end_object();
     w.null();
     w.end_array();
@@ -88,8 +90,18 @@ TEST(JsonWriter, ObjectsArraysTextAndIntegers) {
     tree["flag"] = true;
     tree["empty"] = nlohmann::ordered_json::array();
     // The library takes text as UTF-8: the Latin-1 byte 0xE9 is U+00E9 there.
-    tree["list"] = {1, {{"text", "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f\xc3\xa9"}}, nullptr};
-    EXPECT_EQ(w.text(), tree.dump());
+    tree["list"] = {1,
+                    {{"text", "q\"b\\s/\b\f\n\r\t\x01\x1f\xc3\xa9"},
+                     {"controls", "\x7f\xc2\x85\xc2\x9f\xc2\xa0"}},
+                    nullptr};
+    // DEL and the C1 controls as escapes, which the library leaves as they are.
+    std::string expected = tree.dump();
+    for (const auto& [raw, escaped] : {std::pair<std::string, std::string>{"\x7f", "\\u007f"},
+                                       {"\xc2\x85", "\\u0085"},
+                                       {"\xc2\x9f", "\\u009f"}}) {
+      expected.replace(expected.find(raw), raw.size(), escaped);
+    }
+    EXPECT_EQ(w.text(), expected);
   }
 }
 
