@@ -28,7 +28,11 @@ Console::Console(const Edition& edition, Platform platform, std::filesystem::pat
     : edition_(edition),
       platform_(platform),
       directory_(std::move(directory)),
-      recorder_(edition.receiver.record_words, edition.receiver.logs, directory_),
+      session_(edition.receiver, platform.port, platform.clock, platform.publisher, directory_),
+      model_(session_.model()),
+      settings_(session_.settings()),
+      link_(session_.link()),
+      recorder_(session_.recorder()),
       history_(std::move(history_file)) {}
 
 Console::~Console() {
@@ -59,13 +63,44 @@ bool Console::quit_requested() {
   return true;
 }
 
-void Console::wait_seconds(int n) {
+bool Console::wait_seconds(int n) {
   render();
   const Clock::SecondsWait wait = platform_.clock.begin_seconds_wait(n);
   while (!platform_.clock.seconds_wait_over(wait)) {
-    if (quit_requested()) return;
+    if (quit_requested()) return false;
     platform_.clock.wait_readable({}, 50);
   }
+  return !finished_;
+}
+
+void Console::start_receiver() {
+  session_.start_receiver(state_.serial_port, *this);
+}
+
+void Console::startup_begins() {
+  screen_.hide_cursor();
+  screen_.gotoxy(1, 1);
+  screen_.write("Initializing Receiver: Percent Complete ==>   0%");
+}
+
+void Console::startup_progress(const char* percent) {
+  screen_.gotoxy(45, 1);
+  screen_.write(percent);
+  render();
+}
+
+bool Console::connection_wait(int fd, int timeout_ms) {
+  if (quit_requested()) return false;
+  render();
+  wait_readable({fd}, timeout_ms);
+  return !finished_;
+}
+
+void Console::send_timed_out() {
+  clear_response_line(screen_);
+  screen_.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
+  screen_.write("May be invalid communications port");
+  wait_seconds(2);
 }
 
 bool Console::start() {
@@ -190,21 +225,15 @@ void Console::show_notices() {
 }
 
 void Console::show_port_failure() {
-  if (port_failure_.empty()) return;
+  const std::string failure = session_.take_port_failure();
+  if (failure.empty()) return;
   clear_response_line(screen_);
-  screen_.write(port_failure_);
-  port_failure_.clear();
+  screen_.write(failure);
   state_.response_to_clear = true;
 }
 
 bool Console::send_frame(uint16_t length, bool report_closed) {
-  auto bytes = std::span<const uint8_t>(link_.transmit_buffer.data(), length);
-  bool sent = transmit_frame(platform_.port, bytes, [this] {
-    clear_response_line(screen_);
-    screen_.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
-    screen_.write("May be invalid communications port");
-    wait_seconds(2);
-  });
+  const bool sent = session_.send_frame(length, [this] { send_timed_out(); });
   if (!sent && report_closed) {
     // A notice that just arose (the device was lost in this send) says more than the
     // port's standing reason.
@@ -349,22 +378,8 @@ void Console::receive_step() {
       state_.response_to_clear = false;
       state_.receiver_silent = false;
     }
-    const int16_t index = result.message_index;
-    recorder_.record_before_page(index, frame);
-    DecodeOptions decode_options = edition_.receiver.decode;
-    decode_options.reference = settings_.reference;
-    decode_message(index, frame, model_, decode_options);
-    if (platform_.publisher) platform_.publisher->publish(index, frame, model_);
-    // Only while a note waits for the answer (not for every frame).
-    const std::string response_before =
-        state_.number_note.empty() ? std::string() : screen_.row_text(kResponseRow);
-    PageContext pages = page_context();
-    pages.drawn_over_later = drawn_over_later;
-    show_message(index, pages);
-    if (!state_.number_note.empty() && screen_.row_text(kResponseRow) != response_before) {
-      keep_number_note();
-    }
-    recorder_.record_after_page(index, frame, model_, state_.channel_count);
+    frame_drawn_over_later_ = drawn_over_later;
+    session_.take_frame(result.message_index, frame, state_.channel_count, this);
   } else if (result.received_count > 0) {
     clear_response_line(screen_);
     screen_.write("Bad data received from receiver!");
@@ -383,6 +398,18 @@ void Console::receive_step() {
   }
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+void Console::show_frame(int16_t index, std::span<const uint8_t>) {
+  // Only while a note waits for the answer (not for every frame).
+  const std::string response_before =
+      state_.number_note.empty() ? std::string() : screen_.row_text(kResponseRow);
+  PageContext pages = page_context();
+  pages.drawn_over_later = frame_drawn_over_later_;
+  show_message(index, pages);
+  if (!state_.number_note.empty() && screen_.row_text(kResponseRow) != response_before) {
+    keep_number_note();
+  }
 }
 
 // "mask: 'abc' is not a number, sent 0": what was sent for an argument that was not a

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "record/recorder.h"
 #include "screen/regions.h"
 #include "screen/screen.h"
+#include "session/session.h"
 
 namespace rx {
 
@@ -128,7 +130,8 @@ struct PlaybackTally {
   std::array<uint8_t, 3> last_time{};
 };
 
-class Console {
+// The console: the terminal, the screen and the pages on top of one receiver session.
+class Console : private StartupView, private FramePage {
  public:
   // `history_file`: where the typed lines are kept across runs; empty: for this run only.
   Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".",
@@ -151,6 +154,7 @@ class Console {
   int exit_status() const { return exit_status_; }
 
   const Edition& edition() const { return edition_; }
+  Session& session() { return session_; }
   Screen& screen() { return screen_; }
   Model& model() { return model_; }
   ConsoleState& state() { return state_; }
@@ -181,6 +185,14 @@ class Console {
   bool prompt(const char* text, const char* again, std::string_view accepted, char& answer,
               std::string_view below = {});
   void start_receiver();
+  // The start-up as the screen shows it (StartupView).
+  void startup_begins() override;
+  void startup_progress(const char* percent) override;
+  bool wait_seconds(int n) override;
+  bool connection_wait(int fd, int timeout_ms) override;
+  void send_timed_out() override;
+  // The page step of each frame (FramePage).
+  void show_frame(int16_t index, std::span<const uint8_t> frame) override;
   void read_default_data();
   void write_default_data();
 
@@ -192,10 +204,6 @@ class Console {
   bool send_frame(uint16_t length, bool report_closed = true);
   // Shows what went wrong with the port during the receiver start-up, if anything.
   void show_port_failure();
-  // True (with the reason kept for show_port_failure) when the port is not open.
-  bool port_failed_in_startup();
-  // Waits, with the screen shown, while a network port is making its connection.
-  void wait_for_connection();
   // Fills `ahead_` when frames can be taken ahead; false when they cannot.
   bool take_frames_ahead();
   void wait_for_input();
@@ -218,11 +226,7 @@ class Console {
   void show_number_note(bool below_answer);
   void keep_number_note();
   void end_program(bool write_defaults, int status);
-  // Waits n seconds of the calendar clock with the screen shown; returns early when a
-  // quit signal arrives.
-  void wait_seconds(int n);
   bool quit_requested();
-  void progress(const char* percent);
 
   // Dispatcher pieces.
   uint16_t dispatch_function_key(uint8_t scan);
@@ -260,22 +264,21 @@ class Console {
   Platform platform_;
   std::filesystem::path directory_;
 
+  Session session_;
+  // The session's records, by the names the console's parts have always used.
+  Model& model_;
+  CommandSettings& settings_;
+  LinkState& link_;
+  Recorder& recorder_;
   Screen screen_;
   TitleActivity titles_;
-  Model model_;
   ConsoleState state_;
-  CommandSettings settings_;
   DisplayState display_;
-  LinkState link_;
-  Recorder recorder_;
   InputState input_;
   FramesAhead ahead_;
   CommandHistory history_;
   PlaybackTally playback_;
   std::string playback_summary_;  // shown once the current step has drawn its own lines
-
-  // What went wrong with the port during the receiver start-up; shown when it ends.
-  std::string port_failure_;
 
   bool finished_ = false;
   bool prompts_answered_ = false;  // a quit signal from here on saves the default data
@@ -285,6 +288,8 @@ class Console {
   int exit_status_ = 0;
   bool idle_ = false;
   bool draw_every_frame_ = false;
+  // The frame being handled is drawn over by a later one of its block (show_frame).
+  bool frame_drawn_over_later_ = false;
   int64_t last_render_us_ = 0;
   int64_t last_maintain_s_ = 0;
 };

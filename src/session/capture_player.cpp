@@ -7,6 +7,7 @@
 #include "decode/decode.h"
 #include "link/transmitter.h"
 #include "session/command_file.h"
+#include "session/frame_steps.h"
 
 namespace rx {
 
@@ -35,14 +36,11 @@ int CapturePlayer::play(std::FILE* file, CaptureFormat format, FrameObserver* ob
                                       : play_lines(file, observer, progress);
 }
 
-// The console's order for a valid frame: the all-frames line, the decoder, (the page,)
-// the data-log rows.
+// The steps of a valid frame, as in the console but for the page.
 void CapturePlayer::take(const ReceiveResult& result, FrameObserver* observer) {
   const int16_t index = result.message_index;
   const auto frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
-  recorder_.record_before_page(index, frame);
-  decode_message(index, frame, model_, decode_options_);
-  recorder_.record_after_page(index, frame, model_, channel_count_);
+  take_frame(FrameSteps{recorder_, model_, decode_options_, nullptr, channel_count_}, index, frame);
   ++counts_.frames[static_cast<size_t>(index)];
   ++counts_.valid;
   if (observer) observer->on_frame(index, frame, model_);

@@ -1,8 +1,8 @@
 #pragma once
 // Plays a capture without a terminal: the frame receiver takes a raw capture byte by
 // byte as the console's playback does, or the hex lines of an "all" log as the console
-// runs them, and every valid frame goes through the same steps as on the console (the
-// all-frames line, the decoder, the data-log row) minus the page.
+// runs them, and every valid frame takes the steps of session/frame_steps.h (the
+// all-frames line, the decoder, the data-log rows) without a page.
 #include <array>
 #include <cstdint>
 #include <cstdio>

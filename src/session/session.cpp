@@ -1,12 +1,15 @@
-// Receiver start-up: the port at 9600 baud, the receiver in its binary protocol (with
-// the baud-rate scan when it has not answered), the PC's time and date sent to it.
+// The session and the receiver start-up: the port at 9600 baud, the receiver in its
+// binary protocol (with the baud-rate scan when it has not answered), the PC's time and
+// date sent to it.
+#include "session/session.h"
+
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "commands/handlers.h"
-#include "console/console.h"
+#include "link/transmitter.h"
 #include "platform/baud_rates.h"
-#include "screen/regions.h"
 
 namespace rx {
 
@@ -49,52 +52,68 @@ constexpr int64_t kLongestConnectionWaitUs = 15'000'000;
 
 }  // namespace
 
-void Console::progress(const char* percent) {
-  screen_.gotoxy(45, 1);
-  screen_.write(percent);
-  render();
+Session::Session(const ReceiverEdition& edition, SerialPort& port, Clock& clock,
+                 MessagePublisher* publisher, std::filesystem::path directory)
+    : edition_(edition),
+      port_(port),
+      clock_(clock),
+      publisher_(publisher),
+      recorder_(edition.record_words, edition.logs, std::move(directory)) {}
+
+void Session::take_frame(int16_t index, std::span<const uint8_t> frame, uint8_t channel_count,
+                         FramePage* page) {
+  DecodeOptions decode = edition_.decode;
+  decode.reference = settings_.reference;
+  rx::take_frame(FrameSteps{recorder_, model_, decode, publisher_, channel_count}, index, frame,
+                 page);
 }
 
-void Console::wait_for_connection() {
+bool Session::send_frame(uint16_t length, const std::function<void()>& on_timeout) {
+  return transmit_frame(port_, std::span<const uint8_t>(link_.transmit_buffer.data(), length),
+                        on_timeout);
+}
+
+std::string Session::take_port_failure() {
+  return std::exchange(port_failure_, std::string());
+}
+
+bool Session::wait_for_connection(StartupView& view) {
   // The connection's own time-out ends the wait; the bound is for a name whose lookup
   // does not come back.
-  const int64_t deadline_us = platform_.clock.monotonic_microseconds() + kLongestConnectionWaitUs;
-  while (platform_.port.connecting() && !finished_ &&
-         platform_.clock.monotonic_microseconds() < deadline_us) {
-    if (quit_requested()) return;
-    render();
-    platform_.port.maintain();
-    wait_readable({platform_.port.poll_fd()}, 50);
+  const int64_t deadline_us = clock_.monotonic_microseconds() + kLongestConnectionWaitUs;
+  while (port_.connecting() && clock_.monotonic_microseconds() < deadline_us) {
+    port_.maintain();
+    if (!view.connection_wait(port_.poll_fd(), 50)) return false;
   }
+  return true;
 }
 
-bool Console::port_failed_in_startup() {
-  const std::string why = platform_.port.not_open_notice();
+bool Session::port_failed_in_startup() {
+  const std::string why = port_.not_open_notice();
   if (why.empty()) return false;
   // The open failure's own notice may hold a hint (the group that gives access).
-  const std::string notice = platform_.port.take_notice();
+  const std::string notice = port_.take_notice();
   port_failure_ = notice.empty() ? why : notice;
   // No waits, no scan and no frames on a port that is not open.
   link_.receiver_needs_scan = false;
   return true;
 }
 
-void Console::start_receiver() {
-  SerialPort& port = platform_.port;
-  const int com = state_.serial_port;
+void Session::start_receiver(int com, StartupView& view) {
+  SerialPort& port = port_;
   port_failure_.clear();
   // Each step is false when the port is not open (the start-up then ends at once). Other
   // notices (a rate the line cannot take) stay with the port until the console shows
   // them as it waits.
   auto open_at = [&](int baud) {
     port.open(com);
-    wait_for_connection();
+    if (!wait_for_connection(view)) return false;
     if (port_failed_in_startup()) return false;
     port.set_line(baud);
     return !port_failed_in_startup();
   };
-  auto send = [this](uint16_t n) {
-    send_frame(n, false);
+  auto send = [&](uint16_t n) {
+    send_frame(n, [&] { view.send_timed_out(); });
     return !port_failed_in_startup();
   };
   auto send_text = [&](const void* bytes, size_t n) {
@@ -102,9 +121,7 @@ void Console::start_receiver() {
     return send(static_cast<uint16_t>(n));
   };
 
-  screen_.hide_cursor();
-  screen_.gotoxy(1, 1);
-  screen_.write("Initializing Receiver: Percent Complete ==>   0%");
+  view.startup_begins();
 
   if (!link_.receiver_needs_scan) {
     link_.receiver_needs_scan = true;
@@ -112,40 +129,37 @@ void Console::start_receiver() {
     link_.receiver_needs_scan = false;
     for (const ScanStage& stage : kScanStages) {
       if (!open_at(stage.baud)) return;
-      wait_seconds(2);
-      if (finished_) return;
-      progress(stage.after_line);
+      if (!view.wait_seconds(2)) return;
+      view.startup_progress(stage.after_line);
       port.flush_input();
       if (stage.switch_sentence) {
         if (!send_text(kSwitchSentence, sizeof kSwitchSentence - 1)) return;
-        wait_seconds(2);
-        progress(stage.after_first);
+        if (!view.wait_seconds(2)) return;
+        view.startup_progress(stage.after_first);
         if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
-        wait_seconds(2);
-        progress(stage.after_second);
+        if (!view.wait_seconds(2)) return;
+        view.startup_progress(stage.after_second);
       } else {
         if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
-        wait_seconds(2);
-        progress(stage.after_first);
+        if (!view.wait_seconds(2)) return;
+        view.startup_progress(stage.after_first);
         if (stage.text_probe) {
           if (!send_text(kTextProbe, sizeof kTextProbe - 1)) return;
-          wait_seconds(2);
-          progress(stage.after_second);
+          if (!view.wait_seconds(2)) return;
+          view.startup_progress(stage.after_second);
         }
       }
-      if (finished_) return;
       port.close();
     }
   }
 
   if (!open_at(kReceiverBaud)) return;
-  wait_seconds(5);
-  if (finished_) return;
-  progress("100%");
+  if (!view.wait_seconds(5)) return;
+  view.startup_progress("100%");
   port.flush_input();
 
   FrameWriter writer(link_.transmit_buffer);
-  LocalTime now = platform_.clock.local_time();
+  LocalTime now = clock_.local_time();
   settings_.command_time.hour = static_cast<uint8_t>(now.hour);
   settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
   settings_.command_time.seconds = now.second;

@@ -1,0 +1,99 @@
+#pragma once
+// The receiver session: one receiver on one port, without a terminal or a screen. It owns
+// what the receiver answered (the model), what the operator asked for (the settings), the
+// link's buffers and the record files; it brings the receiver up (the start-up with its
+// baud-rate scan), takes each frame through its steps and sends the command frames. The
+// console adds the terminal, the screen and the pages on top of one session; nothing is
+// global, so a test can run two sessions side by side.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "link/frame_receiver.h"
+#include "model/command_settings.h"
+#include "model/model.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "record/recorder.h"
+#include "session/frame_steps.h"
+#include "session/receiver_edition.h"
+
+namespace rx {
+
+class MessagePublisher;
+
+// What the program that runs a session is told while the receiver starts, and how it
+// waits meanwhile: the console shows the progress on its screen and ends on a quit signal.
+class StartupView {
+ public:
+  // "Initializing Receiver: Percent Complete ==>   0%".
+  virtual void startup_begins() = 0;
+  // " 14%", ..., "100%".
+  virtual void startup_progress(const char* percent) = 0;
+  // Waits n seconds; false when the program is to end instead.
+  virtual bool wait_seconds(int n) = 0;
+  // Between two looks at a network port that is making its connection; false when the
+  // program is to end instead.
+  virtual bool connection_wait(int fd, int timeout_ms) = 0;
+  // A byte could not be sent in time (the line's hardware handshake holds it).
+  virtual void send_timed_out() = 0;
+
+ protected:
+  ~StartupView() = default;
+};
+
+class Session {
+ public:
+  // `directory`: where the record files go.
+  Session(const ReceiverEdition& edition, SerialPort& port, Clock& clock,
+          MessagePublisher* publisher, std::filesystem::path directory);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const ReceiverEdition& edition() const { return edition_; }
+  SerialPort& port() { return port_; }
+  Clock& clock() { return clock_; }
+  MessagePublisher* publisher() { return publisher_; }
+  Model& model() { return model_; }
+  CommandSettings& settings() { return settings_; }
+  LinkState& link() { return link_; }
+  Recorder& recorder() { return recorder_; }
+
+  // Opens COM `com` (0 = COM1) and brings the receiver into its binary protocol at 9600
+  // baud: the plain start-up the first time, the scan of the other rates when the
+  // receiver has not answered since (link().receiver_needs_scan); then sends the PC's
+  // time and date and the two queries. Ends at once when the port is not open (the
+  // reason is kept for take_port_failure) or when the view says the program ends.
+  void start_receiver(int com, StartupView& view);
+  // What went wrong with the port during the last start-up, once; "" when nothing did.
+  std::string take_port_failure();
+
+  // Sends the frame of `length` bytes in link().transmit_buffer; false when the port is
+  // not open (its notice says why). `on_timeout` runs for each byte not sent in time.
+  bool send_frame(uint16_t length, const std::function<void()>& on_timeout);
+
+  // The steps of one valid frame (see frame_steps.h), with the operator's reference
+  // point as it stands and the channel count the receiver was started with.
+  void take_frame(int16_t index, std::span<const uint8_t> frame, uint8_t channel_count,
+                  FramePage* page = nullptr);
+
+ private:
+  // True (with the reason kept for take_port_failure) when the port is not open.
+  bool port_failed_in_startup();
+  // Waits while a network port is making its connection; false when the program ends.
+  bool wait_for_connection(StartupView& view);
+
+  const ReceiverEdition& edition_;
+  SerialPort& port_;
+  Clock& clock_;
+  MessagePublisher* publisher_;
+  Model model_;
+  CommandSettings settings_;
+  LinkState link_;
+  Recorder recorder_;
+  std::string port_failure_;
+};
+
+}  // namespace rx
