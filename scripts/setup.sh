@@ -4,6 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev ser2net nlohmann-json3-dev gpsbabel librsvg2-bin
+          # the GPX tests validate against a GPX 1.1 subset schema
+          libxml2-utils
           libpng-dev libmosquitto-dev mosquitto openssl
           # man pages, completion and the Debian package (make install, make deb)
           scdoc mandoc man-db groff-base bsdextrautils bash-completion debhelper dpkg-dev
