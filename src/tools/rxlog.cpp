@@ -49,6 +49,9 @@ struct Options {
   bool json = false;
   fs::path json_file;  // empty or "-": standard output
   uint8_t channels = 6;
+  bool channels_given = false;
+  // The program whose logs are written: its message table, record words and layouts.
+  const ReceiverEdition* edition = &full_receiver_edition();
   bool quiet = false;
   bool force = false;
   std::optional<CaptureFormat> format;
@@ -120,7 +123,7 @@ bool parse_words(std::string_view list, Options& options) {
 enum class Parse { run, done, failed };
 
 Parse parse_arguments(int argc, char** argv, Options& options) {
-  enum { kForce = 256, kReference, kPublish, kVersion };
+  enum { kForce = 256, kReference, kPublish, kVersion, kEdition };
   static const option kLong[] = {
       {"record", required_argument, nullptr, 'r'},
       {"out", required_argument, nullptr, 'o'},
@@ -128,6 +131,7 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
       {"svg", required_argument, nullptr, 's'},
       {"json", optional_argument, nullptr, 'j'},
       {"channels", required_argument, nullptr, 'c'},
+      {"edition", required_argument, nullptr, kEdition},
       {"quiet", no_argument, nullptr, 'q'},
       {"format", required_argument, nullptr, 'f'},
       {"force", no_argument, nullptr, kForce},
@@ -175,7 +179,20 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
           error(std::string("--channels ") + optarg, "the channel count is 6 or 8");
           return Parse::failed;
         }
+        options.channels_given = true;
         break;
+      case kEdition: {
+        const std::string_view name = optarg;
+        if (name == "rxconsole" || name == "full") {
+          options.edition = &full_receiver_edition();
+        } else if (name == "rxconsole6" || name == "6") {
+          options.edition = &six_channel_receiver_edition();
+        } else {
+          error(std::string("--edition ") + optarg, "the edition is rxconsole or rxconsole6 (6)");
+          return Parse::failed;
+        }
+        break;
+      }
       case 'q':
         options.quiet = true;
         break;
@@ -213,6 +230,20 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
     }
   }
   for (int i = optind; i < argc; ++i) options.inputs.emplace_back(argv[i]);
+  // What the six-channel program has not: eight channels, and the logs of their messages.
+  if (options.edition != &full_receiver_edition()) {
+    if (options.channels != 6) {
+      error("--channels 8", "the six-channel program (--edition rxconsole6) has 6 channels");
+      return Parse::failed;
+    }
+    for (int16_t code : options.words) {
+      // The six-channel program also refuses `record ext`: it has no extended-data log.
+      if (options.edition->record_words.present(code) && code != rec::ext) continue;
+      error(std::string("--record ") + full_receiver_edition().record_words.at(code).word,
+            "not a log of rxconsole6 (pos, rng, cor, alt, ein, alm, eph, dsp, all)");
+      return Parse::failed;
+    }
+  }
   if (options.inputs.empty()) {
     std::fprintf(stderr, "%s: no capture given (see --help)\n", kProgram);
     return Parse::failed;
@@ -224,12 +255,27 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
 // and the JSON give.
 struct TimeSpan {
   std::optional<UtcTime> first, last;
-  void note(const PositionStatus& p) {
-    const std::optional<UtcTime> time =
-        valid_utc_time(p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
+  void note(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+            double seconds) {
+    const std::optional<UtcTime> time = valid_utc_time(year, month, day, hour, minute, seconds);
     if (!time) return;
     last = time;
     if (!first) first = time;
+  }
+  // The receiver's positions, and the link unit's one-second solutions and events.
+  void note(int16_t index, const Model& m) {
+    if (index == msg::Ba || index == msg::Ea) {
+      const PositionStatus& p = m.position;
+      note(p.year, p.month, p.day, p.hour, p.minutes, p.seconds);
+    } else if (index == msg::Rw) {
+      const LinkUnitState& u = m.link_unit;
+      note(u.lu_year, u.lu_month, u.lu_day, u.lu_hour, u.lu_minute,
+           u.lu_second + u.lu_fraction * 1e-9);
+    } else if (index == msg::Rn) {
+      const LinkUnitState& u = m.link_unit;
+      note(u.event_year, u.event_month, u.event_day, u.event_hour, u.event_minute,
+           u.event_second + u.event_millisecond * 1e-3);
+    }
   }
   static std::string text(const UtcTime& time) {
     char out[kUtcTextSize];
@@ -251,7 +297,7 @@ class Exports : public FrameObserver {
   uint64_t gpx_left_out = 0;  // of the capture being read
 
   void on_frame(int16_t index, std::span<const uint8_t> frame, const Model& model) override {
-    if (index == msg::Ba || index == msg::Ea) times.note(model.position);
+    times.note(index, model);
     if (gpx != nullptr && gpx_point(index, model, point_) && !gpx->add(point_)) ++gpx_left_out;
     if (svg != nullptr) svg->add(index, model);
     if (json != nullptr && json_error == 0) {
@@ -459,7 +505,7 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
     if (!from_stdin) std::fclose(file);
   };
 
-  const ReceiverEdition& edition = full_receiver_edition();
+  const ReceiverEdition& edition = *options.edition;
   auto recorder = std::make_unique<Recorder>(edition.record_words, edition.logs, options.out_dir);
   const std::string stem = stem_of(input);
   std::error_code ec;
@@ -560,6 +606,9 @@ constexpr UsageRow kRxlogOptions[] = {
     {"-c, --channels 6|8",
      "the receiver's channel count, as answered at the console's "
      "channel prompt (default 6; the alt log's SVID columns)"},
+    {"--edition rxconsole|rxconsole6",
+     "the program whose logs are written: rxconsole (default), or rxconsole6 (also 6), "
+     "the six-channel program, with its messages, words, headers and layouts"},
     {"-f, --format bin|all", "read every CAPTURE in this format, whatever its name"},
     {"--reference FILE",
      "the console's default data file whose reference point the position log's north, "

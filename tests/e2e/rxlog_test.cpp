@@ -29,6 +29,7 @@
 #include "support/file_size_limit.h"
 #include "support/svg_render.h"
 #include "support/temp_dir.h"
+#include "unit/decode/fixtures.h"
 
 extern char** environ;
 
@@ -432,6 +433,31 @@ TEST(Rxlog, ErrorsNameTheFileAndTheReasonOnOneLine) {
                            "1994-11-10T00:00:01.000Z\n  Ba 2, Bb 2, Bg 2, Bk 2\n"),
             std::string::npos)
       << mixed.err;
+}
+
+TEST(Rxlog, TheSummaryOfALinkUnitCaptureGivesItsFirstAndLastTime) {
+  using rx::test::Bytes;
+  // The unit's one-second solutions on 2 January 2025, and an event between them.
+  const auto solution = [](uint8_t minute, uint8_t second, uint32_t nanoseconds) {
+    Bytes p;
+    p.u8(1).u8(2).be16(2025).u8(8).u8(minute).u8(second).be32(nanoseconds).fill(52);
+    return rx::test::frame("Rw", p);
+  };
+  Bytes event;
+  event.u8(1).u8(2).be16(2025).u8(8).u8(31).u8(0).be16(125).fill(13);
+  std::vector<uint8_t> capture = solution(30, 59, 500000000);
+  for (const std::vector<uint8_t>& frame :
+       {rx::test::frame("Rn", event), solution(31, 0, 250000000)}) {
+    capture.insert(capture.end(), frame.begin(), frame.end());
+  }
+  TempDir dir;
+  write_file(dir.path() / "unit.bin", capture);
+  const Outcome r = run(dir.path(), {kRxlog, "unit.bin"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("unit.bin: 3 frames, 0 bad data, 2025-01-02T08:30:59.500Z to "
+                       "2025-01-02T08:31:00.250Z"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(Rxlog, BadDataIsCountedNotFatal) {

@@ -81,27 +81,28 @@ inline std::vector<uint8_t> day_capture(int seconds) {
   return std::move(builder.bytes);
 }
 
-// Every message that a record word logs, six- and eight-channel forms, with noise and a
-// frame that fails its checksum: `seconds` groups.
-inline std::vector<uint8_t> every_log_capture(int seconds) {
+// Every message that a record word logs, six- and eight-channel forms (six only without
+// `eight_channel`, for the six-channel program, which takes the others for bad data),
+// with noise and a frame that fails its checksum: `seconds` groups.
+inline std::vector<uint8_t> every_log_capture(int seconds, bool eight_channel = true) {
   CaptureBuilder b;
   for (int s = 0; s < seconds; ++s) {
     const sim::Epoch six = b.epoch(s, 6);
     const sim::Epoch eight = b.epoch(s, 8);
     b.add(sim::build_position(six, 6, b.scratch()));
-    b.add(sim::build_position(eight, 8, b.scratch()));
+    if (eight_channel) b.add(sim::build_position(eight, 8, b.scratch()));
     b.add(sim::build_visibility(six, b.scratch()));
     b.add(sim::build_range(six, 6, b.scratch()));
-    b.add(sim::build_range(eight, 8, b.scratch()));
+    if (eight_channel) b.add(sim::build_range(eight, 8, b.scratch()));
     b.add(sim::build_extended(six, 6, b.scratch()));
-    b.add(sim::build_extended(eight, 8, b.scratch()));
+    if (eight_channel) b.add(sim::build_extended(eight, 8, b.scratch()));
     b.add(sim::build_corrections(six, 0, b.scratch()));
     if (s % 2 == 0) b.add(sim::build_corrections(six, 1, b.scratch()));
     b.add(sim::build_almanac_page(six, 1 + s % 24, b.scratch()));
     b.add(sim::build_ephemeris(six, 2 + s % 20, b.scratch()));
     b.add(sim::build_display_data(six, b.scratch()));
     b.add_patterned("Cd", static_cast<uint8_t>(s));
-    b.add_patterned("Fd", static_cast<uint8_t>(s + 1));
+    if (eight_channel) b.add_patterned("Fd", static_cast<uint8_t>(s + 1));
     b.add_event(s);
     b.add_patterned("Ag", static_cast<uint8_t>(s + 3));
     // Noise before a frame, and a position frame with a wrong checksum.
