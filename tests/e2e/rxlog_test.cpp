@@ -273,7 +273,9 @@ TEST(Rxlog, EveryGpxPointIsValidAndTimesPastSecondFiftyNineCarry) {
                        "past 180 degrees\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find(", 1994-11-10T12:01:00.500Z to 2024-03-01T10:00:04.000Z\n"),
+  // The last time is the event's, 65.535 s past 10:20:59 (the summary takes the link
+  // unit's times too).
+  EXPECT_NE(r.err.find(", 1994-11-10T12:01:00.500Z to 2024-03-15T10:22:04.535Z\n"),
             std::string::npos)
       << r.err;
 
