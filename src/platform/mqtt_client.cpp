@@ -427,6 +427,12 @@ std::optional<MqttAddress> parse_mqtt_address(std::string_view text, std::string
     error = "no host name";
     return std::nullopt;
   }
+  // A bracket left in the host ("[[]") would be read as the start of an IPv6 address
+  // when the endpoint is written out again.
+  if (host.find_first_of("[]") != std::string_view::npos) {
+    error = "IPv6 address is not [ADDRESS] or [ADDRESS]:PORT";
+    return std::nullopt;
+  }
   if (has_port && !parse_port(port, address.port)) {
     error = "port is not 1..65535";
     return std::nullopt;

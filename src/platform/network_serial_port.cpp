@@ -58,7 +58,9 @@ bool parse_network_address(std::string_view name, NetworkAddress& address, std::
     error = "address has no host";
     return false;
   }
-  if (host.find_first_of("/ \t") != std::string_view::npos) {
+  // No bracket may be left inside the host ("[[]:2000"): written out again, it would be
+  // read as the start of an IPv6 address.
+  if (host.find_first_of("/ \t[]") != std::string_view::npos) {
     error = "bad host name";
     return false;
   }

@@ -44,6 +44,8 @@ TEST(MqttAddress, SchemeHostPortAndPrefix) {
       {"mqtt://broker:/site7", std::nullopt},
       {"mqtt://::1/site7", std::nullopt},  // IPv6 without brackets
       {"mqtt://[::1/site7", std::nullopt},
+      {"mqtt://[[]:6/site7", std::nullopt},  // a bracket inside the brackets
+      {"mqtt://a]b/site7", std::nullopt},
       {"mqtt://broker/site7/#", std::nullopt},  // wildcards and empty levels
       {"mqtt://broker/site+7", std::nullopt},
       {"mqtt://broker/a//b", std::nullopt},

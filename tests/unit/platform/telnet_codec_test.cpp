@@ -183,6 +183,8 @@ TEST(NetworkAddress, ParsesHostAndPortAndRejectsTheRest) {
       {"tcp://::1:4000", false, "", ""},
       {"tcp://[::1]4000", false, "", ""},
       {"tcp://a host:4000", false, "", ""},
+      {"rfc2217://[[]:4000", false, "", ""},  // a bracket inside the brackets
+      {"tcp://a]b:4000", false, "", ""},
   };
   for (const Case& c : cases) {
     NetworkAddress address;
