@@ -322,7 +322,7 @@ void ConsoleSession::start(const SessionOptions& options) {
   // quarter seconds: the bytes still go through the line at each rate, in a quarter of
   // the time.
   env.push_back("RXCONSOLE_TEST_SECOND_MS=250");
-  env.push_back("ASAN_OPTIONS=detect_leaks=0:log_path=" + (log_dir_ / "asan").string());
+  env.push_back("ASAN_OPTIONS=detect_leaks=1:log_path=" + (log_dir_ / "asan").string());
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (log_dir_ / "ubsan").string());
   for (const std::string& given : options.environment) {
     const std::string name = given.substr(0, given.find('=') + 1);
