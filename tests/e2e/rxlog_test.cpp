@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -563,27 +564,27 @@ Outcome run_on_terminal(const fs::path& dir, std::vector<std::string> arguments,
     close(master);
     return result;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  // Everything the program writes is read until it closes the terminal, so that it never
+  // waits on a full one; then it has ended.
   for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 200) > 0) {
-      char chunk[4096];
-      const ssize_t n = read(master, chunk, sizeof chunk);
-      if (n <= 0) break;  // the program has ended and closed the terminal
-      result.err.append(chunk, static_cast<size_t>(n));
-    }
-    if (std::chrono::steady_clock::now() > deadline) break;
+    char chunk[4096];
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.err.append(chunk, static_cast<size_t>(n));
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   close(master);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 
 TEST(Rxlog, AProgressBarShowsOnlyWhenStandardErrorIsATerminal) {
   TempDir dir;
-  write_file(dir.path() / "day.bin", rx::testing::day_capture(20000));
+  // Progress is reported every 8192 frames and the first report is drawn at once: 10,000
+  // frames give one bar, part of the way, however fast the machine reads them.
+  write_file(dir.path() / "day.bin", rx::testing::day_capture(2500));
   // Not a terminal: the summary only.
   const Outcome piped = run(dir.path(), {kRxlog, "-r", "pos", "day.bin"});
   ASSERT_EQ(piped.status, 0);
@@ -597,7 +598,7 @@ TEST(Rxlog, AProgressBarShowsOnlyWhenStandardErrorIsATerminal) {
   EXPECT_NE(seen.find("day.bin ["), std::string::npos) << seen;
   EXPECT_NE(seen.find("frames/s"), std::string::npos);
   EXPECT_NE(seen.find("left"), std::string::npos);
-  EXPECT_NE(seen.find("day.bin: 80000 frames, 0 bad data"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("day.bin: 10000 frames, 0 bad data"), std::string::npos) << seen;
 }
 
 // However long the capture's name and however narrow the terminal, each drawing of the
@@ -606,7 +607,8 @@ TEST(Rxlog, AProgressBarShowsOnlyWhenStandardErrorIsATerminal) {
 TEST(Rxlog, TheProgressBarFitsTheTerminalsWidth) {
   TempDir dir;
   const std::string name = "field_trial_north_ridge_day_3.bin";  // 33 characters
-  write_file(dir.path() / name, rx::testing::day_capture(20000));
+  // 10,000 frames: one progress report, drawn at once (see the test above).
+  write_file(dir.path() / name, rx::testing::day_capture(2500));
   for (unsigned short columns : {80, 40}) {
     SCOPED_TRACE(columns);
     const Outcome shown =

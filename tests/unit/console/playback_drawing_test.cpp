@@ -176,45 +176,87 @@ struct Playback {
   std::vector<std::pair<std::string, std::string>> logs;
 };
 
-TEST(PlaybackDrawing, TheScreenAndTheLogsAreThoseOfDrawingEveryFrame) {
-  for (uint32_t seed : {15u, 16u}) {
+// One case: a capture's seed, the console's start-up answers, the display mode. Each is a
+// test of its own, so that no one test holds the whole table's work.
+struct DrawingCase {
+  uint32_t seed;
+  const char* answers;
+  int16_t mode;
+};
+
+std::string case_name(const ::testing::TestParamInfo<DrawingCase>& info) {
+  return "Seed" + std::to_string(info.param.seed) +
+         (info.param.answers[1] == '8' ? "Eight" : "Six") + "ChannelsMode" +
+         std::to_string(info.param.mode);
+}
+
+// The capture of a case, made once for every mode of it.
+const std::string& capture_for(uint32_t seed, int channel_count) {
+  static std::vector<std::pair<std::pair<uint32_t, int>, std::string>> made;
+  for (const auto& [key, capture] : made) {
+    if (key == std::make_pair(seed, channel_count)) return capture;
+  }
+  made.push_back({{seed, channel_count}, capture_of_every_message(seed, channel_count)});
+  return made.back().second;
+}
+
+std::vector<DrawingCase> cases(std::initializer_list<uint32_t> seeds,
+                               const std::vector<int16_t>& modes) {
+  std::vector<DrawingCase> out;
+  for (uint32_t seed : seeds) {
     for (const char* answers : {"\r\r", "\r8\r"}) {
-      const std::string capture = capture_of_every_message(seed, answers[1] == '8' ? 8 : 6);
-      for (int16_t mode = 0; mode <= std::max(kSkyPlotMode, kTrackMode); ++mode) {
-        SCOPED_TRACE(std::string("channels ") + (answers[1] == '8' ? "8" : "6") + ", mode " +
-                     std::to_string(mode));
-        const Playback every(true, answers, mode, capture);
-        const Playback blocks(false, answers, mode, capture);
-        EXPECT_TRUE(every.screen == blocks.screen) << differing_rows(every.text, blocks.text);
-        EXPECT_EQ(every.logs.size(), blocks.logs.size());
-        ASSERT_EQ(every.logs.size(), blocks.logs.size());
-        for (size_t i = 0; i < every.logs.size(); ++i) {
-          EXPECT_EQ(every.logs[i].first, blocks.logs[i].first);
-          EXPECT_TRUE(every.logs[i].second == blocks.logs[i].second) << every.logs[i].first;
-        }
-        EXPECT_GT(every.logs.size(), 5u);
-      }
+      for (int16_t mode : modes) out.push_back({seed, answers, mode});
     }
+  }
+  return out;
+}
+
+std::vector<int16_t> every_mode() {
+  std::vector<int16_t> modes;
+  for (int16_t mode = 0; mode <= std::max(kSkyPlotMode, kTrackMode); ++mode) modes.push_back(mode);
+  return modes;
+}
+
+class PlaybackDrawing : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(PlaybackDrawing, TheScreenAndTheLogsAreThoseOfDrawingEveryFrame) {
+  const DrawingCase& c = GetParam();
+  const std::string& capture = capture_for(c.seed, c.answers[1] == '8' ? 8 : 6);
+  const Playback every(true, c.answers, c.mode, capture);
+  const Playback blocks(false, c.answers, c.mode, capture);
+  EXPECT_TRUE(every.screen == blocks.screen) << differing_rows(every.text, blocks.text);
+  EXPECT_EQ(every.logs.size(), blocks.logs.size());
+  ASSERT_EQ(every.logs.size(), blocks.logs.size());
+  for (size_t i = 0; i < every.logs.size(); ++i) {
+    EXPECT_EQ(every.logs[i].first, blocks.logs[i].first);
+    EXPECT_TRUE(every.logs[i].second == blocks.logs[i].second) << every.logs[i].first;
+  }
+  EXPECT_GT(every.logs.size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, PlaybackDrawing,
+                         ::testing::ValuesIn(cases({15u, 16u}, every_mode())), case_name);
+
+// The same for a flood of frames that the line already holds.
+class PlaybackDrawingFlood : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(PlaybackDrawingFlood, AFloodOnTheLineEndsAsDrawingEveryFrame) {
+  const DrawingCase& c = GetParam();
+  const std::string& capture = capture_for(c.seed, c.answers[1] == '8' ? 8 : 6);
+  const Playback every(true, c.answers, c.mode, capture, Source::line);
+  const Playback blocks(false, c.answers, c.mode, capture, Source::line);
+  EXPECT_EQ(every.frames, blocks.frames);
+  EXPECT_TRUE(every.screen == blocks.screen) << differing_rows(every.text, blocks.text);
+  ASSERT_EQ(every.logs.size(), blocks.logs.size());
+  for (size_t i = 0; i < every.logs.size(); ++i) {
+    EXPECT_TRUE(every.logs[i].second == blocks.logs[i].second) << every.logs[i].first;
   }
 }
 
-// The same for a flood of frames that the line already holds.
-TEST(PlaybackDrawing, AFloodOnTheLineEndsAsDrawingEveryFrame) {
-  for (const char* answers : {"\r\r", "\r8\r"}) {
-    const std::string capture = capture_of_every_message(17, answers[1] == '8' ? 8 : 6);
-    for (int16_t mode : {int16_t{0}, int16_t{5}, int16_t{9}, kSkyPlotMode, kTrackMode}) {
-      SCOPED_TRACE(std::string("mode ") + std::to_string(mode));
-      const Playback every(true, answers, mode, capture, Source::line);
-      const Playback blocks(false, answers, mode, capture, Source::line);
-      EXPECT_EQ(every.frames, blocks.frames);
-      EXPECT_TRUE(every.screen == blocks.screen) << differing_rows(every.text, blocks.text);
-      ASSERT_EQ(every.logs.size(), blocks.logs.size());
-      for (size_t i = 0; i < every.logs.size(); ++i) {
-        EXPECT_TRUE(every.logs[i].second == blocks.logs[i].second) << every.logs[i].first;
-      }
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(SomeModes, PlaybackDrawingFlood,
+                         ::testing::ValuesIn(cases({17u}, {int16_t{0}, int16_t{5}, int16_t{9},
+                                                           kSkyPlotMode, kTrackMode})),
+                         case_name);
 
 }  // namespace
 }  // namespace rx
