@@ -6,14 +6,18 @@ TEST_BUILD := build/sanitize
 # The fuzz programs: clang with libFuzzer, ASan and UBSan over the whole build.
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := serial command default_data run_file
+# Every row of the table; at most FUZZ_JOBS at once (default: the cores there are).
+FUZZ_TARGETS := $(shell awk '/^[a-z]/ {print $$1}' tests/fuzz/targets.txt)
+FUZZ_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Line coverage of the corpora: the replay programs, built with clang's coverage.
+COVERAGE_BUILD := build/coverage
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
   -fno-omit-frame-pointer
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all test fuzz demo bench clean setup format install uninstall deb
+.PHONY: all test fuzz fuzz-coverage demo bench clean setup format install uninstall deb
 
 all: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,7 +32,13 @@ fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DRX_FUZZ=ON "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
-	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+fuzz-coverage: setup
+	@cmake -S . -B $(COVERAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" >/dev/null
+	@cmake --build $(COVERAGE_BUILD) -j $(JOBS) --target $(addprefix replay_,$(FUZZ_TARGETS))
+	@scripts/fuzz.sh --coverage $(COVERAGE_BUILD) $(FUZZ_TARGETS)
 
 demo: all
 	@scripts/demo.sh

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz/fuzz_rig.h"
+#include "fuzz/scratch_directory.h"
 #include "session/default_data.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// What the fuzz targets share: a whole console on the test doubles of the platform,
-// started and linked up, working in a scratch directory of the process that is emptied
-// after every input. Header-only; a fuzz target is one input at a time, one thread.
+// What the console's fuzz targets share: a whole console on the test doubles of the
+// platform, started and linked up, working in a scratch directory of the process that
+// is emptied after every input. Header-only; a fuzz target is one input at a time, one
+// thread.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/edition.h"
+#include "fuzz/scratch_directory.h"
 #include "support/fakes.h"
 
 namespace rx::fuzz {
@@ -33,34 +35,6 @@ inline EditionChoice choose_edition(uint8_t selector) {
       return {&six_channel_edition(), false};
   }
 }
-
-// The scratch directory, made once per process and removed at its exit.
-class ScratchDirectory {
- public:
-  static ScratchDirectory& get() {
-    static ScratchDirectory directory;
-    return directory;
-  }
-  const std::filesystem::path& path() const { return path_; }
-  // Removes everything that the last input left.
-  void empty() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
-      std::filesystem::remove_all(entry.path(), error);
-    }
-  }
-
- private:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rxfuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-  }
-  std::filesystem::path path_;
-};
 
 // A console past its start-up prompts, with the link up (one mask-angle frame taken).
 struct Rig {

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   size_t count = 0;
   bool ok = true;
   for (int i = 1; i < argc; ++i) {
-    const std::filesystem::path given(argv[i]);
+    // Absolute: a target may change the working directory (rxlog works in its scratch one).
+    const std::filesystem::path given = std::filesystem::absolute(argv[i]);
     std::vector<std::filesystem::path> files;
     if (std::filesystem::is_directory(given)) {
       for (const auto& entry : std::filesystem::directory_iterator(given)) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
       files.push_back(given);
     }
     for (const auto& file : files) {
+      std::fprintf(stderr, "replay: %s\n", file.c_str());
       ok = replay_file(file) && ok;
       ++count;
     }

@@ -4,7 +4,8 @@
 //
 // Input: one selector byte, then the bytes on the serial line.
 //   selector % 3            console (full program 8 / 6 channels, six-channel program)
-//   (selector / 3) % 16     function key pressed first (15: none)
+//   (selector / 3) % (N+1)  the function key of display mode n pressed first, for the N
+//                           keys that set a display mode (N: none)
 //   selector & 0x40         every data log and the all-frames log recording
 //   selector & 0x80         the raw capture recording
 #include <array>
@@ -13,15 +14,36 @@
 #include <cstdint>
 #include <string>
 
+#include "console/function_keys.h"
 #include "fuzz/fuzz_rig.h"
 #include "link/message_table.h"
 #include "pages/display.h"
 
 namespace {
 
-constexpr std::array<int, 15> kDisplayKeys = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42,
-                                              0x43, 0x54, 0x5E, 0x5F, 0x60, 0x61, 0x62};
-constexpr int kDisplayModes = 15;
+// The keys that set a display mode, and how many modes there are, from the console's own
+// table: a key added there is fuzzed too.
+constexpr size_t kDisplayKeyCount = [] {
+  size_t n = 0;
+  for (const rx::FunctionKey& key : rx::kFunctionKeys) n += key.mode >= 0 ? 1 : 0;
+  return n;
+}();
+constexpr std::array<uint8_t, kDisplayKeyCount> kDisplayKeys = [] {
+  std::array<uint8_t, kDisplayKeyCount> keys{};
+  size_t n = 0;
+  for (const rx::FunctionKey& key : rx::kFunctionKeys) {
+    if (key.mode >= 0) keys[n++] = key.scan;
+  }
+  return keys;
+}();
+constexpr int16_t kDisplayModes = [] {
+  int16_t modes = 0;
+  for (const rx::FunctionKey& key : rx::kFunctionKeys) {
+    if (key.mode >= modes) modes = static_cast<int16_t>(key.mode + 1);
+  }
+  return modes;
+}();
+static_assert(kDisplayModes == rx::kTrackMode + 1, "the track is the last display mode");
 
 constexpr const char* kLogWords[] = {"pos", "alm", "eph", "rng", "cor", "all", "alt",
                                      "evt", "dsp", "ext", "ein", "ps8", "rg8", "et8"};
@@ -37,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* word : kLogWords) rig.line(std::string("record ") + word);
   }
   if (selector & 0x80) rig.line("record bin");
-  const size_t key = (selector / 3) % 16;
+  const size_t key = (selector / 3) % (kDisplayKeyCount + 1);
   if (key < kDisplayKeys.size()) {
     rig.terminal.press_function_key(kDisplayKeys[key]);
     rig.run(100);
