@@ -79,12 +79,4 @@ struct Rig {
   bool started = false;
 };
 
-// Keeps a fuzzed command text within the scratch directory: a run file named by an
-// absolute path could be a device that never ends (a terminal, /dev/zero).
-inline void keep_paths_local(std::string& text) {
-  for (char& c : text) {
-    if (c == '/') c = '_';
-  }
-}
-
 }  // namespace rx::fuzz

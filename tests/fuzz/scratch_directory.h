@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace rx::fuzz {
@@ -35,5 +36,13 @@ class ScratchDirectory {
   }
   std::filesystem::path path_;
 };
+
+// Keeps a fuzzed command text within the scratch directory: a run file named by an
+// absolute path could be a device that never ends (a terminal, /dev/zero).
+inline void keep_paths_local(std::string& text) {
+  for (char& c : text) {
+    if (c == '/') c = '_';
+  }
+}
 
 }  // namespace rx::fuzz
