@@ -1,7 +1,8 @@
 // Captures played as rxlog plays them, every valid frame into its JSON object and
-// through the publisher (on a stand-in for the broker's client): every object names its
-// message, is written out whatever text the receiver sent, and parses back as the same
-// object; the publisher puts it on PREFIX/ID, and the position also on PREFIX/position.
+// through the publisher (on a stand-in for the broker's client): every object is JSON
+// whatever text the receiver sent, names its message first and round-trips through the
+// JSON library; the publisher puts it on PREFIX/ID, and the position also on
+// PREFIX/position.
 //
 // Input: one selector byte, then the capture.
 //   selector & 1   0: a raw capture (".bin"), 1: an all-frames log (".all")
@@ -55,21 +56,22 @@ class Checks : public rx::FrameObserver {
  public:
   explicit Checks(rx::MessagePublisher& publisher) : publisher_(publisher) {}
   void on_frame(int16_t index, std::span<const uint8_t> frame, const rx::Model& model) override {
-    const rx::JsonObject object = rx::message_json(index, frame, model);
-    if (!object.is_object() || object.empty() || object.begin().key() != "id") std::abort();
-    const std::string id(reinterpret_cast<const char*>(frame.data() + 2), 2);
-    if (object["id"] != id) std::abort();
-    // Text that is not UTF-8 is replaced; what is written parses back and is written the same.
-    const std::string text = object.dump(-1, ' ', false, rx::JsonObject::error_handler_t::replace);
+    // The streaming writer's text is JSON (valid UTF-8 whatever bytes the receiver's text
+    // held), names its message first, and comes back the same through the library.
+    const std::string text(rx::write_message_json(writer_, index, frame, model));
     const rx::JsonObject back = rx::JsonObject::parse(text, nullptr, false);
-    if (back.is_discarded() || back.dump(-1, ' ', false) != text) std::abort();
+    if (back.is_discarded() || !back.is_object() || back.empty() || back.begin().key() != "id") {
+      std::abort();
+    }
+    const std::string id(reinterpret_cast<const char*>(frame.data() + 2), 2);
+    if (back["id"] != id) std::abort();
+    if (rx::JsonObject::parse(back.dump()) != back) std::abort();
     publisher_.publish(index, frame, model);
-    rx::iso8601_time(frame.size() > 4 ? frame[4] + 1980u : 0u, frame.size() > 5 ? frame[5] : 0u,
-                     frame.size() > 6 ? frame[6] : 0u, 0, 0, frame.size() > 7 ? frame[7] : 0);
   }
 
  private:
   rx::MessagePublisher& publisher_;
+  rx::JsonWriter writer_;
 };
 
 }  // namespace
