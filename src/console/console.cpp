@@ -78,6 +78,7 @@ void Console::start_receiver() {
 }
 
 void Console::startup_begins() {
+  response_has_text_ = true;
   screen_.hide_cursor();
   screen_.gotoxy(1, 1);
   screen_.write("Initializing Receiver: Percent Complete ==>   0%");
@@ -97,7 +98,7 @@ bool Console::connection_wait(int fd, int timeout_ms) {
 }
 
 void Console::send_timed_out() {
-  clear_response_line(screen_);
+  begin_response();
   screen_.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
   screen_.write("May be invalid communications port");
   wait_seconds(2);
@@ -138,7 +139,7 @@ bool Console::start() {
   prompts_answered_ = true;
   start_receiver();
   if (finished_) return false;
-  clear_response_line(screen_);
+  clear_response();
   show_port_failure();
   show_command_prompt(screen_);
   state_.cursor_column = kCommandColumn;
@@ -175,7 +176,7 @@ bool Console::prompt(const char* text, const char* again, std::string_view accep
     }
     if (accepted.find(answer) != std::string_view::npos) {
       show_command_prompt(screen_);
-      clear_response_line(screen_);
+      clear_response();
       return true;
     }
     shown = again;
@@ -184,14 +185,14 @@ bool Console::prompt(const char* text, const char* again, std::string_view accep
 
 void Console::read_default_data() {
   if (!read_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
-    clear_response_line(screen_);
+    begin_response();
     screen_.write("No default data file available.");
   }
 }
 
 void Console::write_default_data() {
   if (!write_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
-    clear_response_line(screen_);
+    begin_response();
     screen_.write("Unable to open default data file.");
     std::fprintf(stderr, "%s: Unable to open default data file %s.\n",
                  edition_.receiver.program_name, (directory_ / kDefaultDataFile).c_str());
@@ -219,7 +220,7 @@ void Console::show_notices() {
   std::string notice = platform_.port.take_notice();
   if (notice.empty()) notice = recorder_.take_write_error();
   if (notice.empty()) return;
-  clear_response_line(screen_);
+  begin_response();
   screen_.write(notice);
   state_.response_to_clear = true;
 }
@@ -227,7 +228,7 @@ void Console::show_notices() {
 void Console::show_port_failure() {
   const std::string failure = session_.take_port_failure();
   if (failure.empty()) return;
-  clear_response_line(screen_);
+  begin_response();
   screen_.write(failure);
   state_.response_to_clear = true;
 }
@@ -239,7 +240,7 @@ bool Console::send_frame(uint16_t length, bool report_closed) {
     // port's standing reason.
     std::string notice = platform_.port.take_notice();
     if (notice.empty()) notice = platform_.port.not_open_notice();
-    clear_response_line(screen_);
+    begin_response();
     if (notice.empty()) {
       screen_.printf("COM%d (%s) is not open: nothing was sent.", state_.serial_port + 1,
                      com_device_path(state_.serial_port).c_str());
@@ -258,16 +259,10 @@ bool Console::input_step() {
     state_.number_note.clear();
     // A command that answers at once (refpt, say) writes its answer in the response
     // line during the dispatch: a note on its numbers then goes below the answer.
-    const bool cleared = state_.illegal_command || state_.response_to_clear;
-    const std::string response_before = screen_.row_bytes(kResponseRow);
-    uint16_t n = dispatch_command();
+    const Dispatched dispatched = dispatch_command();
+    const uint16_t n = dispatched.length;
     if (finished_) return true;
-    if (input_.words.number_note()) {
-      const std::string response = screen_.row_bytes(kResponseRow);
-      const bool answered = response.find_first_not_of(' ', 9) != std::string::npos &&
-                            (cleared || response != response_before);
-      show_number_note(answered);
-    }
+    if (input_.words.number_note()) show_number_note(dispatched.answered);
     if (n > 0) {
       remember_request_rate(n);
       if (link_.loopback_mode) {
@@ -277,7 +272,7 @@ bool Console::input_step() {
         send_frame(n);
       }
     } else if (state_.illegal_command) {
-      clear_response_line(screen_);
+      begin_response();
       screen_.write("Illegal command or command format!");
     }
     const bool prompt_pending = state_.event_description_pending || state_.mail_prompt_pending ||
@@ -356,10 +351,10 @@ void Console::receive_step() {
     frame = std::span<const uint8_t>(link_.receive_buffer.data(), result.received_count);
   }
   if (link_.receiver_needs_scan) {
-    clear_response_line(screen_);
+    clear_response();
     start_receiver();
     if (finished_) return;
-    clear_response_line(screen_);
+    clear_response();
     show_port_failure();
     show_command_prompt(screen_);
     redraw_typed_line();
@@ -372,7 +367,7 @@ void Console::receive_step() {
     // The bad-data line goes before this frame's own response line is shown, and so
     // does the word that the receiver did not answer.
     if (state_.bad_data_shown || state_.receiver_silent) {
-      clear_response_line(screen_);
+      clear_response();
       state_.bad_data_shown = false;
       state_.illegal_command = false;
       state_.response_to_clear = false;
@@ -381,7 +376,7 @@ void Console::receive_step() {
     frame_drawn_over_later_ = drawn_over_later;
     session_.take_frame(result.message_index, frame, state_.channel_count, this);
   } else if (result.received_count > 0) {
-    clear_response_line(screen_);
+    begin_response();
     screen_.write("Bad data received from receiver!");
     state_.bad_data_shown = true;
   }
@@ -401,15 +396,12 @@ void Console::receive_step() {
 }
 
 void Console::show_frame(int16_t index, std::span<const uint8_t>) {
-  // Only while a note waits for the answer (not for every frame).
-  const std::string response_before =
-      state_.number_note.empty() ? std::string() : screen_.row_text(kResponseRow);
   PageContext pages = page_context();
   pages.drawn_over_later = frame_drawn_over_later_;
-  show_message(index, pages);
-  if (!state_.number_note.empty() && screen_.row_text(kResponseRow) != response_before) {
-    keep_number_note();
-  }
+  if (!show_message(index, pages)) return;
+  response_has_text_ = true;
+  // The answer that a note on the command's numbers waited for.
+  if (!state_.number_note.empty()) keep_number_note();
 }
 
 // "mask: 'abc' is not a number, sent 0": what was sent for an argument that was not a
@@ -458,6 +450,7 @@ void Console::keep_number_note() {
   }
   if (place_row == 0) return;
   select_region(screen_, ScreenRegion::response_area);
+  response_has_text_ = true;
   screen_.gotoxy(place_column, place_row);
   screen_.write(note);
   state_.response_to_clear = true;
@@ -467,12 +460,8 @@ void Console::keep_number_note() {
 
 // While the receiver has not answered the full scan, an empty response line says so.
 void Console::show_receiver_silence() {
-  if (!state_.receiver_silent) return;
-  if (screen_.row_text(kResponseRow).find_first_not_of(' ', 9) != std::string::npos ||
-      screen_.row_text(kResponseRow + 1).find_first_not_of(' ') != std::string::npos) {
-    return;
-  }
-  clear_response_line(screen_);
+  if (!state_.receiver_silent || response_has_text_) return;
+  begin_response();
   char text[160];
   std::snprintf(text, sizeof text, "No answer from the receiver on COM%d (%s) at any baud rate",
                 state_.serial_port + 1, com_device_path(state_.serial_port).c_str());

@@ -167,8 +167,14 @@ class Console : private StartupView, private FramePage {
 
   // Input of one keystroke or one command-file line; true when a line is complete.
   bool read_command_input();
-  // Dispatches the completed line; returns the length of the frame to send, or 0.
-  uint16_t dispatch_command();
+  // What the dispatch of a line did: the length of the frame to send (0: none), and
+  // whether it answered in the response line.
+  struct Dispatched {
+    uint16_t length = 0;
+    bool answered = false;
+  };
+  // Dispatches the completed line.
+  Dispatched dispatch_command();
   // Notes the rate byte of the request of `length` bytes in transmit_buffer for the
   // function keys.
   void remember_request_rate(uint16_t length);
@@ -229,9 +235,13 @@ class Console : private StartupView, private FramePage {
   bool quit_requested();
 
   // Dispatcher pieces.
+  uint16_t dispatch_line();
   uint16_t dispatch_function_key(uint8_t scan);
   uint16_t dispatch_keyword(int16_t code);
   void show_response(std::string_view text, bool from_first_column = false);
+  // The response line cleared for a text that follows, or cleared and left empty.
+  void begin_response();
+  void clear_response();
   void command_run();
   void command_dos();
   void command_record();
@@ -290,6 +300,10 @@ class Console : private StartupView, private FramePage {
   bool draw_every_frame_ = false;
   // The frame being handled is drawn over by a later one of its block (show_frame).
   bool frame_drawn_over_later_ = false;
+  // The response line holds a text (as written, not as read back from the screen).
+  bool response_has_text_ = false;
+  // The dispatch being made has answered in the response line.
+  bool dispatch_answered_ = false;
   int64_t last_render_us_ = 0;
   int64_t last_maintain_s_ = 0;
 };

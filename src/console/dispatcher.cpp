@@ -145,16 +145,33 @@ RecordResponse record_command(Recorder& recorder, const CommandWords& words,
   return illegal;
 }
 
-void Console::show_response(std::string_view text, bool from_first_column) {
+void Console::begin_response() {
   clear_response_line(screen_);
+  response_has_text_ = true;
+  dispatch_answered_ = true;
+}
+
+void Console::clear_response() {
+  clear_response_line(screen_);
+  response_has_text_ = false;
+}
+
+void Console::show_response(std::string_view text, bool from_first_column) {
+  begin_response();
   if (from_first_column) screen_.gotoxy(1, 1);
   screen_.write(text);
 }
 
-uint16_t Console::dispatch_command() {
+Console::Dispatched Console::dispatch_command() {
+  dispatch_answered_ = false;
+  const uint16_t length = dispatch_line();
+  return Dispatched{length, dispatch_answered_};
+}
+
+uint16_t Console::dispatch_line() {
   CommandWords& words = input_.words;
   if (state_.illegal_command || state_.response_to_clear) {
-    clear_response_line(screen_);
+    clear_response();
     state_.response_to_clear = false;
     state_.bad_data_shown = false;
     state_.illegal_command = false;
@@ -279,7 +296,11 @@ uint16_t Console::run_handler(int16_t code) {
   uint16_t n = handler(context);
   if (context.illegal_command) state_.illegal_command = true;
   apply_model_request(context.model_request, model_);
-  if (context.show_reference_point) show_reference_point_line(settings_.reference, screen_);
+  if (context.show_reference_point) {
+    show_reference_point_line(settings_.reference, screen_);
+    response_has_text_ = true;
+    dispatch_answered_ = true;
+  }
   return n;
 }
 
@@ -299,7 +320,7 @@ uint16_t Console::dispatch_keyword(int16_t code) {
       command_dos();
       return 0;
     case kw::kCom:
-      clear_response_line(screen_);
+      begin_response();
       screen_.printf("Comport = %i\n", state_.serial_port + 1);
       return 0;
     case kw::kPub:
@@ -379,7 +400,7 @@ void Console::command_help() {
   std::optional<HelpPage> keyword_page;
   if (!page) keyword_page = book.keyword_page(words.word(1));
   if (!page && !keyword_page) {
-    clear_response_line(screen_);
+    begin_response();
     screen_.printf("help: no keyword or group '%.12s'; help alone lists the groups",
                    std::string(words.word(1)).c_str());
     state_.response_to_clear = true;
@@ -444,6 +465,7 @@ void Console::note_other_channel_word(std::string_view word) {
     const bool eight_word = entry->code == pair.eight && state_.channel_count == 6;
     if (!six_word && !eight_word) continue;
     select_region(screen_, ScreenRegion::response_area);
+    response_has_text_ = true;
     screen_.gotoxy(1, 2);
     screen_.printf("%s records %d-channel %s; this receiver has %d channels: use record %s",
                    entry->word, six_word ? 6 : 8, pair.data, state_.channel_count,
@@ -457,7 +479,7 @@ uint16_t Console::command_dsp6() {
   FrameWriter writer(link_.transmit_buffer);
   if (first == '1') {
     if (recorder_.is_recording(rec::dsp)) {
-      clear_response_line(screen_);
+      begin_response();
       screen_.printf("%s is already open for recording.\r\n",
                      recorder_.words().at(rec::dsp).file_name.c_str());
       return 0;
@@ -480,7 +502,7 @@ void Console::command_run() {
   if (input_.line_from_file) {
     if (input_.run_depth >= InputState::kRunDepthLimit) {
       end_command_file();
-      clear_response_line(screen_);
+      begin_response();
       screen_.printf("%s not run: command files nested deeper than %d", name.c_str(),
                      InputState::kRunDepthLimit);
       state_.response_to_clear = true;
@@ -503,7 +525,7 @@ void Console::command_run() {
   if (regular) input_.run_file = fdopen(fd, binary ? "rb" : "r");
   if (!input_.run_file) {
     if (fd >= 0) ::close(fd);
-    clear_response_line(screen_);
+    begin_response();
     if (fd >= 0 && !regular) {
       screen_.printf("%s is not a regular file", name.c_str());
     } else {
@@ -581,8 +603,9 @@ void Console::show_playback_summary(bool below) {
   int row = below ? 2 : 1;
   const size_t room = static_cast<size_t>(80 - column);
   std::string_view text = playback_summary_;
-  if (!below) clear_response_line(screen_);
+  if (!below) begin_response();
   select_region(screen_, ScreenRegion::response_area);
+  response_has_text_ = true;
   screen_.gotoxy(column, row);
   if (text.size() > room) {
     // The blank that ends the first part is dropped.
@@ -614,8 +637,9 @@ void Console::command_dos() {
     draw_region(screen_, ScreenRegion::right_pane);
     draw_region(screen_, ScreenRegion::command_area);
     draw_region(screen_, ScreenRegion::response_area);
+    response_has_text_ = false;
   } else {
-    clear_response_line(screen_);
+    begin_response();
     screen_.printf("Can't execute shell: %s \r", error.c_str());
   }
 }

@@ -57,18 +57,17 @@ constexpr UsageRow kKeys[] = {
 
 void print_usage(const Edition& edition, std::FILE* out) {
   const bool full = edition.eight_channel;
-  std::fprintf(out, "Usage: %s [--help] [--version]\n\n%s\nOptions:\n",
-               edition.receiver.program_name,
-               full
-                   ? "An operator's console for GPS receivers with 6 or 8 tracking channels and\n"
-                     "for the radio link unit on a serial port, in a terminal of at least 80 x 25\n"
-                     "characters. It asks for the port (Enter for COM1, 2 for COM2, q to quit)\n"
-                     "and the channel count (Enter for 6, 8), brings the receiver into its\n"
-                     "binary protocol at 9600 baud and shows its answers.\n"
-                   : "An operator's console for GPS receivers with 6 tracking channels on a\n"
-                     "serial port, in a terminal of at least 80 x 25 characters. It asks for\n"
-                     "the port (Enter for COM1, 2 for COM2, q to quit), brings the receiver\n"
-                     "into its binary protocol at 9600 baud and shows its answers.\n");
+  std::fprintf(
+      out, "Usage: %s [--help] [--version]\n\n%s\nOptions:\n", edition.receiver.program_name,
+      full ? "An operator's console for GPS receivers with 6 or 8 tracking channels and\n"
+             "for the radio link unit on a serial port, in a terminal of at least 80 x 25\n"
+             "characters. It asks for the port (Enter for COM1, 2 for COM2, q to quit)\n"
+             "and the channel count (Enter for 6, 8), brings the receiver into its\n"
+             "binary protocol at 9600 baud and shows its answers.\n"
+           : "An operator's console for GPS receivers with 6 tracking channels on a\n"
+             "serial port, in a terminal of at least 80 x 25 characters. It asks for\n"
+             "the port (Enter for COM1, 2 for COM2, q to quit), brings the receiver\n"
+             "into its binary protocol at 9600 baud and shows its answers.\n");
   print_usage_rows(out, kOptions, 19);
   std::fputs("\nEnvironment:\n", out);
   print_usage_rows(out, kEnvironment, 19);

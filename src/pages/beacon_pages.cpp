@@ -128,7 +128,7 @@ void show_beacon_directory_page(PageContext& context) {
 void show_beacon_command_response(PageContext& context) {
   Screen& screen = context.screen;
   const BeaconStatus& beacon = context.model.beacon_status;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("Beacon Command Response: ");
   screen.printf("Command   = %c\r\n", beacon.answer_command);
   write_beacon_parameters(screen, beacon);

@@ -114,7 +114,7 @@ void show_cc_logic_page_2(PageContext& context) {
 void show_factory_test_line(PageContext& context) {
   Screen& screen = context.screen;
   const FactoryTestResult& test = context.model.factory_test;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("Factory Test: ");
   screen.printf("Frequency Offset = %u\r\n", static_cast<unsigned>(test.frequency_offset));
   screen.printf("                        Warp Word        = %u\r\n",
@@ -126,7 +126,7 @@ void show_factory_test_line(PageContext& context) {
 void show_satellite_offset_line(PageContext& context) {
   Screen& screen = context.screen;
   const SatelliteOffsetResult& answer = context.model.satellite_offset;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("satellite/offset = ");
   if (answer.offset_channel == 0) return;
   screen.printf("channel : %d", answer.offset_channel);

@@ -116,6 +116,7 @@ void range_8(int16_t, PageContext& c) {
 }
 void leap_second_line(int16_t, PageContext& c) {
   show_leap_second_line(c.model.leap_second, c.screen);
+  c.response_written = true;
 }
 void extension_6(int16_t, PageContext& c) {
   if (mode_is(c, mode::extension)) show_extension_page(c, 6);
@@ -229,9 +230,16 @@ constexpr std::array<PageFunction, kMessageCount> kPages = {
 
 }  // namespace
 
-void show_message(int16_t index, PageContext& context) {
-  if (index < 0 || index >= kMessageCount) return;
+bool show_message(int16_t index, PageContext& context) {
+  context.response_written = false;
+  if (index < 0 || index >= kMessageCount) return false;
   kPages[static_cast<size_t>(index)](index, context);
+  return context.response_written;
+}
+
+void begin_response_line(PageContext& context) {
+  clear_response_line(context.screen);
+  context.response_written = true;
 }
 
 void show_link_unit_message(int16_t index, PageContext& context) {

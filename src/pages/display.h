@@ -40,10 +40,15 @@ struct PageContext {
   // A later message of the same kind draws this page again before the screen is shown:
   // a page whose drawing replaces all of the previous one may leave this one out.
   bool drawn_over_later = false;
+  // What the page did: it wrote the response line (begin_response_line).
+  bool response_written = false;
 };
 
-// Draws the page or response line of message `index` as the display mode allows.
-void show_message(int16_t index, PageContext& context);
+// Draws the page or response line of message `index` as the display mode allows;
+// returns whether it wrote the response line.
+bool show_message(int16_t index, PageContext& context);
+// Clears the response line for a page's answer, and notes that the page wrote it.
+void begin_response_line(PageContext& context);
 // The same for a link-unit message (Pa .. RI) only. The self-test answer RA is drawn
 // by show_message alone, as the self-test page.
 void show_link_unit_message(int16_t index, PageContext& context);

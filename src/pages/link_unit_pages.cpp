@@ -257,7 +257,7 @@ using LineFunction = void (*)(const LinkUnitState&, Screen&);
 
 // Every answer without a page of its own is one text in the response line.
 void show_line(PageContext& context, LineFunction line) {
-  clear_response_line(context.screen);
+  begin_response_line(context);
   line(context.model.link_unit, context.screen);
 }
 

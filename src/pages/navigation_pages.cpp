@@ -52,7 +52,7 @@ void write_library_use(Screen& screen, uint16_t used, uint16_t capacity, uint16_
 void show_waypoint_line(PageContext& context) {
   Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("waypoint = ");
   write_number_and_name(screen, w.wp_number, w.wp_name);
   write_time_stamp(screen, w.stamp_hour, w.stamp_minute, w.stamp_month, w.stamp_day, w.stamp_year);
@@ -77,7 +77,7 @@ void show_waypoint_line(PageContext& context) {
 void show_leg_line(PageContext& context) {
   Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("leg = start waypoint = ");
   write_number_and_name(screen, w.wp_number, w.wp_name);
   screen.write("\r\n                end waypoint   = ");
@@ -86,13 +86,13 @@ void show_leg_line(PageContext& context) {
 
 void show_deleted_waypoint_line(PageContext& context) {
   const WaypointRecord& w = context.model.waypoint;
-  clear_response_line(context.screen);
+  begin_response_line(context);
   context.screen.write("deleted waypoint = ");
   write_number_and_name(context.screen, w.wp_number, w.wp_name);
 }
 
 void show_all_waypoints_deleted_line(PageContext& context) {
-  clear_response_line(context.screen);
+  begin_response_line(context);
   context.screen.write("All waypoints deleted");
 }
 
@@ -100,7 +100,7 @@ void show_add_waypoint_line(PageContext& context) {
   Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
   const RouteRecord& r = context.model.route;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("add waypoint to route = waypoint = ");
   write_number_and_name(screen, w.wp_number, w.wp_name);
   screen.write("\r\n                                  route    = ");
@@ -111,7 +111,7 @@ void show_insert_waypoint_line(PageContext& context) {
   Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
   const RouteRecord& r = context.model.route;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("insert waypoint in route = inserted waypoint = ");
   write_number_and_name(screen, w.wp_number, w.wp_name);
   screen.write("\r\n          order = ");
@@ -126,7 +126,7 @@ void show_remove_waypoint_line(PageContext& context) {
   Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
   const RouteRecord& r = context.model.route;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("delete waypoint from route = waypoint = ");
   write_number_and_name(screen, w.wp_number, w.wp_name);
   screen.write("\r\n                                       route    = ");
@@ -136,7 +136,7 @@ void show_remove_waypoint_line(PageContext& context) {
 void show_route_line(PageContext& context) {
   Screen& screen = context.screen;
   const RouteRecord& r = context.model.route;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("route = ");
   write_number_and_name(screen, r.route_number, r.route_name);
   write_time_stamp(screen, r.route_hour, r.route_minute, r.route_month, r.route_day, r.route_year);
@@ -151,20 +151,20 @@ void show_route_line(PageContext& context) {
 
 void show_deleted_route_line(PageContext& context) {
   const RouteRecord& r = context.model.route;
-  clear_response_line(context.screen);
+  begin_response_line(context);
   context.screen.write("deleted route = ");
   write_number_and_name(context.screen, r.route_number, r.route_name);
 }
 
 void show_all_routes_deleted_line(PageContext& context) {
-  clear_response_line(context.screen);
+  begin_response_line(context);
   context.screen.write("All routes deleted");
 }
 
 void show_library_status_line(PageContext& context) {
   Screen& screen = context.screen;
   const LibraryStatus& l = context.model.library;
-  clear_response_line(screen);
+  begin_response_line(context);
   screen.write("library status = waypoints used = ");
   write_library_use(screen, l.wp_used, l.wp_capacity, l.next_wp);
   screen.write("\r\n                           routes used    = ");

@@ -157,13 +157,13 @@ void show_identification_page(PageContext& context, int16_t index) {
 }
 
 void show_defaults_line(PageContext& context) {
-  clear_response_line(context.screen);
+  begin_response_line(context);
   context.screen.write("Receiver Set to Defaults");
 }
 
 void show_receiver_mode_line(PageContext& context) {
   Screen& screen = context.screen;
-  clear_response_line(screen);
+  begin_response_line(context);
   // The answer's own mode: one without a name shows the label alone.
   switch (context.model.receiver_mode.answered_mode) {
     case kModeIdle:
@@ -178,7 +178,7 @@ void show_receiver_mode_line(PageContext& context) {
 }
 
 void show_almanac_subframe_line(PageContext& context) {
-  clear_response_line(context.screen);
+  begin_response_line(context);
   const SubframeRecord& subframe = context.model.subframe;
   context.screen.printf("Received Almanac Subframe %d Page %d\r\n", subframe.subframe,
                         subframe.page);

@@ -246,7 +246,7 @@ void differential_timeout_line(const Model& m, Screen& s) {
 using ResponseLine = void (*)(const Model&, Screen&);
 
 void show_line(PageContext& context, ResponseLine line) {
-  clear_response_line(context.screen);
+  begin_response_line(context);
   line(context.model, context.screen);
 }
 
