@@ -227,7 +227,9 @@ enum class KeywordEditions : uint8_t { both, full_only };
   X(kPub, "pub", nullptr, local, both, \
     "", "messages published to the broker, dropped, connection (no message)") \
   X(kHelp, "help", nullptr, local, both, \
-    "[GROUP|WORD]", "list the keys and keywords in the right pane (no message)")
+    "[GROUP|WORD]", "list the keys and keywords in the right pane (no message)") \
+  X(kServe, "serve", nullptr, local, both, \
+    "", "NMEA clients and sentences, time samples and offset served (no message)")
 // clang-format on
 
 namespace kw {
@@ -242,7 +244,7 @@ RX_KEYWORD_ROWS(RX_KEYWORD_CODE)
 }  // namespace kw
 
 inline constexpr int kKeywordCount = kw::position::end;
-static_assert(kKeywordCount == 132);
+static_assert(kKeywordCount == 133);
 static_assert(kw::kRcsx == 129 && kw::kPub == 130 && kw::kHelp == 131,
               "new keywords go after the 130 first");
 // Code of the end entry "don't care", which no word equals.

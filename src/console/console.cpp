@@ -10,6 +10,7 @@
 #include "screen/regions.h"
 #include "session/default_data.h"
 #include "session/publisher.h"
+#include "session/serving.h"
 
 namespace rx {
 
@@ -33,7 +34,9 @@ Console::Console(const Edition& edition, Platform platform, std::filesystem::pat
       settings_(session_.settings()),
       link_(session_.link()),
       recorder_(session_.recorder()),
-      history_(std::move(history_file)) {}
+      history_(std::move(history_file)) {
+  session_.set_serving(platform.serving);
+}
 
 Console::~Console() {
   if (input_.run_file) std::fclose(input_.run_file);
@@ -374,7 +377,8 @@ void Console::receive_step() {
       state_.receiver_silent = false;
     }
     frame_drawn_over_later_ = drawn_over_later;
-    session_.take_frame(result.message_index, frame, state_.channel_count, this);
+    session_.take_frame(result.message_index, frame, state_.channel_count, this,
+                        result.first_byte_ns);
   } else if (result.received_count > 0) {
     begin_response();
     screen_.write("Bad data received from receiver!");

@@ -31,6 +31,7 @@
 namespace rx {
 
 class MessagePublisher;
+class Serving;
 
 struct Platform {
   SerialPort& port;
@@ -42,6 +43,8 @@ struct Platform {
   bool serial_service_available = true;
   // Where every decoded message is published, when publishing is on.
   MessagePublisher* publisher = nullptr;
+  // NMEA and time for the rest of the machine, when asked for.
+  Serving* serving = nullptr;
 };
 
 // Console state shared by the loop, the input, the dispatcher and the link.

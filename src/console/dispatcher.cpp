@@ -24,6 +24,7 @@
 #include "pages/track_page.h"
 #include "screen/regions.h"
 #include "session/publisher.h"
+#include "session/serving.h"
 
 namespace rx {
 
@@ -326,6 +327,9 @@ uint16_t Console::dispatch_keyword(int16_t code) {
     case kw::kPub:
       show_response(platform_.publisher ? platform_.publisher->report()
                                         : std::string(kPublishingOff));
+      return 0;
+    case kw::kServe:
+      show_response(platform_.serving ? platform_.serving->report() : std::string(kServingOff));
       return 0;
     case kw::kRun:
       command_run();

@@ -6,6 +6,7 @@
 #include "console/usage.h"
 #include "platform/signals.h"
 #include "session/publisher.h"
+#include "session/serving.h"
 
 namespace rx {
 
@@ -18,6 +19,11 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
                  publishing.error.c_str());
     return 2;
   }
+  ServingSetup serving = serving_from_environment();
+  if (!serving.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", edition.receiver.program_name, serving.error.c_str());
+    return 2;
+  }
   install_quit_signals();
   const bool available = serial_service_available();
   std::unique_ptr<SerialPort> port = make_serial_port();
@@ -25,7 +31,8 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
   std::unique_ptr<Shell> shell = make_system_shell();
   std::unique_ptr<Terminal> terminal = make_ncurses_terminal();
   Console console(edition,
-                  Platform{*port, *terminal, *clock, *shell, available, publishing.publisher.get()},
+                  Platform{*port, *terminal, *clock, *shell, available, publishing.publisher.get(),
+                           serving.serving.get()},
                   ".", history_file_from_environment());
   int status = console.run();
   terminal->shutdown();

@@ -23,6 +23,7 @@ struct Gathering {
   bool playback_ended = false;
   // This step delivers a frame looped back from the console's own encoders.
   bool from_loopback = false;
+  int64_t first_byte_ns = 0;  // when the frame's first byte came from the port
 
   bool done() const { return frame_ok || frame_bad; }
 };
@@ -162,6 +163,7 @@ void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo&
       } else {
         const int byte = io.port.read_byte();
         if (byte < 0) break;
+        if (g.n == 0) g.first_byte_ns = io.clock.realtime_nanoseconds();
         store_byte(link, io, g, static_cast<uint8_t>(byte));
         check_gathered(link, table, g);
         if (g.n == 4 && take_rest_of_received_frame(link, io, g)) check_gathered(link, table, g);
@@ -199,6 +201,7 @@ ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveI
   result.received_count = g.n;
   result.message_index = g.message_index;
   result.playback_ended = g.playback_ended;
+  result.first_byte_ns = g.first_byte_ns;
   return result;
 }
 

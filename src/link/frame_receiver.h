@@ -51,6 +51,9 @@ struct ReceiveResult {
   // The playback file is exhausted: the caller closes it and input returns to the
   // keyboard (byte_playback is already cleared).
   bool playback_ended = false;
+  // The calendar clock when the frame's first byte was taken from the port (ns since
+  // 1970; 0 for a frame played back or looped back), for time samples.
+  int64_t first_byte_ns = 0;
 };
 
 // One receive step. Returns as soon as one frame is complete (valid or not), when the

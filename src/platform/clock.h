@@ -23,6 +23,9 @@ class Clock {
   // Whole seconds of the calendar clock.
   virtual int64_t calendar_seconds() = 0;
   virtual int64_t monotonic_microseconds() = 0;
+  // The system's calendar clock to the nanosecond (UTC since 1970), for time samples
+  // given to the machine's time daemon; by default the whole seconds.
+  virtual int64_t realtime_nanoseconds() { return calendar_seconds() * 1'000'000'000; }
   // Waits until one of the descriptors (entries of -1 are skipped) is readable or the
   // time-out passes. Returns true when a descriptor is readable.
   virtual bool wait_readable(std::initializer_list<int> fds, int timeout_ms) = 0;

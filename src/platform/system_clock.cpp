@@ -41,6 +41,11 @@ class SystemClock final : public Clock {
   int64_t calendar_seconds() override { return static_cast<int64_t>(std::time(nullptr)); }
 
   int64_t monotonic_microseconds() override { return microseconds_of(CLOCK_MONOTONIC); }
+  int64_t realtime_nanoseconds() override {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+  }
 
   // A signal ends the wait at once (false), so the loop sees a quit request promptly.
   // A descriptor that is not open is left out of the wait instead of ending it at once

@@ -61,11 +61,12 @@ Session::Session(const ReceiverEdition& edition, SerialPort& port, Clock& clock,
       recorder_(edition.record_words, edition.logs, std::move(directory)) {}
 
 void Session::take_frame(int16_t index, std::span<const uint8_t> frame, uint8_t channel_count,
-                         FramePage* page) {
+                         FramePage* page, int64_t first_byte_ns) {
   DecodeOptions decode = edition_.decode;
   decode.reference = settings_.reference;
-  rx::take_frame(FrameSteps{recorder_, model_, decode, publisher_, channel_count}, index, frame,
-                 page);
+  rx::take_frame(
+      FrameSteps{recorder_, model_, decode, publisher_, channel_count, serving_, first_byte_ns},
+      index, frame, page);
 }
 
 bool Session::send_frame(uint16_t length, const std::function<void()>& on_timeout) {

@@ -23,6 +23,7 @@
 namespace rx {
 
 class MessagePublisher;
+class Serving;
 
 // What the program that runs a session is told while the receiver starts, and how it
 // waits meanwhile: the console shows the progress on its screen and ends on a quit signal.
@@ -56,6 +57,9 @@ class Session {
   SerialPort& port() { return port_; }
   Clock& clock() { return clock_; }
   MessagePublisher* publisher() { return publisher_; }
+  // NMEA and time for the machine, when asked for (session/serving.h).
+  void set_serving(Serving* serving) { serving_ = serving; }
+  Serving* serving() { return serving_; }
   Model& model() { return model_; }
   CommandSettings& settings() { return settings_; }
   LinkState& link() { return link_; }
@@ -75,9 +79,10 @@ class Session {
   bool send_frame(uint16_t length, const std::function<void()>& on_timeout);
 
   // The steps of one valid frame (see frame_steps.h), with the operator's reference
-  // point as it stands and the channel count the receiver was started with.
+  // point as it stands and the channel count the receiver was started with;
+  // `first_byte_ns` is when a frame of the line began to arrive (0 for others).
   void take_frame(int16_t index, std::span<const uint8_t> frame, uint8_t channel_count,
-                  FramePage* page = nullptr);
+                  FramePage* page = nullptr, int64_t first_byte_ns = 0);
 
  private:
   // True (with the reason kept for take_port_failure) when the port is not open.
@@ -89,6 +94,7 @@ class Session {
   SerialPort& port_;
   Clock& clock_;
   MessagePublisher* publisher_;
+  Serving* serving_ = nullptr;
   Model model_;
   CommandSettings settings_;
   LinkState link_;

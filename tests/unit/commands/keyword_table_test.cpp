@@ -29,15 +29,16 @@ TEST(KeywordTable, CodesAreTablePositionsAndWordsAreUnique) {
   EXPECT_EQ(kw::kRcsx, 129);
   EXPECT_EQ(kw::kPub, 130);  // added after the first 130, whose codes stay
   EXPECT_EQ(kw::kHelp, 131);
+  EXPECT_EQ(kw::kServe, 132);
   EXPECT_EQ(KeywordTable().lookup("don't care"), kNoKeyword);
   EXPECT_EQ(KeywordTable().lookup("QUIT"), kNoKeyword);
 }
 
 TEST(KeywordTable, SixChannelProgramLeavesOutTwelveAndKeepsTheCodes) {
   const KeywordTable six = KeywordTable::six_channel();
-  // The receiver console's 130 words, and `pub` and `help` added after them.
-  EXPECT_EQ(KeywordTable().size(), 132);
-  EXPECT_EQ(six.size(), 120);
+  // The receiver console's 130 words, and `pub`, `help` and `serve` added after them.
+  EXPECT_EQ(KeywordTable().size(), 133);
+  EXPECT_EQ(six.size(), 121);
   for (const char* word : {"com", "hr_mask", "isolate", "flight", "limit", "dto", "ps8", "dp8",
                            "rg8", "et8", "selftest8", "alert8"}) {
     EXPECT_EQ(six.lookup(word), kNoKeyword) << word;
@@ -69,7 +70,7 @@ TEST(KeywordTable, EveryKeywordIsInOneFamilyAndLocalOnesHaveNoHandler) {
     });
   }
   EXPECT_EQ(static_cast<int>(seen.size()), kKeywordCount);
-  EXPECT_EQ(six_channel_rows, 120);
+  EXPECT_EQ(six_channel_rows, 121);
 }
 
 TEST(KeywordTable, HelpLinesFitTheScreen) {
