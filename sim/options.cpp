@@ -16,7 +16,7 @@ bool parse_number(std::string_view text, long& value) {
 void print_usage(std::FILE* out) {
   std::fputs(
       "usage: rxsim [--channels 6|8] [--link-unit] [--noise] [--corrupt N] [--silent] [--nmea]\n"
-      "             [--seed N] [--verbose] [DEVICE]\n"
+      "             [--gps-time] [--seed N] [--verbose] [DEVICE]\n"
       "Simulates a GPS receiver speaking the binary frame protocol. Without DEVICE it opens a\n"
       "pseudo-terminal and prints its device path as the first line; with DEVICE (a serial\n"
       "line) it speaks there at 9600 baud, 8-N-1. It runs until SIGINT or SIGTERM.\n",
@@ -73,6 +73,8 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       options.config.nmea = true;
     } else if (a == "--link-unit") {
       options.config.link_unit = true;
+    } else if (a == "--gps-time") {
+      options.config.gps_time = true;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;

@@ -27,6 +27,9 @@ inline constexpr UsageRow kOptionRows[] = {
     {"--corrupt N", "every Nth frame with a wrong checksum"},
     {"--silent", "answer nothing at all"},
     {"--nmea", "start in NMEA text output at 4800 baud until the switch sentence"},
+    {"--gps-time",
+     "the clock keeps the machine's UTC, as a receiver with satellites in view "
+     "does: the console's time and date do not move it (for time service)"},
     {"--seed N", "seed of the noise (default 1)"},
     {"--verbose", "list received frames and line changes on stderr"},
     {"-h, --help", "this text"},

@@ -74,7 +74,7 @@ void set_clock(Simulator& sim, const RequestRow& row, std::span<const uint8_t> p
     const int year = r.u16();
     valid = date_step(shown_s, year, month, day, step_s);
   }
-  if (valid) sim.clock_offset_s += step_s;
+  if (valid && !sim.config.gps_time) sim.clock_offset_s += step_s;
 }
 
 uint8_t application(const Simulator& sim) {

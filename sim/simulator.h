@@ -34,6 +34,9 @@ struct SimulatorConfig {
   uint32_t seed = 1;       // of the noise
   bool verbose = false;    // one line on stderr per frame received
   bool link_unit = false;  // a link unit: six channels, the P and R families, Rw reports
+  // The clock keeps the caller's UTC, as a receiver with satellites in view keeps GPS
+  // time: the console's time and date are acknowledged but move it no more.
+  bool gps_time = false;
 };
 
 enum class LineMode : uint8_t { nmea_text, binary };

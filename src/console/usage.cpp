@@ -29,6 +29,12 @@ constexpr UsageRow kEnvironment[] = {
     {"RXCONSOLE_PUBLISH_USER, RXCONSOLE_PUBLISH_PASSWORD",
      "the broker's login; the password is never shown and is taken out of the environment"},
     {"RXCONSOLE_PUBLISH_CAFILE", "mqtts: authorities to trust (default the system's)"},
+    {"RXCONSOLE_NMEA",
+     "tcp://[ADDR]:PORT: NMEA sentences of every position for TCP clients "
+     "(the loopback address unless ADDR is given); serve shows how it goes"},
+    {"RXCONSOLE_NTP_SHM",
+     "UNIT: time samples for chrony or ntpd in the NTP shared-memory "
+     "reference clock of that unit"},
     {"XDG_STATE_HOME",
      "the command history is kept in XDG_STATE_HOME/rxconsole/history "
      "(default ~/.local/state/rxconsole/history)"},
