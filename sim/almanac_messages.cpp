@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kEphemerisSpanS = 7200.0;  // a new ephemeris every two hours
-constexpr int kPlanes = 6;
-constexpr int kSlotsPerPlane = kSatelliteCount / kPlanes;
 
 uint32_t signed_bits(int64_t value, int bits) {
   const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
@@ -24,21 +22,6 @@ uint32_t signed_bits(int64_t value, int bits) {
 int64_t semicircles(double radians, int scale_exp) {
   double sc = std::remainder(radians / kPi, 2.0);
   return std::llround(std::ldexp(sc, scale_exp));
-}
-
-// The orbit of a satellite at a time, as the constellation model flies it: the node's
-// earth-fixed longitude and the argument of latitude (circular orbits).
-struct OrbitAt {
-  double node_rad;
-  double latitude_arg_rad;
-};
-OrbitAt orbit_at(int svid, double time_s) {
-  const int plane = (svid - 1) / kSlotsPerPlane;
-  const int slot = (svid - 1) % kSlotsPerPlane;
-  const double mean_motion =
-      std::sqrt(kEarthGravityM3ps2 / (kOrbitRadiusM * kOrbitRadiusM * kOrbitRadiusM));
-  return {plane * 60.0 * kDegree - kEarthRotationRadps * time_s,
-          (slot * 360.0 / kSlotsPerPlane + plane * 12.0) * kDegree + mean_motion * time_s};
 }
 
 uint16_t gps_week(const Epoch& e) {

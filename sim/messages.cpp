@@ -259,7 +259,7 @@ uint16_t build_extended(const Epoch& e, int channels, std::span<uint8_t> out) {
   w.put_be(tenths_s16(e.track.v_north_mps), 2);    // 0.1 m/s
   w.put_be(tenths_s16(e.track.v_east_mps), 2);
   w.put_be(tenths_s16(e.track.v_up_mps), 2);
-  w.put_be(0, 2);  // age of differential data: autonomous fixes
+  w.put_be(tenths_u16(e.differential_age_s), 2);  // age of differential data, 0.1 s
   w.put_be(centimetres(e.ecef.x), 4);
   w.put_be(centimetres(e.ecef.y), 4);
   w.put_be(centimetres(e.ecef.z), 4);

@@ -20,6 +20,7 @@ inline constexpr double kClockBiasSpanM = 2000.0;
 // Receiver status bits of the position message.
 inline constexpr uint8_t kStatus3dFix = 0x20;
 inline constexpr uint8_t kStatus2dFix = 0x10;
+inline constexpr uint8_t kStatusDifferential = 0x04;
 inline constexpr uint8_t kStatusInsufficientSats = 0x02;
 
 struct TrackedChannel {
@@ -46,6 +47,7 @@ struct Epoch {
   uint8_t rcvr_status = 0;
   double clock_bias_m = 0.0;
   double clock_drift_mps = kClockDriftMps;
+  double differential_age_s = 0.0;  // of the corrections in a differential fix
 };
 
 // The epoch at a UTC instant (Unix time scale). Updates the channel assignment.

@@ -16,7 +16,8 @@ bool parse_number(std::string_view text, long& value) {
 void print_usage(std::FILE* out) {
   std::fputs(
       "usage: rxsim [--channels 6|8] [--link-unit] [--noise] [--corrupt N] [--silent] [--nmea]\n"
-      "             [--gps-time] [--seed N] [--verbose] [DEVICE]\n"
+      "             [--gps-time] [--seed N] [--verbose] [--ranging-errors] [DEVICE]\n"
+      "       rxsim --station rtcm3|msm|rtcm2 [--listen PORT]\n"
       "Simulates a GPS receiver speaking the binary frame protocol. Without DEVICE it opens a\n"
       "pseudo-terminal and prints its device path as the first line; with DEVICE (a serial\n"
       "line) it speaks there at 9600 baud, 8-N-1. It runs until SIGINT or SIGTERM.\n",
@@ -75,6 +76,31 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       options.config.link_unit = true;
     } else if (a == "--gps-time") {
       options.config.gps_time = true;
+    } else if (a == "--ranging-errors") {
+      options.config.ranging_errors = true;
+    } else if (a == "--station") {
+      if (i + 1 >= args.size()) {
+        error = "--station needs a format";
+        return false;
+      }
+      const std::string_view f = args[++i];
+      if (f == "rtcm3") {
+        options.station = StationFormat::rtcm3;
+      } else if (f == "msm") {
+        options.station = StationFormat::rtcm3_msm;
+      } else if (f == "rtcm2") {
+        options.station = StationFormat::rtcm2;
+      } else {
+        error = "--station takes rtcm3, msm or rtcm2";
+        return false;
+      }
+    } else if (a == "--listen") {
+      if (!value(n)) return false;
+      if (n < 1 || n > 65535) {
+        error = "--listen takes a port 1..65535";
+        return false;
+      }
+      options.listen_port = static_cast<uint16_t>(n);
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + std::string(a);
       return false;

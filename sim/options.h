@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/usage_rows.h"
+#include "sim/reference_station.h"
 #include "sim/simulator.h"
 
 namespace rx::sim {
@@ -15,6 +16,8 @@ struct Options {
   std::string device;  // empty: a new pseudo-terminal
   bool help = false;
   bool version = false;
+  StationFormat station = StationFormat::none;  // a reference station instead of a receiver
+  uint16_t listen_port = 0;                     // the station's TCP port; 0 standard output
 };
 
 // The options, as --help prints them and the man page lists them.
@@ -32,6 +35,16 @@ inline constexpr UsageRow kOptionRows[] = {
      "does: the console's time and date do not move it (for time service)"},
     {"--seed N", "seed of the noise (default 1)"},
     {"--verbose", "list received frames and line changes on stderr"},
+    {"--ranging-errors",
+     "the sky's pseudorange errors (metres, drifting) reach the fixes; correction "
+     "messages sent to the receiver take them out again"},
+    {"--station rtcm3|msm|rtcm2",
+     "a reference station beside the receiver's track, seeing the same sky and errors: "
+     "its correction stream once a second (rtcm3: 1006, 1019, 1004; msm: 1006, 1019, "
+     "1077; rtcm2: 3, 1)"},
+    {"--listen PORT",
+     "the station serves its stream to TCP clients on 127.0.0.1:PORT (and lists what "
+     "they send on stderr) instead of standard output"},
     {"-h, --help", "this text"},
     {"--version", "the program's name and version"},
 };

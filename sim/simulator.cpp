@@ -5,6 +5,7 @@
 
 #include "conversions/byte_reader.h"
 #include "sim/answers.h"
+#include "sim/differential.h"
 #include "sim/messages.h"
 #include "sim/navigation.h"
 
@@ -52,7 +53,10 @@ void emit_frame(Simulator& sim, std::span<uint8_t> frame) {
 }
 
 Epoch epoch_at(Simulator& sim, double now) {
-  return compute_epoch(sim.settings, sim.channels, sim.config.channels, now + sim.clock_offset_s);
+  Epoch e =
+      compute_epoch(sim.settings, sim.channels, sim.config.channels, now + sim.clock_offset_s);
+  if (sim.config.ranging_errors) apply_fix_error(fix_error(sim.corrections, e), e);
+  return e;
 }
 
 // Aa and Ac set the receiver's clock: the local time of day, or the date, it shows.
@@ -260,6 +264,8 @@ void handle_request(Simulator& sim, int row, std::span<const uint8_t> frame, dou
         set_clock(sim, r, payload, now);
       }
       apply_setting(sim.settings, row, payload, sim.config.channels);
+      if (r.answer == AnswerKind::input_echo && r.id[0] == 'C' && r.id[1] == 'e')
+        store_corrections(sim.corrections, payload);
       if (r.link_unit) apply_link_request(sim.link, row, payload);
       const Epoch epoch = epoch_at(sim, now);
       uint16_t length = 0;

@@ -37,6 +37,20 @@ struct SimulatorConfig {
   // The clock keeps the caller's UTC, as a receiver with satellites in view keeps GPS
   // time: the console's time and date are acknowledged but move it no more.
   bool gps_time = false;
+  bool ranging_errors = false;  // the sky's errors reach the fixes; corrections remove them
+};
+
+// The corrections the receiver was last sent (Ce), by SVID.
+struct AppliedCorrection {
+  bool valid = false;
+  double reference_s = 0;  // GPS seconds of the week
+  double prc_m = 0;
+  double prrc_mps = 0;
+  uint8_t iode = 0;
+};
+struct ReceivedCorrections {
+  double reference_s = -1;
+  std::array<AppliedCorrection, 33> by_svid{};
 };
 
 enum class LineMode : uint8_t { nmea_text, binary };
@@ -73,6 +87,7 @@ struct Simulator {
   double clock_offset_s = 0.0;
   WaypointLibrary library = factory_library();
   LinkUnitState link = default_link_unit();
+  ReceivedCorrections corrections;
   OutputQueue output;
   std::FILE* log = nullptr;  // where received frames are listed, if anywhere
 };

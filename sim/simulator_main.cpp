@@ -13,6 +13,7 @@
 #include "sim/options.h"
 #include "sim/serial_line.h"
 #include "sim/simulator.h"
+#include "sim/station_main.h"
 
 namespace rx::sim {
 namespace {
@@ -51,6 +52,11 @@ int simulator_main(int argc, char** argv) {
   if (stop_fd < 0) {
     std::perror("rxsim: signals");
     return 1;
+  }
+  if (options.station != StationFormat::none) {
+    const int status = run_station(options.station, options.listen_port, stop_fd);
+    ::close(stop_fd);
+    return status;
   }
   Line line;
   const int baud = options.config.nmea ? kNmeaBaud : kBinaryBaud;

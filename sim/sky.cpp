@@ -18,14 +18,22 @@ bool on_channels(const ChannelTable& table, int channel_count, uint8_t svid) {
 
 }  // namespace
 
-Vec3 satellite_ecef(int svid, double time_s) {
+double mean_motion_radps() {
+  return std::sqrt(kEarthGravityM3ps2 / (kOrbitRadiusM * kOrbitRadiusM * kOrbitRadiusM));
+}
+
+OrbitAt orbit_at(int svid, double time_s) {
   const int plane = (svid - 1) / kSlotsPerPlane;
   const int slot = (svid - 1) % kSlotsPerPlane;
-  const double mean_motion =
-      std::sqrt(kEarthGravityM3ps2 / (kOrbitRadiusM * kOrbitRadiusM * kOrbitRadiusM));
   // Planes 60 degrees apart, slots evenly spread, neighbouring planes staggered.
-  const double node = plane * 60.0 * kDegree - kEarthRotationRadps * time_s;
-  const double u = (slot * 360.0 / kSlotsPerPlane + plane * 12.0) * kDegree + mean_motion * time_s;
+  return {plane * 60.0 * kDegree - kEarthRotationRadps * time_s,
+          (slot * 360.0 / kSlotsPerPlane + plane * 12.0) * kDegree + mean_motion_radps() * time_s};
+}
+
+Vec3 satellite_ecef(int svid, double time_s) {
+  const OrbitAt orbit = orbit_at(svid, time_s);
+  const double node = orbit.node_rad;
+  const double u = orbit.latitude_arg_rad;
   const double cu = std::cos(u);
   const double su = std::sin(u);
   const double cn = std::cos(node);

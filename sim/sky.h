@@ -21,6 +21,15 @@ inline constexpr double kEarthGravityM3ps2 = 3.986004418e14;
 // Position of a satellite in earth-fixed axes at a time (seconds, continuous scale).
 Vec3 satellite_ecef(int svid, double time_s);
 
+// The orbit of a satellite at a time, as the constellation flies it: the node's
+// earth-fixed longitude and the argument of latitude (circular orbits).
+struct OrbitAt {
+  double node_rad;
+  double latitude_arg_rad;
+};
+OrbitAt orbit_at(int svid, double time_s);
+double mean_motion_radps();
+
 struct SkySatellite {
   uint8_t svid = 0;
   double elevation_deg = 0.0;

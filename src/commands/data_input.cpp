@@ -1,12 +1,14 @@
 // Data input, self-test and alert commands: loading an almanac page, an ephemeris or a
 // set of corrections into the receiver, the self-test, the receiver's defaults, its mode
 // and input/output format, its identification, and satellite alert planning.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "commands/arguments.h"
 #include "commands/diagnostic_handlers.h"
+#include "link/correction_frame.h"
 
 namespace rx {
 
@@ -48,18 +50,12 @@ uint16_t encode_ephin(const DiagnosticSettings& d, FrameWriter& frame, uint8_t s
 }
 
 uint16_t encode_corin(const DiagnosticSettings& d, FrameWriter& frame) {
-  frame.begin_frame('C', 'e');
-  // Each value is held at the limits of its own field width, never wrapped into it.
-  frame.put_be(saturate_unsigned_field(scale_round(d.correction_time, 0.1), 24), 3);  // 0.1 s
-  for (const CorrectionInput& c : d.correction_input) {
-    frame.put_byte(c.svid);
-    frame.put_be(static_cast<uint32_t>(saturate_signed_field(scale_round(c.prc, 0.01), 24)),
-                 3);  // centimetres
-    frame.put_be(static_cast<uint32_t>(saturate_signed_field(scale_round(c.prrc, 0.001), 16)),
-                 2);  // mm/s
-    frame.put_byte(c.iode);
+  std::array<CorrectionFrameEntry, kCorrectionsPerFrame> entries{};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CorrectionInput& c = d.correction_input[i];
+    entries[i] = {c.svid, c.prc, c.prrc, c.iode};
   }
-  return frame.end_frame();
+  return encode_correction_frame(d.correction_time, entries, frame);
 }
 
 // Cd and Fd. The sign byte comes from the stored hours alone, which are then kept as a
