@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           # the GPX tests validate against a GPX 1.1 subset schema
           libxml2-utils
           libpng-dev libmosquitto-dev mosquitto openssl
+          # the correction tests: the RINEX converter and the NTRIP caster
+          rtklib
           # man pages, completion and the Debian package (make install, make deb)
           scdoc mandoc man-db groff-base bsdextrautils bash-completion debhelper dpkg-dev
           lintian
