@@ -1,7 +1,8 @@
 #include "conversions/utc_time.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 
 namespace rx {
 
@@ -78,10 +79,21 @@ double unix_seconds(const UtcTime& time) {
 }
 
 void format_utc_time(const UtcTime& time, char (&out)[kUtcTextSize]) {
-  // The fields are in range by construction; the moduli only tell the compiler so.
-  std::snprintf(out, sizeof out, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", time.year % 10000u,
-                time.month % 100u, time.day % 100u, time.hour % 100u, time.minute % 100u,
-                time.second % 100u, time.millisecond % 1000u);
+  // "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ" without the C library's reading of the format,
+  // for the time in most JSON objects of a capture. The fields are in range by
+  // construction; the moduli keep every one to its digits all the same.
+  const auto digits = [&out](size_t at, unsigned value, size_t count) {
+    for (size_t i = count; i-- > 0; value /= 10) out[at + i] = static_cast<char>('0' + value % 10);
+  };
+  static constexpr char kPattern[kUtcTextSize] = "0000-00-00T00:00:00.000Z";
+  std::copy(std::begin(kPattern), std::end(kPattern), std::begin(out));
+  digits(0, time.year % 10000u, 4);
+  digits(5, time.month % 100u, 2);
+  digits(8, time.day % 100u, 2);
+  digits(11, time.hour % 100u, 2);
+  digits(14, time.minute % 100u, 2);
+  digits(17, time.second % 100u, 2);
+  digits(20, time.millisecond % 1000u, 3);
 }
 
 }  // namespace rx
