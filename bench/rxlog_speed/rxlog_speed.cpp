@@ -2,6 +2,7 @@
 // with --record pos and with --json, against the floor of a bare loop that only splits the same
 // file into frames (table length, checksum, CR LF). Both run side by side; the best of a few runs
 // of each is printed with the ratio.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,12 +28,19 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 5;
 constexpr int kDaySeconds = 86400;
 
-int run_program(const std::vector<std::string>& arguments) {
+// `output_to_null`: standard output goes to /dev/null (what is timed is then the work
+// without the disk's).
+int run_program(const std::vector<std::string>& arguments, bool output_to_null = false) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output_to_null) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,6 +93,11 @@ int main() {
         {rxlog.string(), "--quiet", "--force", "--json=" + json.string(), capture.string()});
   });
   const uintmax_t json_size = fs::file_size(json);
+  const double encoder_s = best_seconds([&] {
+    if (json_status == 0) {
+      json_status = run_program({rxlog.string(), "--quiet", "--json", "-", capture.string()}, true);
+    }
+  });
   fs::remove_all(dir);
   if (status == 0) status = json_status;
   if (status != 0) {
@@ -108,5 +121,10 @@ int main() {
               json_s, frames / json_s / 1e6, json_size);
   std::printf("ratio --json / bare loop:   %7.2f  (%.2f against the floor by length)\n",
               json_s / bytewise_s, json_s / floor_s);
+  std::printf(
+      "rxlog --json - >/dev/null:  %7.3f s  %6.2f M frames/s  (the same without the disk)\n",
+      encoder_s, frames / encoder_s / 1e6);
+  std::printf("ratio to the bare loop:     %7.2f  (%.2f against the floor by length)\n",
+              encoder_s / bytewise_s, encoder_s / floor_s);
   return 0;
 }
