@@ -654,10 +654,12 @@ void print_rxlog_usage(std::FILE* out) {
   std::fputs(
       "\n"
       "A progress bar shows on standard error when it is a terminal; a summary per\n"
-      "capture follows (frames per identifier, bad data, first and last time). Bad data\n"
-      "in a capture is counted, never fatal. Exit status: 0, or 1 after any error (a\n"
-      "missing or unreadable file, a word that is not recordable, an output that cannot\n"
-      "be written), each reported on one line naming the file and the reason.\n",
+      "capture follows (frames per identifier, bad data, first and last time, positions\n"
+      "left out of the GPX). Bad data in a capture is counted, never fatal. The GPX, SVG\n"
+      "and JSON files are written under a temporary name and renamed when complete.\n"
+      "Exit status: 0, or 1 after any error (a missing or unreadable file, a word that\n"
+      "is not recordable, an output that cannot be written), each reported on one line\n"
+      "naming the file and the reason; the other outputs are finished.\n",
       out);
 }
 
