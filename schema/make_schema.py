@@ -439,7 +439,7 @@ def unit_position(destination):
         o.add("destination_id", integer("destination identifier", 16))
     unit_coordinates(o)
     o.add("zone", integer("UTM or state-plane zone"))
-    o.add("lu_status", integer("receiver status bits"))
+    o.add("status", integer("receiver status bits"))
     position_quality(o)
     return o
 
@@ -453,7 +453,7 @@ def unit_extended(destination):
     o.add("velocity_m_s", scaled("speed, m/s (0.01 m/s on the wire)", 16, False, 0.01))
     o.add("heading_deg", scaled("heading, degrees (0.1 degree on the wire)", 16, False, 0.1))
     o.add("svids", array(SVID, 6, description="the satellite of each channel"))
-    o.add("lu_status", integer("receiver status bits"))
+    o.add("status", integer("receiver status bits"))
     position_quality(o)
     o.add("control_event", integer("control/event byte"))
     return o
@@ -503,11 +503,11 @@ def event_output():
                                  "enabled by position, active low"], "event output mode")
     o.add("time", time_field("the trigger time (modes 1 and 3), UTC; absent when the date is not a "
                              "calendar date"), False)
-    o.add("lat_deg", LAT_WIRE, False).add("lon_deg", LON_WIRE, False)
-    o.add("radius_m", integer("trigger radius, metres (modes 2 and 4)", 16), False)
+    o.add("eo_lat_deg", LAT_WIRE, False).add("eo_lon_deg", LON_WIRE, False)
+    o.add("eo_radius_m", integer("trigger radius, metres (modes 2 and 4)", 16), False)
     o.also({"if": {"properties": {"event_output_mode_code": {"enum": [2, 4]}}},
-            "then": {"required": ["lat_deg", "lon_deg", "radius_m"]},
-            "else": {"not": {"anyOf": [{"required": ["lat_deg"]}, {"required": ["radius_m"]}]}}})
+            "then": {"required": ["eo_lat_deg", "eo_lon_deg", "eo_radius_m"]},
+            "else": {"not": {"anyOf": [{"required": ["eo_lat_deg"]}, {"required": ["eo_radius_m"]}]}}})
     return o
 
 
@@ -521,11 +521,11 @@ def control_output():
            "control output mode")
     o.add("time", time_field("the trigger time (modes 2 and 3), UTC, whole seconds; absent when "
                              "the date is not a calendar date"), False)
-    o.add("lat_deg", LAT_WIRE, False).add("lon_deg", LON_WIRE, False)
-    o.add("radius_m", integer("trigger radius, metres (modes 4 and 5)", 16), False)
+    o.add("co_lat_deg", LAT_WIRE, False).add("co_lon_deg", LON_WIRE, False)
+    o.add("co_radius_m", integer("trigger radius, metres (modes 4 and 5)", 16), False)
     o.also({"if": {"properties": {"control_output_mode_code": {"enum": [4, 5]}}},
-            "then": {"required": ["lat_deg", "lon_deg", "radius_m"]},
-            "else": {"not": {"anyOf": [{"required": ["lat_deg"]}, {"required": ["radius_m"]}]}}})
+            "then": {"required": ["co_lat_deg", "co_lon_deg", "co_radius_m"]},
+            "else": {"not": {"anyOf": [{"required": ["co_lat_deg"]}, {"required": ["co_radius_m"]}]}}})
     return o
 
 
@@ -670,8 +670,8 @@ def by_decoder(name, row_id):
             "receive_transmit", ["1/1", "1/2", "2/1", "2/2"], "receive/transmit channels"),
         "coordinate_system": lambda: Obj().enum("coordinate_system", COORDINATE_SYSTEMS,
                                                 "the link unit's coordinate system"),
-        "reference_point": lambda: Obj().add("lat_deg", LAT_WIRE).add("lon_deg", LON_WIRE).add(
-            "height_m", hundredths("height, metres (0.01 m on the wire)")),
+        "reference_point": lambda: Obj().add("ref_lat_deg", LAT_WIRE).add("ref_lon_deg", LON_WIRE).add(
+            "ref_height_m", hundredths("the unit's reference height, metres (0.01 m on the wire)")),
         "event_input": lambda: Obj().enum("event_input", ["disabled", "enabled, output on request",
                                                           "enabled, output on receipt"], "event input"),
         "event_report": event_report,
@@ -690,8 +690,10 @@ def by_decoder(name, row_id):
         "range_output": lambda: ports(port().enum("srop_format", ["no output", "range", "range ASCII",
                                                                   "ASCII"], "range output format").add(
             "srop_rate", u8("range output rate"))),
-        "seop_format": lambda: ports(port().enum("format", ["polled", "continuous"], "ephemeris output")),
-        "saop_format": lambda: ports(port().enum("format", ["polled", "continuous"], "almanac output")),
+        "seop_format": lambda: ports(port().enum("seop_format", ["polled", "continuous"],
+                                                 "ephemeris output")),
+        "saop_format": lambda: ports(port().enum("saop_format", ["polled", "continuous"],
+                                                 "almanac output")),
         "full_solution": unit_solution,
         "link_unit_self_test": lambda: self_test().add("board_byte", u8("the unit's board checks")),
         "height_reference": lambda: Obj().enum("height_reference", ["mean sea level", "ellipsoid"],
@@ -710,13 +712,13 @@ def by_decoder(name, row_id):
         "channel_logic_1": logic_1,
         "channel_logic_2": logic_2,
         "waypoint": lambda: (lambda o: o.add("time", minute_time("the waypoint's stamp"), False).add(
-            "lat_deg", LAT_WIRE).add("lon_deg", LON_WIRE).add("height_m", hundredths(
-                "height, metres (0.01 m on the wire)")).enum("height_type", ["GPS", "MSL"],
+            "wp_lat_deg", LAT_WIRE).add("wp_lon_deg", LON_WIRE).add("wp_height_m", hundredths(
+                "height, metres (0.01 m on the wire)")).enum("wp_height_type", ["GPS", "MSL"],
                                                               "height type (any number but 0 is MSL)",
                                                               code_high=1).add(
-            "wp_datum", u8("datum")).add("range_m", scaled("range, metres (0.01 m on the wire)", 32,
-                                                           False, 0.01)).add(
-            "bearing_deg", scaled("bearing, degrees (0.01 degree on the wire)", 16, False, 0.01)).add(
+            "wp_datum", u8("datum")).add("wp_range_m", scaled("range, metres (0.01 m on the wire)", 32,
+                                                              False, 0.01)).add(
+            "wp_bearing_deg", scaled("bearing, degrees (0.01 degree on the wire)", 16, False, 0.01)).add(
             "wp_status", u8("status")))(name_block(Obj(), "wp_number", "wp_name", "waypoint")),
         "leg": lambda: name_block(name_block(Obj(), "wp_number", "wp_name", "start waypoint"),
                                   "end_number", "end_name", "end waypoint"),

@@ -401,13 +401,14 @@ constexpr char kPortNames[][2] = {"A", "B", "C", "D"};
 constexpr const char* kDiffFormats[] = {"none", "RTCM-104", "Dravolex", "ASCII"};
 constexpr const char* kPolled[] = {"polled", "continuous"};
 
-void put_polled_ports(JsonWriter& w, const std::array<uint8_t, 4>& formats) {
+void put_polled_ports(JsonWriter& w, JsonKey key, JsonKey code_key,
+                      const std::array<uint8_t, 4>& formats) {
   w.key("ports");
   w.begin_array();
   for (size_t port = 0; port < formats.size(); ++port) {
     w.begin_object();
     w.field("port", kPortNames[port]);
-    put_enum(w, "format", "format_code", kPolled, formats[port]);
+    put_enum(w, key, code_key, kPolled, formats[port]);
     w.end_object();
   }
   w.end_array();
@@ -427,7 +428,7 @@ void put_unit_position_answer(JsonWriter& w, const LinkUnitState& u) {
   put_coordinate_system(w, u);
   put_unit_coordinates(w, u, u.coord_1, u.coord_2, u.coord_3);
   w.field("zone", u.zone);
-  w.field("lu_status", u.lu_status);
+  w.field("status", u.lu_status);
   put_position_quality(w, u.position_quality);
 }
 
@@ -441,16 +442,21 @@ void put_unit_extended_answer(JsonWriter& w, const LinkUnitState& u) {
   w.begin_array();
   for (const LinkUnitChannel& c : u.lu_channels) w.value(c.svid);
   w.end_array();
-  w.field("lu_status", u.lu_status);
+  w.field("status", u.lu_status);
   put_position_quality(w, u.position_quality);
   w.field("control_event", u.control_event);
 }
 
-// A trigger position of the event and control outputs.
-void put_trigger_position(JsonWriter& w, int32_t latitude, int32_t longitude, uint16_t radius) {
-  w.field("lat_deg", mas_degrees(latitude));
-  w.field("lon_deg", mas_degrees(longitude));
-  w.field("radius_m", radius);
+// The trigger positions of the event output (eo_) and of a control output (co_).
+void put_event_output_position(JsonWriter& w, const LinkUnitState& u) {
+  w.field("eo_lat_deg", mas_degrees(u.eo_latitude));
+  w.field("eo_lon_deg", mas_degrees(u.eo_longitude));
+  w.field("eo_radius_m", u.eo_radius);
+}
+void put_control_output_position(JsonWriter& w, const LinkUnitState& u) {
+  w.field("co_lat_deg", mas_degrees(u.co_latitude));
+  w.field("co_lon_deg", mas_degrees(u.co_longitude));
+  w.field("co_radius_m", u.co_radius);
 }
 
 void put_navigation(JsonWriter& w, const NavigationData& n) {
@@ -780,13 +786,14 @@ void waypoint(JsonWriter& w, Frame, const Model& m) {
   const WaypointRecord& p = m.waypoint;
   put_name_block(w, "wp_number", "wp_name", p.wp_number, p.wp_name);
   put_minute_time(w, p.stamp_year, p.stamp_month, p.stamp_day, p.stamp_hour, p.stamp_minute);
-  w.field("lat_deg", mas_degrees(p.wp_latitude));
-  w.field("lon_deg", mas_degrees(p.wp_longitude));
-  w.field("height_m", hundredths(p.wp_height));
-  put_enum(w, "height_type", "height_type_code", kHeightTypes, height_type_code(p.wp_height_type));
+  w.field("wp_lat_deg", mas_degrees(p.wp_latitude));
+  w.field("wp_lon_deg", mas_degrees(p.wp_longitude));
+  w.field("wp_height_m", hundredths(p.wp_height));
+  put_enum(w, "wp_height_type", "wp_height_type_code", kHeightTypes,
+           height_type_code(p.wp_height_type));
   w.field("wp_datum", p.wp_datum);
-  w.field("range_m", hundredths(p.wp_range));
-  w.field("bearing_deg", hundredths(p.wp_bearing));
+  w.field("wp_range_m", hundredths(p.wp_range));
+  w.field("wp_bearing_deg", hundredths(p.wp_bearing));
   w.field("wp_status", p.wp_status);
 }
 void leg(JsonWriter& w, Frame, const Model& m) {
@@ -928,9 +935,9 @@ void coordinate_system(JsonWriter& w, Frame, const Model& m) {
   put_coordinate_system(w, m.link_unit);
 }
 void reference_point(JsonWriter& w, Frame, const Model& m) {
-  w.field("lat_deg", mas_degrees(m.link_unit.lu_ref_latitude));
-  w.field("lon_deg", mas_degrees(m.link_unit.lu_ref_longitude));
-  w.field("height_m", hundredths(m.link_unit.lu_ref_height));
+  w.field("ref_lat_deg", mas_degrees(m.link_unit.lu_ref_latitude));
+  w.field("ref_lon_deg", mas_degrees(m.link_unit.lu_ref_longitude));
+  w.field("ref_height_m", hundredths(m.link_unit.lu_ref_height));
 }
 void event_input(JsonWriter& w, Frame, const Model& m) {
   static constexpr const char* kModes[] = {"disabled", "enabled, output on request",
@@ -957,7 +964,7 @@ void event_output(JsonWriter& w, Frame, const Model& m) {
       w.field("time", time);
     }
   } else if (u.event_output_mode == 2 || u.event_output_mode == 4) {
-    put_trigger_position(w, u.eo_latitude, u.eo_longitude, u.eo_radius);
+    put_event_output_position(w, u);
   }
 }
 void control_output(JsonWriter& w, Frame, const Model& m) {
@@ -979,7 +986,7 @@ void control_output(JsonWriter& w, Frame, const Model& m) {
       w.field("time", time);
     }
   } else if (u.control_output_mode == 4 || u.control_output_mode == 5) {
-    put_trigger_position(w, u.co_latitude, u.co_longitude, u.co_radius);
+    put_control_output_position(w, u);
   }
 }
 void output_format(JsonWriter& w, Frame, const Model& m) {
@@ -1038,10 +1045,10 @@ void range_output(JsonWriter& w, Frame, const Model& m) {
   w.end_array();
 }
 void seop_format(JsonWriter& w, Frame, const Model& m) {
-  put_polled_ports(w, m.link_unit.seop_format);
+  put_polled_ports(w, "seop_format", "seop_format_code", m.link_unit.seop_format);
 }
 void saop_format(JsonWriter& w, Frame, const Model& m) {
-  put_polled_ports(w, m.link_unit.saop_format);
+  put_polled_ports(w, "saop_format", "saop_format_code", m.link_unit.saop_format);
 }
 void full_solution(JsonWriter& w, Frame, const Model& m) {  // Rw
   put_unit_solution(w, m.link_unit);

@@ -382,7 +382,8 @@ def expected(ident, p, system, channel_count):
         "Ri": lambda: {"radio_delay_ms": u16(p, 0)},
         "Rj": lambda: {"transmit_channel_mode_code": p[0], "receive_transmit_code": p[1]},
         "Rk": lambda: {"coordinate_system_code": p[0]},
-        "Rl": lambda: {"lat_deg": deg(s32(p, 0)), "lon_deg": deg(s32(p, 4)), "height_m": s32(p, 8) / 100},
+        "Rl": lambda: {"ref_lat_deg": deg(s32(p, 0)), "ref_lon_deg": deg(s32(p, 4)),
+                       "ref_height_m": s32(p, 8) / 100},
         "Rm": lambda: {"event_input_code": p[0]},
         "Rq": lambda: ports(p, "output_format", 2, None, "output_rate"),
         "Rr": lambda: {"nmea_formats_code": p[0],
@@ -390,8 +391,8 @@ def expected(ident, p, system, channel_count):
                                         if p[0] & (0x80 >> i)]},
         "Rs": lambda: ports(p, "diff_format", 2, ["none", "RTCM-104", "Dravolex", "ASCII"], "sdop_rate"),
         "Rt": lambda: ports(p, "srop_format", 2, None, "srop_rate"),
-        "Ru": lambda: ports(p, "format", 1, ["polled", "continuous"]),
-        "Rv": lambda: ports(p, "format", 1, ["polled", "continuous"]),
+        "Ru": lambda: ports(p, "seop_format", 1, ["polled", "continuous"]),
+        "Rv": lambda: ports(p, "saop_format", 1, ["polled", "continuous"]),
         "RA": lambda: {"result_word": u16(p, 0), "board_byte": p[2]},
         "RC": lambda: {"height_reference_code": p[0]},
         "RD": lambda: {"utm_zone": p[0]},
@@ -411,10 +412,11 @@ def expected(ident, p, system, channel_count):
              "offset": s16(p, 18 + 18 * k), "doppler_estimate": s16(p, 20 + 18 * k),
              "code_range": s32(p, 22 + 18 * k), "code_position_estimate": s32(p, 26 + 18 * k)}
             for k in range(2)]},
-        "Wa": lambda: {**name_block(p, 1, "wp_number", "wp_name"), "lat_deg": deg(s32(p, 21)),
-                       "lon_deg": deg(s32(p, 25)), "height_m": s32(p, 29) / 100,
-                       "height_type_code": 1 if p[33] else 0, "wp_datum": p[34],
-                       "range_m": u32(p, 35) / 100, "bearing_deg": u16(p, 39) / 100, "wp_status": p[41]},
+        "Wa": lambda: {**name_block(p, 1, "wp_number", "wp_name"), "wp_lat_deg": deg(s32(p, 21)),
+                       "wp_lon_deg": deg(s32(p, 25)), "wp_height_m": s32(p, 29) / 100,
+                       "wp_height_type_code": 1 if p[33] else 0, "wp_datum": p[34],
+                       "wp_range_m": u32(p, 35) / 100, "wp_bearing_deg": u16(p, 39) / 100,
+                       "wp_status": p[41]},
         "Wc": lambda: {**name_block(p, 0, "wp_number", "wp_name"),
                        **name_block(p, 14, "end_number", "end_name")},
         "Wd": lambda: name_block(p, 0, "wp_number", "wp_name"),
@@ -461,11 +463,12 @@ def expected(ident, p, system, channel_count):
             e["time"] = "%04d-%02d-%02dT%02d:%02dZ" % (u16(p, 2), p[0], p[1], p[4], p[5])
         return e
 
-    def trigger(mode_at, time_modes, position_modes, milliseconds):
+    def trigger(mode_at, time_modes, position_modes, milliseconds, prefix):
         mode, at = p[mode_at], mode_at + 1
         e = {}
         if mode in position_modes:
-            e = {"lat_deg": deg(s32(p, at)), "lon_deg": deg(s32(p, at + 4)), "radius_m": u16(p, at + 8)}
+            e = {prefix + "lat_deg": deg(s32(p, at)), prefix + "lon_deg": deg(s32(p, at + 4)),
+                 prefix + "radius_m": u16(p, at + 8)}
         elif mode in time_modes and calendar(p, at) and p[at + 6] < 60:
             e = {"time": iso(p, at, p[at + 6], u16(p, at + 7) if milliseconds else 0)}
         return e
@@ -492,9 +495,9 @@ def expected(ident, p, system, channel_count):
             {"svid": p[3 + 7 * k], "prc_m": s24(p, 4 + 7 * k) / 100, "prrc_m_s": s16(p, 7 + 7 * k) / 1000,
              "iode": p[9 + 7 * k]} for k in range(6)]},
         "Cj": lambda: {"text": bytes(p).rstrip(b"\0 ").decode("latin-1")},
-        "Ro": lambda: {"event_output_mode_code": p[0], **trigger(0, (1, 3), (2, 4), True)},
+        "Ro": lambda: {"event_output_mode_code": p[0], **trigger(0, (1, 3), (2, 4), True, "eo_")},
         "Rp": lambda: {"control_output_number": p[0], "control_output_mode_code": p[1],
-                       **trigger(1, (2, 3), (4, 5), False)},
+                       **trigger(1, (2, 3), (4, 5), False, "co_")},
     })
     simple["Re"] = simple["Ce"]
     simple["Cc"] = simple["Bf"]
@@ -521,11 +524,11 @@ def expected(ident, p, system, channel_count):
             if calendar(p, 0) and p[6] < 60 and u16(p, 7) < 1000:
                 e["time"] = iso(p, 0, p[6], u16(p, 7))
         elif ident in ("Rx", "Pa"):
-            e.update({"zone": p[at + 12], "lu_status": p[at + 13], **quality(p[at + 14])})
+            e.update({"zone": p[at + 12], "status": p[at + 13], **quality(p[at + 14])})
         else:
             e.update({"zone": p[at + 12], "velocity_m_s": u16(p, at + 13) / 100,
                       "heading_deg": u16(p, at + 15) / 10, "svids": list(p[at + 17:at + 23]),
-                      "lu_status": p[at + 23], **quality(p[at + 24]), "control_event": p[at + 25]})
+                      "status": p[at + 23], **quality(p[at + 24]), "control_event": p[at + 25]})
         if ident in ("Pa", "Pb"):
             e["destination_id"] = u16(p, 0)
         return e
