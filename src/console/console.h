@@ -61,6 +61,14 @@ struct ConsoleState {
   bool show_selection_sub_page = true;
   // The full start-up scan has found no receiver, and no valid frame came since.
   bool receiver_silent = false;
+  // The rate byte of the last request for each record word's data, two hex digits: the
+  // function key that asks for the same data asks at that rate.
+  std::array<std::string, kRecordWordCount> request_rates = make_request_rates();
+  static std::array<std::string, kRecordWordCount> make_request_rates() {
+    std::array<std::string, kRecordWordCount> rates;
+    rates.fill("00");
+    return rates;
+  }
   // What the last command line sent for an argument that was not a number, or "".
   std::string number_note;
   int64_t pause_until = 0;  // calendar seconds; 0 = no pause

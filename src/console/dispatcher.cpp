@@ -216,17 +216,19 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
   const bool six = state_.channel_count == 6;
   CommandWords& words = input_.words;
 
-  if (key->mode >= 0) display_.display_mode = key->mode;
+  if (key->mode != kUnchanged) display_.display_mode = key->mode;
   int16_t page = six ? key->page_6 : key->page_8;
-  if (page >= 0 && !(key->action == KeyAction::self_test && display_.right_page == 98)) {
+  if (page != kUnchanged &&
+      !(key->action == KeyAction::self_test && display_.right_page == msg::RA)) {
     display_.right_page = page;
   }
   if (key->title != kNoTitle) show_page_title(screen_, titles_, key->title, true);
 
   switch (key->action) {
     case KeyAction::request: {
-      const RecordWord& rate_word = recorder_.words().at(six ? key->rate_word_6 : key->rate_word_8);
-      std::string frame = std::string("@@") + (six ? key->id_6 : key->id_8) + rate_word.last_rate;
+      const std::string& rate =
+          state_.request_rates[static_cast<size_t>(six ? key->rate_word_6 : key->rate_word_8)];
+      std::string frame = std::string("@@") + (six ? key->id_6 : key->id_8) + rate;
       words.set_word(0, frame);
       words.set_word(1, "\r");
       return 0;  // goes on as a typed frame
@@ -282,7 +284,8 @@ void Console::remember_request_rate(uint16_t length) {
   int16_t index = edition_.receiver.messages.lookup(first, second);
   for (const RateMemory& m : kRateMemory) {
     if (m.message == index && recorder_.words().present(m.word)) {
-      recorder_.words().at(m.word).last_rate = byte_to_hex(link_.transmit_buffer[4]).view();
+      state_.request_rates[static_cast<size_t>(m.word)] =
+          byte_to_hex(link_.transmit_buffer[4]).view();
     }
   }
 }
@@ -395,7 +398,7 @@ void Console::command_help() {
   const size_t count = book.pages().size();
   std::optional<size_t> page;
   if (words.argument_count() == 0) {
-    const bool shown = display_.display_mode == kHelpDisplayMode &&
+    const bool shown = display_.display_mode == mode::help &&
                        display_.right_page == kHelpRightPage && display_.help_page >= 0;
     page = shown ? (static_cast<size_t>(display_.help_page) + 1) % count : 0;
   } else {
@@ -410,7 +413,7 @@ void Console::command_help() {
     state_.response_to_clear = true;
     return;
   }
-  display_.display_mode = kHelpDisplayMode;
+  display_.display_mode = mode::help;
   display_.right_page = kHelpRightPage;
   if (page) {
     display_.help_page = static_cast<int16_t>(*page);
@@ -422,7 +425,7 @@ void Console::command_help() {
 }
 
 bool Console::page_help(int step) {
-  if (display_.display_mode != kHelpDisplayMode || display_.right_page != kHelpRightPage) {
+  if (display_.display_mode != mode::help || display_.right_page != kHelpRightPage) {
     return false;
   }
   const HelpBook book(edition_.keywords, edition_.eight_channel);

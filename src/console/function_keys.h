@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/message_table.h"
+#include "pages/display.h"
 #include "pages/sky_plot_page.h"
 #include "pages/track_page.h"
 #include "record/recorder.h"
@@ -22,14 +24,15 @@ enum class KeyAction : uint8_t {
   none
 };
 
+inline constexpr int16_t kUnchanged = -1;  // the display mode or right page stays
 inline constexpr int kNoTitle = -1;
 inline constexpr int kClearOnly = kPageTitleCount;  // no title there: the pane is only cleared
 
 struct FunctionKey {
   uint8_t scan;
   const char* name;        // as the operator presses it
-  int16_t mode;            // -1: unchanged
-  int16_t page_6, page_8;  // right_page for 6 / 8 channels; -1: unchanged
+  int16_t mode;            // a mode:: value, or kUnchanged
+  int16_t page_6, page_8;  // right_page for 6 / 8 channels (a msg:: index), or kUnchanged
   int title;               // title index; kNoTitle: none, kClearOnly: clear the pane only
   KeyAction action;
   const char* id_6;  // identifier requested, 6 / 8 channels
@@ -42,25 +45,25 @@ inline constexpr int kFunctionKeyCount = 18;
 
 // clang-format off
 inline constexpr std::array<FunctionKey, kFunctionKeyCount> kFunctionKeys = {{
-    {0x3B, "F1", 0, 37, 37, 0, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis, "visible satellites"},
-    {0x3C, "F2", 1, 38, 62, 1, KeyAction::request, "Bc", "Ec", rec::dop, rec::dop, "DOP table"},
-    {0x3D, "F3", 2, 39, 39, 2, KeyAction::request, "Bd", "Bd", rec::als, rec::als, "almanac status"},
-    {0x3E, "F4", 3, 40, 40, 3, KeyAction::request, "Be", "Be", rec::alm, rec::alm, "almanac data"},
-    {0x3F, "F5", 4, 41, 41, 4, KeyAction::request, "Bi", "Bi", rec::eph, rec::eph, "ephemeris"},
-    {0x40, "F6", 5, 42, 63, 5, KeyAction::request, "Bg", "Eg", rec::rng, rec::rg8, "satellite ranges"},
-    {0x41, "F7", 6, 43, 43, 6, KeyAction::request, "Bh", "Bh", rec::cor, rec::cor, "pseudorange corrections"},
-    {0x42, "F8", 7, 49, 65, 7, KeyAction::self_test, "Ca", "Fa", rec::non, rec::non, "self-test"},
-    {0x43, "F9", 8, 52, 66, kNoTitle, KeyAction::alert_page, "", "", rec::non, rec::non, "alert planning, two views"},
-    {0x44, "F10", -1, -1, -1, kNoTitle, KeyAction::event_mark, "", "", rec::non, rec::non, "event mark and description"},
-    {0x54, "Shift+F1", 9, 46, 64, 9, KeyAction::request, "Bk", "Ek", rec::ext, rec::et8, "extension data"},
-    {0x5E, "Ctrl+F1", 10, 59, 59, 10, KeyAction::request, "Da", "Da", rec::bcn, rec::bcn, "beacon status"},
-    {0x5F, "Ctrl+F2", 11, 60, 60, kNoTitle, KeyAction::beacon_directory, "", "", rec::non, rec::non, "beacon directory"},
-    {0x60, "Ctrl+F3", 12, 125, 125, 12, KeyAction::none, "", "", rec::non, rec::non, "navigation data"},
-    {0x61, "Ctrl+F4", 13, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non, "channel control logic 1"},
-    {0x62, "Ctrl+F5", 14, -1, -1, kClearOnly, KeyAction::none, "", "", rec::non, rec::non, "channel control logic 2"},
-    {0x63, "Ctrl+F6", kSkyPlotMode, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis, "sky plot"},
+    {0x3B, "F1", mode::visible_satellites, msg::Bb, msg::Bb, 0, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis, "visible satellites"},
+    {0x3C, "F2", mode::dop_table, msg::Bc, msg::Ec, 1, KeyAction::request, "Bc", "Ec", rec::dop, rec::dop, "DOP table"},
+    {0x3D, "F3", mode::almanac_status, msg::Bd, msg::Bd, 2, KeyAction::request, "Bd", "Bd", rec::als, rec::als, "almanac status"},
+    {0x3E, "F4", mode::almanac_data, msg::Be, msg::Be, 3, KeyAction::request, "Be", "Be", rec::alm, rec::alm, "almanac data"},
+    {0x3F, "F5", mode::ephemeris, msg::Bf, msg::Bf, 4, KeyAction::request, "Bi", "Bi", rec::eph, rec::eph, "ephemeris"},
+    {0x40, "F6", mode::range_data, msg::Bg, msg::Eg, 5, KeyAction::request, "Bg", "Eg", rec::rng, rec::rg8, "satellite ranges"},
+    {0x41, "F7", mode::corrections, msg::Bh, msg::Bh, 6, KeyAction::request, "Bh", "Bh", rec::cor, rec::cor, "pseudorange corrections"},
+    {0x42, "F8", mode::self_test, msg::Ca, msg::Fa, 7, KeyAction::self_test, "Ca", "Fa", rec::non, rec::non, "self-test"},
+    {0x43, "F9", mode::selection, msg::Cd, msg::Fd, kNoTitle, KeyAction::alert_page, "", "", rec::non, rec::non, "alert planning, two views"},
+    {0x44, "F10", kUnchanged, kUnchanged, kUnchanged, kNoTitle, KeyAction::event_mark, "", "", rec::non, rec::non, "event mark and description"},
+    {0x54, "Shift+F1", mode::extension, msg::Bk, msg::Ek, 9, KeyAction::request, "Bk", "Ek", rec::ext, rec::et8, "extension data"},
+    {0x5E, "Ctrl+F1", mode::beacon_status, msg::Db, msg::Db, 10, KeyAction::request, "Da", "Da", rec::bcn, rec::bcn, "beacon status"},
+    {0x5F, "Ctrl+F2", mode::beacon_directory, msg::Dd, msg::Dd, kNoTitle, KeyAction::beacon_directory, "", "", rec::non, rec::non, "beacon directory"},
+    {0x60, "Ctrl+F3", mode::navigation, msg::Wz, msg::Wz, 12, KeyAction::none, "", "", rec::non, rec::non, "navigation data"},
+    {0x61, "Ctrl+F4", mode::cc_logic_1, kUnchanged, kUnchanged, kClearOnly, KeyAction::none, "", "", rec::non, rec::non, "channel control logic 1"},
+    {0x62, "Ctrl+F5", mode::cc_logic_2, kUnchanged, kUnchanged, kClearOnly, KeyAction::none, "", "", rec::non, rec::non, "channel control logic 2"},
+    {0x63, "Ctrl+F6", mode::sky_plot, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis, "sky plot"},
     // The track page clears the pane and writes its title itself.
-    {0x64, "Ctrl+F7", kTrackMode, -1, -1, kNoTitle, KeyAction::track_page, "", "", rec::non, rec::non, "track of the last fixes"},
+    {0x64, "Ctrl+F7", mode::track, kUnchanged, kUnchanged, kNoTitle, KeyAction::track_page, "", "", rec::non, rec::non, "track of the last fixes"},
 }};
 // clang-format on
 

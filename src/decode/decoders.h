@@ -50,10 +50,10 @@ std::optional<uint16_t> console_dop_code(uint8_t wire_code);
 // position.cpp: Ba / Ea and Bk / Ek.
 void decode_position_status(Payload payload, size_t channel_count, const ReferencePoint& reference,
                             Model& model);
-// Offsets of a position from the reference point on the receiver's datum ellipsoid;
-// an unset ellipsoid (a or 1/f zero) is first set to WGS-84 with zero shifts.
+// Offsets of a position from the reference point on the receiver's datum ellipsoid, or
+// on WGS-84 while the datum is unset (a or 1/f zero).
 void compute_local_offsets(double latitude, double longitude, double height,
-                           const ReferencePoint& reference, ReceiverSettings& settings,
+                           const ReferencePoint& reference, const ReceiverSettings& settings,
                            PositionStatus& position);
 void decode_extended_solution(Payload payload, size_t channel_count, Model& model);
 

@@ -47,17 +47,13 @@ void store_fix(const PositionStatus& p, int16_t message, const ReferencePoint& r
 }  // namespace
 
 void compute_local_offsets(double latitude, double longitude, double height,
-                           const ReferencePoint& reference, ReceiverSettings& settings,
+                           const ReferencePoint& reference, const ReceiverSettings& settings,
                            PositionStatus& position) {
-  if (settings.datum_sma == 0.0 || settings.datum_inv_flattening == 0.0) {
-    settings.datum_sma = kWgs84SemiMajorAxis;
-    settings.datum_inv_flattening = kWgs84InverseFlattening;
-    settings.datum_dx = 0.0;
-    settings.datum_dy = 0.0;
-    settings.datum_dz = 0.0;
-  }
-  const double a = settings.datum_sma;
-  const double f = 1.0 / settings.datum_inv_flattening;
+  // Until the receiver has told its datum (Ao, Ap) the offsets are on WGS 84; the datum
+  // record stays the datum answer's own.
+  const bool told = settings.datum_sma != 0.0 && settings.datum_inv_flattening != 0.0;
+  const double a = told ? settings.datum_sma : kWgs84SemiMajorAxis;
+  const double f = 1.0 / (told ? settings.datum_inv_flattening : kWgs84InverseFlattening);
   const double e2 = 2.0 * f - f * f;
   const double sin_lat = std::sin(latitude);
   const double cos_lat = std::cos(latitude);

@@ -22,24 +22,6 @@ namespace rx {
 
 namespace {
 
-// Display modes: the right-pane page that each function key asks for.
-namespace mode {
-inline constexpr int16_t visible_satellites = 0;
-inline constexpr int16_t dop_table = 1;
-inline constexpr int16_t almanac_status = 2;
-inline constexpr int16_t almanac_data = 3;
-inline constexpr int16_t ephemeris = 4;
-inline constexpr int16_t range_data = 5;
-inline constexpr int16_t corrections = 6;
-inline constexpr int16_t selection = 8;
-inline constexpr int16_t extension = 9;
-inline constexpr int16_t beacon_status = 10;
-inline constexpr int16_t navigation = 12;
-inline constexpr int16_t cc_logic_1 = 13;
-inline constexpr int16_t cc_logic_2 = 14;
-inline constexpr int16_t sky_plot = kSkyPlotMode;
-}  // namespace mode
-
 struct BannerText {
   const char* title;
   const char* part_number;

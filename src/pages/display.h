@@ -8,13 +8,35 @@
 
 namespace rx {
 
-// The help pages take the right pane in a display mode of their own, on which no
-// message's page waits, so that output streams do not draw over them.
-inline constexpr int16_t kHelpDisplayMode = 17;
+// The display modes: which right-pane page the messages may draw, one name each. The
+// function keys set them (console/function_keys.h); the help pages take one of their
+// own, on which no message's page waits, so that output streams do not draw over them.
+namespace mode {
+inline constexpr int16_t visible_satellites = 0;
+inline constexpr int16_t dop_table = 1;
+inline constexpr int16_t almanac_status = 2;
+inline constexpr int16_t almanac_data = 3;
+inline constexpr int16_t ephemeris = 4;
+inline constexpr int16_t range_data = 5;
+inline constexpr int16_t corrections = 6;
+inline constexpr int16_t self_test = 7;
+inline constexpr int16_t selection = 8;
+inline constexpr int16_t extension = 9;
+inline constexpr int16_t beacon_status = 10;
+inline constexpr int16_t beacon_directory = 11;
+inline constexpr int16_t navigation = 12;
+inline constexpr int16_t cc_logic_1 = 13;
+inline constexpr int16_t cc_logic_2 = 14;
+inline constexpr int16_t sky_plot = 15;
+inline constexpr int16_t track = 16;
+inline constexpr int16_t help = 17;
+inline constexpr int16_t count = 18;
+}  // namespace mode
+
 inline constexpr int16_t kHelpRightPage = -2;  // right_page while a help page is shown
 
 struct DisplayState {
-  int16_t display_mode = 0;        // 0..16, set by the function keys; 17 help
+  int16_t display_mode = 0;        // a mode:: value, set by the function keys and help
   int16_t left_page = 0;           // message index of the left page; 0 = banner
   int16_t right_page = 0;          // message index of the right page
   uint8_t dcr_activity_index = 0;  // the turning mark of the Ck answers

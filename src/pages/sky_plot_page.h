@@ -8,7 +8,6 @@
 
 namespace rx {
 
-inline constexpr int16_t kSkyPlotMode = 15;   // display_mode of the sky plot
 inline constexpr int16_t kSkyPlotPage = 200;  // right_page of the sky plot: not a message
 inline constexpr int kSkyPlotTitle = 15;      // "* Sky Plot"
 
@@ -16,7 +15,7 @@ inline constexpr int kSkyPlotTitle = 15;      // "* Sky Plot"
 // (Cd, Fd).
 enum class SkySource { visibility, selection };
 
-// Draws the visible list of `source` as the sky plot (display mode 15).
+// Draws the visible list of `source` as the sky plot (mode::sky_plot).
 void show_sky_plot_page(PageContext& context, SkySource source);
 
 // Where a point of the sky lands in the pane: the cell of its azimuth and elevation

@@ -11,15 +11,14 @@
 
 namespace rx {
 
-inline constexpr int16_t kTrackMode = 16;   // display_mode of the track page
 inline constexpr int16_t kTrackPage = 201;  // right_page of the track page: not a message
 inline constexpr int kTrackTitle = 16;      // "* Track"
 
-// Draws the fix history (display mode 16).
+// Draws the fix history (mode::track).
 void show_track_page(PageContext& context);
 // After a fix: the track page, when it is the page shown.
 inline void update_track_page(PageContext& context) {
-  if (context.display.display_mode == kTrackMode) show_track_page(context);
+  if (context.display.display_mode == mode::track) show_track_page(context);
 }
 
 // What the page shows of a fix history: every fix as metres east and north of the

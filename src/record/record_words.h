@@ -61,8 +61,7 @@ struct RecordWord {
   int16_t code = 0;
   const char* word = "";
   bool recordable = false;
-  std::string last_rate = "00";  // rate byte of the last request, two hex digits
-  std::string file_name;         // open record file; empty when not recording
+  std::string file_name;  // open record file; empty when not recording
 };
 
 // The record words of one program.

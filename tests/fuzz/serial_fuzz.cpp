@@ -43,7 +43,7 @@ constexpr int16_t kDisplayModes = [] {
   }
   return modes;
 }();
-static_assert(kDisplayModes == rx::kTrackMode + 1, "the track is the last display mode");
+static_assert(kDisplayModes == rx::mode::track + 1, "the track is the last display mode");
 
 constexpr const char* kLogWords[] = {"pos", "alm", "eph", "rng", "cor", "all", "alt",
                                      "evt", "dsp", "ext", "ein", "ps8", "rg8", "et8"};

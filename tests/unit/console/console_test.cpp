@@ -156,6 +156,7 @@ TEST(Dispatcher, AnUnknownWordIsIllegalAndTheNextLineClearsIt) {
 TEST(Dispatcher, FunctionKeysRequestWithTheRateLastUsed) {
   Rig rig;
   rig.start();
+  for (const std::string& rate : rig.console.state().request_rates) EXPECT_EQ(rate, "00");
   rig.terminal.press_function_key(0x3B);
   rig.run_until_keys_taken();
   EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x00, 0x20, 0x0D, 0x0A}));
@@ -180,7 +181,7 @@ TEST(Dispatcher, ARequestWithoutPayloadKeepsTheRateOfTheFunctionKey) {
   rig.port.sent.clear();
   rig.type_line("@@Bb");
   EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x20, 0x0D, 0x0A}));
-  EXPECT_EQ(rig.console.recorder().words().at(rec::vis).last_rate, "07");
+  EXPECT_EQ(rig.console.state().request_rates[rec::vis], "07");
   rig.port.sent.clear();
   rig.terminal.press_function_key(0x3B);
   rig.run_until_keys_taken();

@@ -213,7 +213,8 @@ std::vector<DrawingCase> cases(std::initializer_list<uint32_t> seeds,
 
 std::vector<int16_t> every_mode() {
   std::vector<int16_t> modes;
-  for (int16_t mode = 0; mode <= std::max(kSkyPlotMode, kTrackMode); ++mode) modes.push_back(mode);
+  for (int16_t mode = 0; mode <= std::max(mode::sky_plot, mode::track); ++mode)
+    modes.push_back(mode);
   return modes;
 }
 
@@ -255,7 +256,7 @@ TEST_P(PlaybackDrawingFlood, AFloodOnTheLineEndsAsDrawingEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(SomeModes, PlaybackDrawingFlood,
                          ::testing::ValuesIn(cases({17u}, {int16_t{0}, int16_t{5}, int16_t{9},
-                                                           kSkyPlotMode, kTrackMode})),
+                                                           mode::sky_plot, mode::track})),
                          case_name);
 
 }  // namespace

@@ -184,19 +184,20 @@ TEST(LocalOffsets, AreMetresFromTheReferencePointOnTheShortWayRound) {
   }
 }
 
-TEST(LocalOffsets, AnUnsetEllipsoidBecomesWgs84AndASetOneIsUsed) {
+// The offsets are on WGS-84 until the receiver has told its datum, on its ellipsoid
+// after; the datum record is the datum answer's alone, which a position never changes.
+TEST(LocalOffsets, AnUnsetEllipsoidIsTakenAsWgs84AndASetOneIsUsed) {
   struct Case {
     const char* name;
     double sma, inv_flattening, dx;
-    double expected_sma, expected_inv_flattening, expected_dx, east;
+    double east;
   };
   const Case cases[] = {
-      {"nothing set", 0, 0, 0, 6378137.0, 298.257223563, 0, 22263.9},
-      {"axis missing, shift dropped", 0, 299.3249646, 12.5, 6378137.0, 298.257223563, 0, 22263.9},
-      {"flattening missing", 6377563.396, 0, -3, 6378137.0, 298.257223563, 0, 22263.9},
+      {"nothing set", 0, 0, 0, 22263.9},
+      {"axis missing", 0, 299.3249646, 12.5, 22263.9},
+      {"flattening missing", 6377563.396, 0, -3, 22263.9},
       // 0.2 degree on the equator of the Airy ellipsoid.
-      {"Airy ellipsoid kept", 6377563.396, 299.3249646, 375, 6377563.396, 299.3249646, 375,
-       22261.9},
+      {"Airy ellipsoid", 6377563.396, 299.3249646, 375, 22261.9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,11 +210,11 @@ TEST(LocalOffsets, AnUnsetEllipsoidBecomesWgs84AndASetOneIsUsed) {
     PositionFields f;
     f.longitude_mas = kMasPerDeg / 5;
     decode(m, "Ba", position_payload(f, 6));
-    EXPECT_DOUBLE_EQ(m.settings.datum_sma, c.expected_sma);
-    EXPECT_DOUBLE_EQ(m.settings.datum_inv_flattening, c.expected_inv_flattening);
-    EXPECT_DOUBLE_EQ(m.settings.datum_dx, c.expected_dx);
-    EXPECT_DOUBLE_EQ(m.settings.datum_dy, c.expected_dx);
-    EXPECT_DOUBLE_EQ(m.settings.datum_dz, c.expected_dx);
+    EXPECT_DOUBLE_EQ(m.settings.datum_sma, c.sma);
+    EXPECT_DOUBLE_EQ(m.settings.datum_inv_flattening, c.inv_flattening);
+    EXPECT_DOUBLE_EQ(m.settings.datum_dx, c.dx);
+    EXPECT_DOUBLE_EQ(m.settings.datum_dy, c.dx);
+    EXPECT_DOUBLE_EQ(m.settings.datum_dz, c.dx);
     EXPECT_NEAR(m.position.east, c.east, 0.1);
   }
 }

@@ -400,7 +400,6 @@ TEST(RecordWordTable, CodesAreTablePositionsInBothPrograms) {
     const RecordWord* w = full.find(order[code]);
     ASSERT_NE(w, nullptr) << order[code];
     EXPECT_EQ(w->code, code);
-    EXPECT_EQ(w->last_rate, "00");
     EXPECT_EQ(w->file_name, "");
   }
   RecordWords six = six_channel_receiver_edition().record_words;
