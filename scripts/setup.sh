@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           libbenchmark-dev libvterm-dev ser2net nlohmann-json3-dev gpsbabel librsvg2-bin
           # the GPX tests validate against a GPX 1.1 subset schema
           libxml2-utils
-          libpng-dev libmosquitto-dev mosquitto openssl
+          libpng-dev libmosquitto-dev libssl-dev mosquitto openssl
           # the correction tests: the RINEX converter and the NTRIP caster
           rtklib
           # man pages, completion and the Debian package (make install, make deb)
@@ -14,6 +14,8 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           lintian
           # the JSON Schema of the message objects: its tests validate with it
           python3 python3-jsonschema
+          # the tests of network partitions: packet filtering in a network namespace
+          nftables iproute2
           # make fuzz: clang with its sanitizer and libFuzzer runtimes
           clang libclang-rt-dev)
 missing=()

@@ -22,6 +22,23 @@ constexpr size_t kLastTextColumn = 79;
 constexpr int kResponseRow = 22;  // the response area's first row on the screen
 constexpr int64_t kRenderIntervalUs = 40'000;
 
+// The command as the operator typed it, blanks squeezed, for a notice about its frame;
+// empty for a function key.
+std::string typed_command(std::string_view line) {
+  std::string text;
+  for (char c : line) {
+    if (c == '\0') return {};
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (blank) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 Console::Console(const Edition& edition, Platform platform, std::filesystem::path directory,
@@ -236,8 +253,8 @@ void Console::show_port_failure() {
   state_.response_to_clear = true;
 }
 
-bool Console::send_frame(uint16_t length, bool report_closed) {
-  const bool sent = session_.send_frame(length, [this] { send_timed_out(); });
+bool Console::send_frame(uint16_t length, bool report_closed, std::string_view what) {
+  const bool sent = session_.send_frame(length, [this] { send_timed_out(); }, what);
   if (!sent && report_closed) {
     // A notice that just arose (the device was lost in this send) says more than the
     // port's standing reason.
@@ -272,7 +289,7 @@ bool Console::input_step() {
         link_.loopback_length = n;
         std::memcpy(link_.receive_buffer.data(), link_.transmit_buffer.data(), n);
       } else {
-        send_frame(n);
+        send_frame(n, true, typed_command(input_.line_as_given));
       }
     } else if (state_.illegal_command) {
       begin_response();

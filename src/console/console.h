@@ -218,7 +218,8 @@ class Console : private StartupView, private FramePage {
   void receive_step();
   // Sends the frame in transmit_buffer; false when the port is not open, which is shown
   // in the response line unless `report_closed` is false.
-  bool send_frame(uint16_t length, bool report_closed = true);
+  // `what` names the frame for a notice that it did not arrive (the typed command).
+  bool send_frame(uint16_t length, bool report_closed = true, std::string_view what = {});
   // Shows what went wrong with the port during the receiver start-up, if anything.
   void show_port_failure();
   // Fills `ahead_` when frames can be taken ahead; false when they cannot.

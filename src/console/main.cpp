@@ -15,8 +15,10 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
   if (!command_line.run) return command_line.status;
   PublishSetup publishing = publisher_from_environment();
   if (!publishing.error.empty()) {
-    std::fprintf(stderr, "%s: %s: %s\n", edition.receiver.program_name, kPublishVariable,
-                 publishing.error.c_str());
+    // An error of another variable names that variable itself.
+    const bool named = publishing.error.starts_with(kPublishVariable);
+    std::fprintf(stderr, "%s: %s%s%s\n", edition.receiver.program_name, named ? "" : kPublishVariable,
+                 named ? "" : ": ", publishing.error.c_str());
     return 2;
   }
   ServingSetup serving = serving_from_environment();

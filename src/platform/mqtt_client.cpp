@@ -1,12 +1,17 @@
 #include "platform/mqtt_client.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -25,13 +30,22 @@ using std::chrono::steady_clock;
 
 constexpr std::string_view kPlainScheme = "mqtt://";
 constexpr std::string_view kTlsScheme = "mqtts://";
-constexpr int kKeepAliveSeconds = 30;
-// A connection whose broker has not answered its login within this is given up and tried again.
-constexpr auto kLoginTimeout = std::chrono::seconds(10);
+// The library asks the broker for a sign of life after this long without one; a broker
+// that has not answered for kStallTimeout (a stopped or cut-off broker, whose own
+// machine still takes the bytes) is given up, so that the operator knows within ten
+// seconds.
+constexpr int kKeepAliveSeconds = 5;
+constexpr auto kStallTimeout = std::chrono::seconds(8);
+// A connection whose broker has not answered its login within this is given up (and
+// ended cleanly) and tried again: the library itself drops it without a word at the
+// keep-alive.
+constexpr auto kLoginTimeout = std::chrono::seconds(kKeepAliveSeconds - 1);
 constexpr int kFirstRetrySeconds = 1;
 constexpr int kLastRetrySeconds = 30;
 // How long a client that ends waits for its "offline" to be written.
 constexpr auto kGoodbyeTimeout = std::chrono::seconds(2);
+// How long a connection given up waits for its DISCONNECT to be written.
+constexpr auto kDisconnectTimeout = std::chrono::seconds(1);
 // Topics whose retained message is held apart from the others while not connected.
 constexpr size_t kHeldRetainedTopics = 8;
 
@@ -50,9 +64,21 @@ bool parse_port(std::string_view digits, uint16_t& port) {
 bool valid_prefix(std::string_view prefix) {
   if (prefix.empty() || prefix.front() == '/') return false;
   if (prefix.find("//") != std::string_view::npos) return false;
+  // A level that begins or ends with a blank is a typing slip that no subscriber finds.
+  if (prefix.find(" /") != std::string_view::npos || prefix.find("/ ") != std::string_view::npos ||
+      prefix.front() == ' ' || prefix.back() == ' ') {
+    return false;
+  }
   return std::none_of(prefix.begin(), prefix.end(), [](char c) {
     return c == '+' || c == '#' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
   });
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view lead) {
+  return text.size() >= lead.size() &&
+         std::equal(lead.begin(), lead.end(), text.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
 }
 
 void ensure_library() {
@@ -67,22 +93,33 @@ struct Held {
   bool retain = false;
 };
 
-// Where OpenSSL looks for the system's certificate authorities: SSL_CERT_FILE and
-// SSL_CERT_DIR when set, else the bundle and the directory that the system's
-// ca-certificates package keeps.
-struct Authorities {
-  std::string file;
-  std::string directory;
-};
-Authorities system_authorities() {
-  Authorities a;
-  const char* file = std::getenv("SSL_CERT_FILE");
-  const char* directory = std::getenv("SSL_CERT_DIR");
-  a.file = file != nullptr ? file : "/etc/ssl/certs/ca-certificates.crt";
-  a.directory = directory != nullptr ? directory : "/etc/ssl/certs";
-  if (access(a.file.c_str(), R_OK) != 0) a.file.clear();
-  if (access(a.directory.c_str(), X_OK) != 0) a.directory.clear();
-  return a;
+int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Why the broker's certificate was refused, as the operator can act on it.
+std::string verify_reason(long error) {
+  switch (error) {
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return "TLS: the broker's certificate is for another host name";
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+      return "TLS: the broker's certificate is self-signed and not trusted";
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+      return "TLS: the broker's certificate is from an unknown authority";
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return "TLS: the broker's certificate has expired";
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return "TLS: the broker's certificate is not yet valid";
+    default:
+      return std::string("TLS: the broker's certificate is refused: ") +
+             X509_verify_cert_error_string(error);
+  }
 }
 
 class MosquittoClient final : public MqttClient {
@@ -90,6 +127,7 @@ class MosquittoClient final : public MqttClient {
   explicit MosquittoClient(MqttSettings settings)
       : settings_(std::move(settings)),
         endpoint_(mqtt_endpoint(settings_.address)),
+        qos_(settings_.qos == 1 ? 1 : 0),
         held_(std::max<size_t>(settings_.hold_limit, 1)) {
     ensure_library();
     state_ = "connecting to " + endpoint_;
@@ -101,25 +139,18 @@ class MosquittoClient final : public MqttClient {
     mosquitto_threaded_set(mosq_, true);
     mosquitto_connect_callback_set(mosq_, &MosquittoClient::on_connect);
     mosquitto_publish_callback_set(mosq_, &MosquittoClient::on_publish);
+    mosquitto_log_callback_set(mosq_, &MosquittoClient::on_log);
     if (!settings_.user.empty()) {
       mosquitto_username_pw_set(mosq_, settings_.user.c_str(),
                                 settings_.password.empty() ? nullptr : settings_.password.c_str());
     }
     if (!settings_.status_topic.empty()) {
-      mosquitto_will_set(mosq_, settings_.status_topic.c_str(), 7, "offline", 0, true);
+      mosquitto_will_set(mosq_, settings_.status_topic.c_str(), 7, "offline", qos_, true);
     }
     if (settings_.address.tls) {
-      // The system's authorities are named as files, as OpenSSL finds them by default:
-      // the library's own option for them leaves a handle that cannot connect again
-      // once a connection has gone.
-      const Authorities system = system_authorities();
-      const std::string& ca_file = settings_.ca_file.empty() ? system.file : settings_.ca_file;
-      const std::string& ca_path = settings_.ca_file.empty() ? system.directory : std::string();
-      int rc =
-          mosquitto_tls_set(mosq_, ca_file.empty() ? nullptr : ca_file.c_str(),
-                            ca_path.empty() ? nullptr : ca_path.c_str(), nullptr, nullptr, nullptr);
-      if (rc != MOSQ_ERR_SUCCESS) {
-        state_ = "cannot use TLS: " + std::string(mosquitto_strerror(rc));
+      std::string error;
+      if (!use_tls(error)) {
+        state_ = "cannot use TLS: " + error;
         return;
       }
     }
@@ -146,6 +177,7 @@ class MosquittoClient final : public MqttClient {
       thread_.join();
     }
     if (mosq_) mosquitto_destroy(mosq_);
+    if (ssl_context_) SSL_CTX_free(ssl_context_);
   }
 
   void publish(const std::string& topic, std::string_view payload, bool retain) override {
@@ -163,7 +195,9 @@ class MosquittoClient final : public MqttClient {
   MqttStatus status() const override {
     std::lock_guard lock(mutex_);
     MqttStatus status;
-    status.published = published_.load();
+    status.sent = sent_.load();
+    status.confirmed = confirmed_.load();
+    status.unconfirmed = unconfirmed_.load();
     status.dropped = dropped_;
     status.connected = connected_;
     status.state = state_;
@@ -191,12 +225,51 @@ class MosquittoClient final : public MqttClient {
   }
 
  private:
+  // The TLS context is the client's own, so that the reason a certificate is refused
+  // (its authority, its host name) can be told: the library's only says that it was.
+  bool use_tls(std::string& error) {
+    ssl_context_ = SSL_CTX_new(TLS_client_method());
+    if (ssl_context_ == nullptr) {
+      error = "cannot make a TLS context";
+      return false;
+    }
+    SSL_CTX_set_min_proto_version(ssl_context_, TLS1_2_VERSION);
+    if (!settings_.ca_file.empty()) {
+      if (SSL_CTX_load_verify_locations(ssl_context_, settings_.ca_file.c_str(), nullptr) != 1) {
+        error = "no certificate authorities in " + settings_.ca_file;
+        return false;
+      }
+    } else if (SSL_CTX_set_default_verify_paths(ssl_context_) != 1) {
+      // The system's authorities (SSL_CERT_FILE and SSL_CERT_DIR when set).
+      error = "cannot read the system's certificate authorities";
+      return false;
+    }
+    SSL_CTX_set_app_data(ssl_context_, this);
+    SSL_CTX_set_verify(ssl_context_, SSL_VERIFY_PEER, &MosquittoClient::on_verify);
+    X509_VERIFY_PARAM* check = SSL_CTX_get0_param(ssl_context_);
+    const std::string& host = settings_.address.host;
+    if (X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str()) != 1 &&
+        X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size()) != 1) {
+      error = "cannot check the host name " + host;
+      return false;
+    }
+    int rc = mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, ssl_context_);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+    if (rc != MOSQ_ERR_SUCCESS) {
+      error = mosquitto_strerror(rc);
+      return false;
+    }
+    return true;
+  }
+
   // With mutex_ held. False when the connection is not there after all.
   bool send(const std::string& topic, std::string_view payload, bool retain) {
     int rc = mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                               payload.data(), 0, retain);
+                               payload.data(), qos_, retain);
     if (rc == MOSQ_ERR_SUCCESS) {
       in_flight_.fetch_add(1);
+      // At least once: the library keeps the message until the broker confirms it.
+      if (qos_ == 1) sent_.fetch_add(1);
       return true;
     }
     if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST) return false;
@@ -236,7 +309,7 @@ class MosquittoClient final : public MqttClient {
   void send_held() {
     if (!settings_.status_topic.empty()) {
       int mid = 0;
-      if (mosquitto_publish(mosq_, &mid, settings_.status_topic.c_str(), 6, "online", 0, true) ==
+      if (mosquitto_publish(mosq_, &mid, settings_.status_topic.c_str(), 6, "online", qos_, true) ==
           MOSQ_ERR_SUCCESS) {
         status_mid_.store(mid);
       }
@@ -260,6 +333,45 @@ class MosquittoClient final : public MqttClient {
     return text;
   }
 
+  // Why the TLS handshake failed: the certificate's fault when it was refused, else what
+  // OpenSSL said last.
+  std::string tls_failure() const {
+    const long error = verify_error_.load();
+    if (error != X509_V_OK) return verify_reason(error);
+    std::lock_guard lock(log_mutex_);
+    if (!last_tls_error_.empty()) return "TLS: " + last_tls_error_;
+    return "TLS handshake failed";
+  }
+
+  // A connection that is given up while the broker may still read it later (it was only
+  // stopped): a DISCONNECT ends it cleanly, so that the broker does not publish the
+  // "offline" will for a console that is still running.
+  void disconnect_cleanly() {
+    if (mosquitto_disconnect(mosq_) != MOSQ_ERR_SUCCESS) return;
+    const auto deadline = steady_clock::now() + kDisconnectTimeout;
+    while (steady_clock::now() < deadline && mosquitto_loop(mosq_, 100, 1) == MOSQ_ERR_SUCCESS) {
+    }
+  }
+
+  // The error of a connection that could not be made, or 0 while it is still being made
+  // or has been made: a TLS connection to a port where nothing listens is refused
+  // without the library noticing (`connect_error` is the errno its connect left).
+  int connect_failure(int connect_error) const {
+    const int fd = mosquitto_socket(mosq_);
+    if (fd < 0) return 0;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) return error;
+    pollfd entry{fd, POLLOUT, 0};
+    if (poll(&entry, 1, 0) != 1) return 0;  // still connecting
+    sockaddr_storage peer{};
+    socklen_t peer_length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) == 0) return 0;
+    const bool told = connect_error != 0 && connect_error != EINPROGRESS &&
+                      connect_error != EAGAIN && connect_error != EWOULDBLOCK;
+    return told ? connect_error : ENOTCONN;
+  }
+
   // The connection's life, on the network thread: connect, serve, and after a failure wait
   // 1, 2, 4 ... 30 s before the next try.
   void run() {
@@ -273,10 +385,18 @@ class MosquittoClient final : public MqttClient {
       }
       refused_.store(-1);
       logged_in_.store(false);
+      verify_error_.store(X509_V_OK);
+      ping_mark_.store(-1);
+      {
+        std::lock_guard lock(log_mutex_);
+        last_tls_error_.clear();
+      }
       int rc = mosquitto_connect_async(mosq_, settings_.address.host.c_str(),
                                        settings_.address.port, kKeepAliveSeconds);
       int error = errno;
+      const int connect_error = error;
       bool had_connection = false;
+      bool stalled = false;
       if (rc == MOSQ_ERR_SUCCESS) {
         const auto started = steady_clock::now();
         std::optional<steady_clock::time_point> stop_deadline;
@@ -289,6 +409,7 @@ class MosquittoClient final : public MqttClient {
             connected_ = true;
             had_connection = true;
             state_ = "connected to " + endpoint_;
+            last_heard_ms_.store(steady_ms());
             send_held();
           }
           // Whoever waits for room or for the last write looks again.
@@ -298,17 +419,37 @@ class MosquittoClient final : public MqttClient {
             if (!connected_) return;
             if (!stop_deadline) stop_deadline = steady_clock::now() + kGoodbyeTimeout;
             if (steady_clock::now() > *stop_deadline) return;
-          } else if (!connected_ && steady_clock::now() - started > kLoginTimeout) {
+          } else if (connected_) {
+            if (steady_ms() - last_heard_ms_.load() >
+                std::chrono::duration_cast<std::chrono::milliseconds>(kStallTimeout).count()) {
+              stalled = true;
+              disconnect_cleanly();
+              break;
+            }
+          } else if (const int failure = connect_failure(connect_error); failure != 0) {
+            rc = MOSQ_ERR_ERRNO;
+            error = failure;
+            break;
+          } else if (steady_clock::now() - started > kLoginTimeout) {
             rc = MOSQ_ERR_TIMEOUT;
+            disconnect_cleanly();
             break;
           }
+        }
+      }
+      // The library's own keep-alive check came first.
+      if (rc == MOSQ_ERR_KEEPALIVE) {
+        if (had_connection) {
+          stalled = true;
+        } else {
+          rc = MOSQ_ERR_TIMEOUT;
         }
       }
       std::unique_lock lock(mutex_);
       if (stopping_) return;
       if (connected_) {
         connected_ = false;
-        dropped_ += static_cast<uint64_t>(std::max<int64_t>(in_flight_.exchange(0), 0));
+        lost_connection();
       }
       if (had_connection) retry_seconds = kFirstRetrySeconds;
       const int refused = refused_.load();
@@ -318,8 +459,13 @@ class MosquittoClient final : public MqttClient {
         if (reason.starts_with(lead)) reason.erase(0, lead.size());
         if (!reason.empty() && reason.back() == '.') reason.pop_back();
         state_ = endpoint_ + " refused the login: " + reason;
+      } else if (stalled) {
+        state_ = "connection to " + endpoint_ + " lost: no answer from the broker in " +
+                 std::to_string(kStallTimeout.count()) + " s";
       } else if (had_connection) {
         state_ = "connection to " + endpoint_ + " lost: " + describe(rc, error);
+      } else if (rc == MOSQ_ERR_TLS) {
+        state_ = "cannot connect to " + endpoint_ + ": " + tls_failure();
       } else if (rc == MOSQ_ERR_TIMEOUT) {
         state_ = "no answer from " + endpoint_;
       } else {
@@ -330,6 +476,14 @@ class MosquittoClient final : public MqttClient {
       wake_.wait_until(lock, *retry_at_, [this] { return stopping_; });
       retry_seconds = std::min(retry_seconds * 2, kLastRetrySeconds);
     }
+  }
+
+  // With mutex_ held, when a connection has ended.
+  void lost_connection() {
+    if (qos_ == 1) return;  // the library sends what is unconfirmed again on the next one
+    // Not yet written: gone with the connection. Written but not confirmed: perhaps.
+    dropped_ += static_cast<uint64_t>(std::max<int64_t>(in_flight_.exchange(0), 0));
+    unconfirmed_.store(sent_.load() - confirmed_.load());
   }
 
   static void on_connect(mosquitto*, void* self, int rc) {
@@ -345,25 +499,86 @@ class MosquittoClient final : public MqttClient {
 
   static void on_publish(mosquitto*, void* self, int mid) {
     auto* client = static_cast<MosquittoClient*>(self);
+    // QoS 1: the broker's acknowledgement (QoS 0: only written).
+    if (client->qos_ == 1) client->last_heard_ms_.store(steady_ms());
     // The status message is not one of the caller's; its mid is forgotten once seen, as
     // message ids come round again.
     int status_mid = mid;
     if (client->status_mid_.compare_exchange_strong(status_mid, -1)) return;
-    client->published_.fetch_add(1);
+    // QoS 0: written; QoS 1: confirmed by the broker.
+    if (client->qos_ == 1) {
+      client->confirmed_.fetch_add(1);
+    } else {
+      client->sent_.fetch_add(1);
+    }
     client->in_flight_.fetch_sub(1);
+  }
+
+  // The library tells what it sends and receives only in its log. What the broker sends
+  // is the sign of life; its answer to a keep-alive confirms every QoS 0 message written
+  // before the keep-alive went out, the broker reading a connection in order.
+  static void on_log(mosquitto*, void* self, int level, const char* text) {
+    auto* client = static_cast<MosquittoClient*>(self);
+    const std::string_view line = text;
+    if (line.find(" received ") != std::string_view::npos) {
+      client->last_heard_ms_.store(steady_ms());
+      if (line.ends_with("received PINGRESP") && client->qos_ == 0) {
+        const int64_t mark = client->ping_mark_.exchange(-1);
+        if (mark >= 0) {
+          uint64_t confirmed = client->confirmed_.load();
+          while (
+              static_cast<uint64_t>(mark) > confirmed &&
+              !client->confirmed_.compare_exchange_weak(confirmed, static_cast<uint64_t>(mark))) {
+          }
+        }
+      }
+    } else if (line.ends_with("sending PINGREQ")) {
+      // Counted as confirmed ones are: without those of earlier connections given up.
+      client->ping_mark_.store(
+          static_cast<int64_t>(client->sent_.load() - client->unconfirmed_.load()));
+    } else if (level == MOSQ_LOG_ERR && line.starts_with("OpenSSL Error")) {
+      // "OpenSSL Error[0]: error:0A00010B:SSL routines::wrong version number"
+      const size_t reason = line.rfind(':');
+      std::lock_guard lock(client->log_mutex_);
+      client->last_tls_error_ = std::string(line.substr(reason == line.npos ? 0 : reason + 1));
+    }
+  }
+
+  // On the network thread, during the TLS handshake.
+  static int on_verify(int ok, X509_STORE_CTX* store) {
+    if (ok) return ok;
+    auto* ssl =
+        static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* client =
+        ssl ? static_cast<MosquittoClient*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl))) : nullptr;
+    long expected = X509_V_OK;
+    if (client) {
+      client->verify_error_.compare_exchange_strong(expected, X509_STORE_CTX_get_error(store));
+    }
+    return ok;
   }
 
   MqttSettings settings_;
   const std::string endpoint_;
+  const int qos_;
   mosquitto* mosq_ = nullptr;
+  SSL_CTX* ssl_context_ = nullptr;
   std::thread thread_;
 
   // The library's callbacks write these only.
   std::atomic<bool> logged_in_{false};
   std::atomic<int> refused_{-1};
   std::atomic<int> status_mid_{-1};
-  std::atomic<uint64_t> published_{0};
+  std::atomic<uint64_t> sent_{0};
+  std::atomic<uint64_t> confirmed_{0};
   std::atomic<int64_t> in_flight_{0};
+  std::atomic<int64_t> last_heard_ms_{0};
+  // sent_ less unconfirmed_ when the outstanding keep-alive went out.
+  std::atomic<int64_t> ping_mark_{-1};
+  std::atomic<uint64_t> unconfirmed_{0};
+  std::atomic<long> verify_error_{X509_V_OK};
+  mutable std::mutex log_mutex_;
+  std::string last_tls_error_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -383,10 +598,17 @@ class MosquittoClient final : public MqttClient {
 std::optional<MqttAddress> parse_mqtt_address(std::string_view text, std::string& error) {
   MqttAddress address;
   std::string_view rest;
-  if (text.starts_with(kPlainScheme)) {
+  // Blanks around the address (a variable set in quotes) are no part of it.
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  if (starts_with_ignoring_case(text, kPlainScheme)) {
     rest = text.substr(kPlainScheme.size());
     address.port = kMqttPort;
-  } else if (text.starts_with(kTlsScheme)) {
+  } else if (starts_with_ignoring_case(text, kTlsScheme)) {
     rest = text.substr(kTlsScheme.size());
     address.tls = true;
     address.port = kMqttTlsPort;

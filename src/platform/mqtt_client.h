@@ -22,9 +22,10 @@ struct MqttAddress {
 inline constexpr uint16_t kMqttPort = 1883;
 inline constexpr uint16_t kMqttTlsPort = 8883;
 
-// mqtt://HOST[:PORT][/PREFIX] or mqtts://HOST[:PORT][/PREFIX]; HOST a name, an IPv4
-// address or [an IPv6 address]. PORT defaults to 1883 (8883 for mqtts). PREFIX may have
-// several levels (site7/north) but no wildcard (+ #) and no empty level. On failure,
+// mqtt://HOST[:PORT][/PREFIX] or mqtts://HOST[:PORT][/PREFIX] (the scheme in any case,
+// blanks around the whole ignored); HOST a name, an IPv4 address or [an IPv6 address].
+// PORT defaults to 1883 (8883 for mqtts). PREFIX may have several levels (site7/north)
+// but no wildcard (+ #), no empty level and no level that begins or ends with a blank. On failure,
 // `error` says what is wrong without repeating the address, which might hold a password.
 std::optional<MqttAddress> parse_mqtt_address(std::string_view text, std::string& error);
 
@@ -36,6 +37,9 @@ struct MqttSettings {
   std::string user;      // empty: no login
   std::string password;  // sent to the broker only, never shown
   std::string ca_file;   // mqtts: the certificate authorities to trust; empty: the system's
+  // 0: at most once (nothing is sent again); 1: at least once (each message is kept until
+  // the broker has confirmed it, and sent again on the next connection when it was not).
+  int qos = 0;
   // When not empty: "online" (retained) once connected, "offline" (retained) as the
   // connection's will and when the client ends while connected.
   std::string status_topic;
@@ -48,8 +52,17 @@ struct MqttSettings {
 };
 
 struct MqttStatus {
-  uint64_t published = 0;  // written to the broker
-  uint64_t dropped = 0;    // beyond the hold or in-flight limit, or lost with a connection
+  // Written to the broker (QoS 1: handed to the connection, which sends it again until
+  // it is confirmed).
+  uint64_t sent = 0;
+  // Known to have reached the broker: QoS 1 by its acknowledgement, QoS 0 by the
+  // broker's answer to a keep-alive written after it.
+  uint64_t confirmed = 0;
+  // QoS 0: written on a connection that was lost before the broker confirmed them; they
+  // may or may not have reached it.
+  uint64_t unconfirmed = 0;
+  uint64_t dropped = 0;  // beyond the hold or in-flight limit, or not yet written when a
+                         // connection was lost
   bool connected = false;
   // "connected to HOST:PORT", or why not: "connecting to HOST:PORT", "cannot connect to
   // HOST:PORT: Connection refused", "HOST:PORT refused the login: not authorised".
@@ -60,15 +73,15 @@ struct MqttStatus {
 class MqttClient {
  public:
   virtual ~MqttClient() = default;
-  // Hands one message (QoS 0) to the connection, or holds it while not connected.
+  // Hands one message to the connection, or holds it while not connected.
   // Never waits for the network.
   virtual void publish(const std::string& topic, std::string_view payload, bool retain) = 0;
   virtual MqttStatus status() const = 0;
   // For tools that may wait: until connected with room for `count` more messages; false
   // when `timeout_ms` passed first.
   virtual bool wait_for_room(int timeout_ms, int count = 1) = 0;
-  // Until every message handed over has been written; false when `timeout_ms` passed first
-  // or the connection was lost.
+  // Until every message handed over has been written (QoS 1: confirmed); false when
+  // `timeout_ms` passed first or the connection was lost.
   virtual bool drain(int timeout_ms) = 0;
 };
 

@@ -3,16 +3,19 @@
 // non-blocking connect with a time-out), and one that fails or drops is tried again with
 // a growing wait, while the console goes on.
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -28,9 +31,68 @@
 
 namespace rx {
 
+namespace {
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// "scheme" of "scheme://...", or empty when the name is no URL (a device path).
+std::string_view scheme_of(std::string_view name) {
+  const size_t end = name.find("://");
+  if (end == std::string_view::npos || end == 0) return {};
+  const std::string_view scheme = name.substr(0, end);
+  const bool url_like =
+      std::isalpha(static_cast<unsigned char>(scheme.front())) &&
+      std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      });
+  return url_like ? scheme : std::string_view();
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+SerialPortKind serial_port_kind(std::string_view name) {
+  const std::string_view scheme = scheme_of(trimmed(name));
+  if (scheme.empty()) return SerialPortKind::device;
+  if (equal_ignoring_case(scheme, "tcp")) return SerialPortKind::tcp;
+  if (equal_ignoring_case(scheme, "rfc2217")) return SerialPortKind::rfc2217;
+  return SerialPortKind::unknown_scheme;
+}
+
 bool parse_network_address(std::string_view name, NetworkAddress& address, std::string& error) {
+  // A blank copied in with the address (a variable set in quotes) is no part of it.
+  name = trimmed(name);
+  const std::string_view scheme = scheme_of(name);
+  if (!scheme.empty() && !equal_ignoring_case(scheme, "tcp") &&
+      !equal_ignoring_case(scheme, "rfc2217")) {
+    error = "unknown scheme " + std::string(scheme) + "://, not tcp:// or rfc2217://";
+    return false;
+  }
   const size_t scheme_end = name.find("://");
   std::string_view rest = scheme_end == std::string_view::npos ? name : name.substr(scheme_end + 3);
+  // A path names nothing on a serial server: said as such, not as a bad port number.
+  if (const size_t slash = rest.find('/'); slash != std::string_view::npos) {
+    const std::string_view path = rest.substr(slash);
+    rest = rest.substr(0, slash);
+    if (path != "/") {
+      error = "no path after the port (" + std::string(path.substr(0, 20)) + ")";
+      return false;
+    }
+  }
   std::string_view host;
   std::string_view port;
   if (!rest.empty() && rest.front() == '[') {
@@ -100,19 +162,65 @@ std::string error_text(int error) {
 }
 
 // A connection whose far end vanished without closing it (a server switched off, a cable
-// pulled) is noticed within about half a minute, not after the system's two hours.
+// pulled, a route gone) is declared lost within about ten seconds, not after the
+// system's two hours or quarter of an hour: an idle one by its probes, one with data
+// unacknowledged by the time-out on that data.
 void keep_alive(int fd) {
   const int on = 1;
-  const int idle_s = 10;
-  const int interval_s = 5;
+  const int idle_s = 3;
+  const int interval_s = 2;
   const int probes = 3;
-  const unsigned unacknowledged_ms = 30000;
+  const unsigned unacknowledged_ms = 9000;
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
   setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged_ms, sizeof unacknowledged_ms);
 }
+
+// Frames written to the connection that its far end has not yet acknowledged, by the
+// position of their last byte in what was written; the oldest go when more are written.
+class UnacknowledgedFrames {
+ public:
+  static constexpr size_t kMost = 8;
+  static constexpr size_t kNameLength = 40;
+
+  void add(uint64_t end, std::string_view what) {
+    if (count_ == kMost) {
+      first_ = (first_ + 1) % kMost;
+      --count_;
+    }
+    Entry& entry = entries_[(first_ + count_) % kMost];
+    entry.end = end;
+    entry.length = std::min(what.size(), kNameLength);
+    std::copy_n(what.begin(), entry.length, entry.name.begin());
+    ++count_;
+  }
+  // The far end has acknowledged the first `acknowledged` bytes.
+  void acknowledged(uint64_t acknowledged) {
+    while (count_ > 0 && entries_[first_].end <= acknowledged) {
+      first_ = (first_ + 1) % kMost;
+      --count_;
+    }
+  }
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  std::string_view oldest() const {
+    const Entry& entry = entries_[first_];
+    return {entry.name.data(), entry.length};
+  }
+  void clear() { first_ = count_ = 0; }
+
+ private:
+  struct Entry {
+    uint64_t end = 0;
+    std::array<char, kNameLength> name{};
+    size_t length = 0;
+  };
+  std::array<Entry, kMost> entries_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+};
 
 // A name lookup running in the background (getaddrinfo_a). The request must stay in
 // place until the lookup has finished, so one that is abandoned is kept until then.
@@ -229,6 +337,11 @@ class NetworkSerialPort : public SerialPort {
     return state_ == State::connected || state_ == State::connecting ? fd_ : -1;
   }
 
+  void frame_sent(std::string_view what) override {
+    if (state_ != State::connected) return;
+    unacknowledged_.add(written_, what);
+  }
+
   std::string take_notice() override { return std::exchange(notice_, std::string()); }
 
   void maintain() override { service(); }
@@ -276,6 +389,7 @@ class NetworkSerialPort : public SerialPort {
       const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
       if (n > 0) {
         sent += static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -324,10 +438,20 @@ class NetworkSerialPort : public SerialPort {
         notice(connecting_notice(port_, name_), Weight::routine);
         begin_connect();
         return;
-      case State::closed:
       case State::connected:
+        check_acknowledged();
+        return;
+      case State::closed:
         return;
     }
+  }
+
+  // Forgets the frames that the far end has acknowledged.
+  void check_acknowledged() {
+    if (unacknowledged_.empty()) return;
+    int queued = 0;
+    if (ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return;
+    unacknowledged_.acknowledged(written_ - std::min<uint64_t>(written_, queued));
   }
 
   void begin_connect() {
@@ -405,6 +529,8 @@ class NetworkSerialPort : public SerialPort {
     lookup_.reset();
     next_address_ = nullptr;
     connected_at_ms_ = monotonic_ms();
+    written_ = 0;
+    unacknowledged_.clear();
     failure_.clear();
     incoming_.clear();
     incoming_begin_ = 0;
@@ -425,12 +551,23 @@ class NetworkSerialPort : public SerialPort {
   // The connection was lost: say so and try again, after the shortest wait when it had
   // held for a while, else after a longer wait each time.
   void lose(const std::string& reason) {
+    // What the far end never acknowledged did not reach it (or no one can tell): the
+    // operator is told which command that was, as for a local line that cannot send.
+    check_acknowledged();
     close_socket();
     failure_ = reason;
     if (monotonic_ms() - connected_at_ms_ >= options_.steady_connection_ms) {
       retry_ms_ = options_.retry_first_ms;
     }
-    notice(connection_lost_notice(port_, name_, reason, (retry_ms_ + 999) / 1000), Weight::failure);
+    const int retry_seconds = (retry_ms_ + 999) / 1000;
+    if (unacknowledged_.empty()) {
+      notice(connection_lost_notice(port_, name_, reason, retry_seconds), Weight::failure);
+    } else {
+      notice(not_sent_notice(port_, name_, unacknowledged_.oldest(), unacknowledged_.size() - 1,
+                             reason, retry_seconds),
+             Weight::failure);
+      unacknowledged_.clear();
+    }
     schedule_retry();
   }
 
@@ -512,6 +649,8 @@ class NetworkSerialPort : public SerialPort {
   std::vector<uint8_t> incoming_;
   size_t incoming_begin_ = 0;
   std::vector<uint8_t> outgoing_;
+  uint64_t written_ = 0;  // bytes written on this connection
+  UnacknowledgedFrames unacknowledged_;
 };
 
 // The line's bytes as they are. The far line keeps the speed the server gives it.

@@ -115,4 +115,24 @@ std::string connection_lost_notice(int port, std::string_view name, std::string_
   return network_notice(port, name, text);
 }
 
+std::string not_sent_notice(int port, std::string_view name, std::string_view what, size_t more,
+                            std::string_view reason, int retry_seconds) {
+  std::string tail;
+  if (more > 0) tail += " and " + std::to_string(more) + " more";
+  tail += " not sent: COM" + std::to_string(port + 1) + " (";
+  tail += name;
+  tail += ") connection lost";
+  // Behind "Response: " on the first row: a long command gives way to the port's name.
+  constexpr size_t kRow = 79 - 10;
+  if (what.size() + tail.size() > kRow) {
+    what = what.substr(0, kRow > tail.size() + 8 ? kRow - tail.size() : 8);
+  }
+  std::string text = std::string(what) + tail;
+  if (text.size() > kRow) text.resize(kRow);
+  text += "\r\n";
+  text += reason;
+  text += "; retry in " + std::to_string(retry_seconds) + " s";
+  return text;
+}
+
 }  // namespace rx

@@ -35,5 +35,10 @@ std::string connect_failure_notice(int port, std::string_view name, std::string_
                                    int retry_seconds);
 std::string connection_lost_notice(int port, std::string_view name, std::string_view reason,
                                    int retry_seconds);
+// The connection was lost before the far end acknowledged the frame `what` (and `more`
+// frames after it): "mask 10 not sent: COM1 (tcp://host:4001) connection lost", and on
+// the next line the reason and the wait before the next try.
+std::string not_sent_notice(int port, std::string_view name, std::string_view what, size_t more,
+                            std::string_view reason, int retry_seconds);
 
 }  // namespace rx

@@ -42,6 +42,10 @@ class SerialPort {
     return n;
   }
   virtual SendResult send_byte(uint8_t byte) = 0;
+  // After the last byte of a frame was sent: `what` names it for the operator ("mask 10").
+  // A network port keeps the name until the far end has acknowledged the frame; when
+  // the connection is lost first, its notice says that the frame was not sent.
+  virtual void frame_sent(std::string_view /*what*/) {}
   // Descriptor to wait on for received bytes, or -1.
   virtual int poll_fd() const = 0;
   // A notice for the response area (open failure, device lost, device back, connection
@@ -86,8 +90,9 @@ struct SerialPortOptions {
   int steady_connection_ms = 10000;
 };
 
-enum class SerialPortKind { device, tcp, rfc2217 };
-// The kind of port a COM port's name stands for (tcp://..., rfc2217://..., else a device).
+enum class SerialPortKind { device, tcp, rfc2217, unknown_scheme };
+// The kind of port a COM port's name stands for: tcp://..., rfc2217://... (schemes in any
+// case), another SCHEME://... (refused by name when opened), else a device path.
 SerialPortKind serial_port_kind(std::string_view name);
 
 // The console's serial port: on each open it takes the implementation the name of that

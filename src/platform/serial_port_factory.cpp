@@ -41,6 +41,9 @@ class SwitchingSerialPort final : public SerialPort {
   SendResult send_byte(uint8_t byte) override {
     return current_ ? current_->send_byte(byte) : SendResult::port_closed;
   }
+  void frame_sent(std::string_view what) override {
+    if (current_) current_->frame_sent(what);
+  }
   int poll_fd() const override { return current_ ? current_->poll_fd() : -1; }
   std::string take_notice() override { return current_ ? current_->take_notice() : std::string(); }
   void maintain() override {
@@ -60,16 +63,12 @@ class SwitchingSerialPort final : public SerialPort {
 
 }  // namespace
 
-SerialPortKind serial_port_kind(std::string_view name) {
-  if (name.starts_with("tcp://")) return SerialPortKind::tcp;
-  if (name.starts_with("rfc2217://")) return SerialPortKind::rfc2217;
-  return SerialPortKind::device;
-}
-
 std::unique_ptr<SerialPort> make_serial_port_of_kind(SerialPortKind kind,
                                                      const SerialPortOptions& options) {
   switch (kind) {
     case SerialPortKind::tcp:
+    // Its open refuses the scheme by name, as it does any malformed address.
+    case SerialPortKind::unknown_scheme:
       return make_tcp_serial_port(options);
     case SerialPortKind::rfc2217:
       return make_rfc2217_serial_port(options);

@@ -1,5 +1,7 @@
 #include "session/publisher.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,8 +54,10 @@ bool MessagePublisher::wait_for_room(int timeout_ms) {
 
 std::string MessagePublisher::report() const {
   const MqttStatus status = client_->status();
-  std::string line = "Published " + std::to_string(status.published) + ", dropped " +
-                     std::to_string(status.dropped) + ",";
+  std::string line =
+      "Sent " + std::to_string(status.sent) + ", confirmed " + std::to_string(status.confirmed);
+  if (status.unconfirmed > 0) line += ", unconfirmed " + std::to_string(status.unconfirmed);
+  line += ", dropped " + std::to_string(status.dropped) + ",";
   std::string state = status.state;
   if (status.retry_seconds > 0)
     state += "; retry in " + std::to_string(status.retry_seconds) + " s";
@@ -67,12 +71,28 @@ std::string MessagePublisher::report() const {
 }
 
 PublishSetup make_publisher(std::string_view url, std::string user, std::string password,
-                            std::string ca_file, bool announce_status) {
+                            std::string ca_file, bool announce_status, std::string_view qos) {
   PublishSetup setup;
   setup.requested = true;
   std::optional<MqttAddress> address = parse_mqtt_address(url, setup.error);
   if (!address) return setup;
+  if (qos != "" && qos != "0" && qos != "1") {
+    setup.error = std::string(kPublishQosVariable) + " is " + std::string(qos) + ", not 0 or 1";
+    return setup;
+  }
+  // Said before the program starts, as a wrong address is: a connection that could
+  // never be trusted would leave publishing off without a word.
+  if (address->tls && !ca_file.empty()) {
+    if (std::FILE* file = std::fopen(ca_file.c_str(), "r")) {
+      std::fclose(file);
+    } else {
+      setup.error =
+          std::string(kPublishCaFileVariable) + " " + ca_file + ": " + std::strerror(errno);
+      return setup;
+    }
+  }
   MqttSettings settings;
+  settings.qos = qos == "1" ? 1 : 0;
   settings.address = *address;
   settings.user = std::move(user);
   settings.password = std::move(password);
@@ -100,7 +120,8 @@ std::string take_password() {
 PublishSetup publisher_for(std::string_view url, bool announce_status) {
   std::string password = take_password();
   return make_publisher(url, environment(kPublishUserVariable), std::move(password),
-                        environment(kPublishCaFileVariable), announce_status);
+                        environment(kPublishCaFileVariable), announce_status,
+                        environment(kPublishQosVariable));
 }
 
 PublishSetup publisher_from_environment() {

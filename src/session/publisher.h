@@ -20,6 +20,7 @@ inline constexpr const char* kPublishVariable = "RXCONSOLE_PUBLISH";
 inline constexpr const char* kPublishUserVariable = "RXCONSOLE_PUBLISH_USER";
 inline constexpr const char* kPublishPasswordVariable = "RXCONSOLE_PUBLISH_PASSWORD";
 inline constexpr const char* kPublishCaFileVariable = "RXCONSOLE_PUBLISH_CAFILE";
+inline constexpr const char* kPublishQosVariable = "RXCONSOLE_PUBLISH_QOS";
 
 class MessagePublisher {
  public:
@@ -27,8 +28,10 @@ class MessagePublisher {
 
   // Message `index`, whose whole frame has just been decoded into `model`.
   void publish(int16_t index, std::span<const uint8_t> frame, const Model& model);
-  // "Published N, dropped M, connected to HOST:PORT", or the reason it is not connected;
-  // what does not fit the first response line goes on the next.
+  // "Sent N, confirmed C, dropped M, connected to HOST:PORT" (", unconfirmed U" after the
+  // confirmed count once a connection was lost before the broker confirmed what it had
+  // been written), or the reason it is not connected; what does not fit the first
+  // response line goes on the next.
   std::string report() const;
 
   // For a replay that may wait: until the client has room for one message's topics.
@@ -51,14 +54,15 @@ struct PublishSetup {
 };
 
 // A publisher to the broker of `url` (mqtt:// or mqtts://), which starts connecting at
-// once; `error` tells a malformed address. With `announce_status` (the console, not a
-// replay of captures) PREFIX/status says "online" and, as the will, "offline".
+// once; `error` tells a malformed address, a `ca_file` that cannot be read or a `qos`
+// other than "", "0" or "1". With `announce_status` (the console, not a replay of
+// captures) PREFIX/status says "online" and, as the will, "offline".
 PublishSetup make_publisher(std::string_view url, std::string user, std::string password,
-                            std::string ca_file, bool announce_status);
+                            std::string ca_file, bool announce_status, std::string_view qos = {});
 
-// The login and the TLS authorities from RXCONSOLE_PUBLISH_USER, _PASSWORD and _CAFILE,
-// then the password taken out of the environment, so that the shell of `dos` and anything
-// it starts do not see it.
+// The login, the TLS authorities and the QoS from RXCONSOLE_PUBLISH_USER, _PASSWORD,
+// _CAFILE and _QOS, then the password taken out of the environment, so that the shell of
+// `dos` and anything it starts do not see it.
 PublishSetup publisher_for(std::string_view url, bool announce_status);
 
 // The console's: from RXCONSOLE_PUBLISH (not requested when it is unset or empty), with

@@ -69,9 +69,20 @@ void Session::take_frame(int16_t index, std::span<const uint8_t> frame, uint8_t 
       index, frame, page);
 }
 
-bool Session::send_frame(uint16_t length, const std::function<void()>& on_timeout) {
-  return transmit_frame(port_, std::span<const uint8_t>(link_.transmit_buffer.data(), length),
-                        on_timeout);
+bool Session::send_frame(uint16_t length, const std::function<void()>& on_timeout,
+                         std::string_view what) {
+  const bool sent = transmit_frame(
+      port_, std::span<const uint8_t>(link_.transmit_buffer.data(), length), on_timeout);
+  if (sent) {
+    // Named for the operator by what was typed, else by the frame's identifier.
+    char identifier[5] = {'@', '@', '?', '?', '\0'};
+    if (length >= 4) {
+      identifier[2] = static_cast<char>(link_.transmit_buffer[2]);
+      identifier[3] = static_cast<char>(link_.transmit_buffer[3]);
+    }
+    port_.frame_sent(what.empty() ? std::string_view(identifier) : what);
+  }
+  return sent;
 }
 
 std::string Session::take_port_failure() {
@@ -113,8 +124,8 @@ void Session::start_receiver(int com, StartupView& view) {
     port.set_line(baud);
     return !port_failed_in_startup();
   };
-  auto send = [&](uint16_t n) {
-    send_frame(n, [&] { view.send_timed_out(); });
+  auto send = [&](uint16_t n, std::string_view what = {}) {
+    send_frame(n, [&] { view.send_timed_out(); }, what);
     return !port_failed_in_startup();
   };
   auto send_text = [&](const void* bytes, size_t n) {
@@ -164,15 +175,15 @@ void Session::start_receiver(int com, StartupView& view) {
   settings_.command_time.hour = static_cast<uint8_t>(now.hour);
   settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
   settings_.command_time.seconds = now.second;
-  if (!send(encode_time(settings_, writer))) return;
+  if (!send(encode_time(settings_, writer), "time (start-up)")) return;
   settings_.command_time.month = static_cast<uint8_t>(now.month);
   settings_.command_time.day = static_cast<uint8_t>(now.day);
   settings_.command_time.year = static_cast<uint16_t>(now.year);
-  if (!send(encode_date(settings_, writer))) return;
+  if (!send(encode_date(settings_, writer), "date (start-up)")) return;
   settings_.query_only = true;
-  if (!send(encode_datum(settings_, writer))) return;
+  if (!send(encode_datum(settings_, writer), "datum (start-up)")) return;
   settings_.query_only = true;
-  send(encode_scs(settings_, writer));
+  send(encode_scs(settings_, writer), "scs (start-up)");
 }
 
 }  // namespace rx

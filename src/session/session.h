@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "link/frame_receiver.h"
 #include "model/command_settings.h"
@@ -76,7 +77,9 @@ class Session {
 
   // Sends the frame of `length` bytes in link().transmit_buffer; false when the port is
   // not open (its notice says why). `on_timeout` runs for each byte not sent in time.
-  bool send_frame(uint16_t length, const std::function<void()>& on_timeout);
+  // `what` names the frame for a notice that it did not arrive (the typed command).
+  bool send_frame(uint16_t length, const std::function<void()>& on_timeout,
+                  std::string_view what = {});
 
   // The steps of one valid frame (see frame_steps.h), with the operator's reference
   // point as it stands and the channel count the receiver was started with;

@@ -810,8 +810,9 @@ int rxlog_main(int argc, char** argv) {
     const bool drained = !exports.publish_failed && publisher->client().drain(kPublishWaitMs);
     const MqttStatus published = publisher->client().status();
     if (!options.quiet) {
-      std::fprintf(stderr, "%s: published %llu, dropped %llu\n", options.publish_url.c_str(),
-                   static_cast<unsigned long long>(published.published),
+      std::fprintf(stderr, "%s: sent %llu, confirmed %llu, dropped %llu\n",
+                   options.publish_url.c_str(), static_cast<unsigned long long>(published.sent),
+                   static_cast<unsigned long long>(published.confirmed),
                    static_cast<unsigned long long>(published.dropped));
     }
     if (!drained || published.dropped > 0) {

@@ -99,7 +99,10 @@ TEST(E2ePublish, PositionsArriveAsJsonOnTheirTopics) {
   EXPECT_TRUE(s.wait_for_text(1, "TIME", 5s)) << s.dump();
   ASSERT_TRUE(pub_shows(s, "connected to 127.0.0.1:" + std::to_string(broker.port()), 10s))
       << s.dump();
-  EXPECT_TRUE(s.row(kResponseRow).starts_with("Response: Published 3, dropped 0, connected to "))
+  // Confirmed by the broker's answers to the keep-alives, which come every few seconds.
+  EXPECT_TRUE(s.row(kResponseRow).starts_with("Response: Sent 3, confirmed "))
+      << s.row(kResponseRow);
+  EXPECT_NE(s.row(kResponseRow).find(", dropped 0, connected to "), std::string::npos)
       << s.row(kResponseRow);
 
   s.type("quit\r");
@@ -187,7 +190,7 @@ TEST(E2ePublish, ARefusedLoginIsSaidAndThePasswordShowsNowhere) {
                "COMSPEC=/bin/sh", "PS1=dos> "}));
   ASSERT_NO_FATAL_FAILURE(link_up(s));
   ASSERT_TRUE(pub_shows(s, "refused the login", 10s)) << s.dump();
-  EXPECT_TRUE(s.row(kResponseRow).starts_with("Response: Published 0, dropped "));
+  EXPECT_TRUE(s.row(kResponseRow).starts_with("Response: Sent 0, confirmed 0, dropped "));
   EXPECT_TRUE(
       s.row(kResponseRow + 1)
           .starts_with("127.0.0.1:" + std::to_string(broker.port()) + " refused the login: "))

@@ -50,8 +50,10 @@ class MqttBroker {
   };
   // Without a login, anyone may connect; with one, only that user and password. With
   // `tls`, the listener speaks TLS with a certificate for 127.0.0.1 from a certificate
-  // authority made for the test (ca_file() names it).
-  explicit MqttBroker(std::vector<Login> logins = {}, bool tls = false) {
+  // authority made for the test (ca_file() names it), or with `self_signed`, a
+  // certificate for 127.0.0.1 that signs itself.
+  explicit MqttBroker(std::vector<Login> logins = {}, bool tls = false, bool self_signed = false)
+      : self_signed_(self_signed) {
     char dir_name[] = "/tmp/rx-mqtt.XXXXXX";
     if (mkdtemp(dir_name) == nullptr) {
       ADD_FAILURE() << "mkdtemp failed";
@@ -119,7 +121,18 @@ class MqttBroker {
   }
 
   // Stops the broker and waits for it to end; start() brings it back on the same port.
-  void stop() { stop_server(pid_); }
+  void stop() {
+    resume();
+    stop_server(pid_);
+  }
+  // Stops the broker's process where it is (SIGSTOP): its system still takes connections
+  // and bytes, but nothing answers, as with a broker that hangs. resume() lets it go on.
+  void pause() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+  }
+  void resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
 
   std::string log() const {
     std::ifstream in(dir_ / "mosquitto.log");
@@ -135,13 +148,17 @@ class MqttBroker {
     std::ofstream(dir_ / "san.ext") << "subjectAltName=IP:127.0.0.1\n";
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string command =
-        "cd " + dir + " && openssl req -x509" + key +
-        " -keyout ca.key -out ca.pem -days 2 -subj '/CN=rx test authority' && "
-        "openssl req" +
-        key +
-        " -keyout server.key -out server.csr -subj '/CN=127.0.0.1' && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
-        "-out server.pem -days 2 -extfile san.ext";
+        self_signed_
+            ? "cd " + dir + " && openssl req -x509" + key +
+                  " -keyout server.key -out server.pem -days 2 -subj '/CN=127.0.0.1' "
+                  "-addext subjectAltName=IP:127.0.0.1"
+            : "cd " + dir + " && openssl req -x509" + key +
+                  " -keyout ca.key -out ca.pem -days 2 -subj '/CN=rx test authority' && "
+                  "openssl req" +
+                  key +
+                  " -keyout server.key -out server.csr -subj '/CN=127.0.0.1' && "
+                  "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+                  "-out server.pem -days 2 -extfile san.ext";
     if (std::system((command + " >openssl.log 2>&1").c_str()) != 0) {
       ADD_FAILURE() << "openssl could not make the test certificates";
       return false;
@@ -149,6 +166,7 @@ class MqttBroker {
     return true;
   }
 
+  bool self_signed_ = false;
   std::filesystem::path dir_;
   int port_ = 0;
   pid_t pid_ = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mqtt_client.h"
+#include "support/free_port.h"
 #include "support/mqtt_broker.h"
 #include "support/scoped_env.h"
 
@@ -50,6 +51,14 @@ TEST(MqttAddress, SchemeHostPortAndPrefix) {
       {"mqtt://broker/site+7", std::nullopt},
       {"mqtt://broker/a//b", std::nullopt},
       {"mqtt://broker//a", std::nullopt},
+      // The scheme in any case, blanks around the address ignored, blanks at the ends
+      // of a level refused.
+      {"MQTT://broker/site7", MqttAddress{"broker", 1883, false, "site7"}},
+      {"Mqtts://broker/site7", MqttAddress{"broker", 8883, true, "site7"}},
+      {" mqtt://broker/site7 ", MqttAddress{"broker", 1883, false, "site7"}},
+      {"mqtt://broker/site 7", MqttAddress{"broker", 1883, false, "site 7"}},
+      {"mqtt://broker/site7 /north", std::nullopt},
+      {"mqtt://broker/ site7", std::nullopt},
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -107,7 +116,7 @@ TEST(MqttClient, PublishesCountsAndSaysWhereItIsConnected) {
   ASSERT_TRUE(client->drain(10000));
   EXPECT_EQ(subscriber.wait_for_topic("t/position", 10s).payload, "latest");
   const MqttStatus status = client->status();
-  EXPECT_EQ(status.published, 21u);
+  EXPECT_EQ(status.sent, 21u);
   EXPECT_EQ(status.dropped, 0u);
   EXPECT_TRUE(status.connected);
   EXPECT_EQ(status.state, "connected to 127.0.0.1:" + std::to_string(broker.port()));
@@ -166,7 +175,7 @@ TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
     if (m.topic == "t/Ba") received.push_back(m.payload);
   }
   EXPECT_EQ(received, (std::vector<std::string>{"m6", "m7", "m8", "m9"}));
-  EXPECT_EQ(client->status().published, 5u);
+  EXPECT_EQ(client->status().sent, 5u);
   EXPECT_EQ(client->status().dropped, 6u);
 }
 
@@ -204,7 +213,7 @@ TEST(MqttClient, TlsWithTheAuthoritiesGivenAndARefusalWithout) {
   ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
   client->publish("t/Ba", "over TLS", false);
   EXPECT_TRUE(client->drain(10000));
-  EXPECT_EQ(client->status().published, 1u);
+  EXPECT_EQ(client->status().sent, 1u);
 
   // The system's authorities do not know the test's: the certificate is refused.
   settings.ca_file.clear();
@@ -241,7 +250,138 @@ TEST(MqttClient, TlsWithTheSystemsAuthoritiesConnectsAgainAfterARestart) {
   EXPECT_TRUE(client->wait_for_room(20000)) << client->status().state;
   client->publish("t/Ba", "over TLS again", false);
   EXPECT_TRUE(client->drain(10000));
-  EXPECT_EQ(client->status().published, 1u);
+  EXPECT_EQ(client->status().sent, 1u);
+}
+
+// The reason a TLS connection fails, as the operator can act on it.
+TEST(MqttClient, TlsFailuresSayWhy) {
+  MqttBroker broker({}, true);
+  ASSERT_TRUE(broker.running()) << broker.log();
+  MqttBroker other({}, true);  // an authority that signed nothing of the first's
+  ASSERT_TRUE(other.running()) << other.log();
+  MqttBroker self_signed({}, true, true);
+  ASSERT_TRUE(self_signed.running()) << self_signed.log();
+  const int refused_port = rx::testing::free_tcp_port();
+  struct Case {
+    const char* name;
+    std::string host;
+    int port;
+    std::string ca_file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"unknown authority", "127.0.0.1", broker.port(), other.ca_file(),
+       "TLS: the broker's certificate is from an unknown authority"},
+      {"wrong host name", "localhost", broker.port(), broker.ca_file(),
+       "TLS: the broker's certificate is for another host name"},
+      {"self-signed", "127.0.0.1", self_signed.port(), broker.ca_file(),
+       "TLS: the broker's certificate is self-signed and not trusted"},
+      {"nothing listening", "127.0.0.1", refused_port, broker.ca_file(), "Connection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MqttSettings settings = settings_for(c.port);
+    settings.address.host = c.host;
+    settings.address.tls = true;
+    settings.ca_file = c.ca_file;
+    auto client = make_mqtt_client(settings);
+    const std::string expected =
+        "cannot connect to " + mqtt_endpoint(settings.address) + ": " + c.reason;
+    EXPECT_TRUE(wait_status(
+        *client, [&](const MqttStatus& s) { return s.retry_seconds > 0 && s.state == expected; },
+        8s))
+        << client->status().state;
+  }
+}
+
+// A broker that stops answering while its system still takes the bytes (SIGSTOP) is
+// found out within ten seconds, and what was written and never confirmed is counted.
+TEST(MqttClient, AStalledBrokerIsFoundOutAndTheUnconfirmedCounted) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  MqttSubscriber subscriber(broker.port(), "t/#");
+  ASSERT_TRUE(subscriber.wait_subscribed(10s));
+  auto client = make_mqtt_client(settings_for(broker.port(), "t/status"));
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  client->publish("t/Ba", "before", false);
+  // Confirmed by the broker's answer to the next keep-alive.
+  ASSERT_TRUE(wait_status(
+      *client, [](const MqttStatus& s) { return s.confirmed == 1; }, 10s));
+
+  broker.pause();
+  const auto paused = std::chrono::steady_clock::now();
+  int during = 0;
+  while (client->status().connected && std::chrono::steady_clock::now() - paused < 15s) {
+    client->publish("t/Ba", "during " + std::to_string(during++), false);
+    std::this_thread::sleep_for(200ms);
+  }
+  const MqttStatus lost = client->status();
+  EXPECT_FALSE(lost.connected);
+  EXPECT_LT(std::chrono::steady_clock::now() - paused, 11s);
+  EXPECT_NE(lost.state.find("no answer from the broker"), std::string::npos) << lost.state;
+  EXPECT_EQ(lost.confirmed, 1u);
+  EXPECT_EQ(lost.sent, lost.confirmed + lost.unconfirmed);
+  EXPECT_GT(lost.unconfirmed, 0u);
+  EXPECT_EQ(lost.sent + lost.dropped, static_cast<uint64_t>(during) + 1);
+
+  broker.resume();
+  ASSERT_TRUE(client->wait_for_room(30000)) << client->status().state;
+  client->publish("t/Ba", "after", false);
+  EXPECT_FALSE(subscriber.wait_for_topic("t/Ba", 10s).topic.empty());
+  EXPECT_FALSE(subscriber.wait_for([](const MqttMessage& m) { return m.payload == "after"; }, 10s)
+                   .topic.empty());
+  // The broker itself gives the stalled connection up when it goes on (its will, once);
+  // the attempts made meanwhile end cleanly and leave none, and "online" comes last.
+  int offline = 0;
+  std::string last_status;
+  for (const MqttMessage& m : subscriber.messages()) {
+    if (m.topic != "t/status") continue;
+    offline += m.payload == "offline" ? 1 : 0;
+    last_status = m.payload;
+  }
+  EXPECT_LE(offline, 1) << broker.log();
+  EXPECT_EQ(last_status, "online");
+}
+
+// At least once: what the broker did not confirm before it stalled is sent again on the
+// next connection, and every message arrives.
+TEST(MqttClient, QosOneSendsTheUnconfirmedAgainAfterAReconnect) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  MqttSubscriber subscriber(broker.port(), "t/#");
+  ASSERT_TRUE(subscriber.wait_subscribed(10s));
+  MqttSettings settings = settings_for(broker.port(), "t/status");
+  settings.qos = 1;
+  auto client = make_mqtt_client(settings);
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  client->publish("t/Ba", "m0", false);
+  ASSERT_TRUE(client->drain(10000));
+  EXPECT_EQ(client->status().confirmed, 1u);
+
+  broker.pause();
+  int count = 1;
+  const auto paused = std::chrono::steady_clock::now();
+  while (client->status().connected && std::chrono::steady_clock::now() - paused < 15s) {
+    client->publish("t/Ba", "m" + std::to_string(count++), false);
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_FALSE(client->status().connected);
+  for (int i = 0; i < 3; ++i) client->publish("t/Ba", "m" + std::to_string(count++), false);
+  EXPECT_LT(client->status().confirmed, static_cast<uint64_t>(count));
+  broker.resume();
+  ASSERT_TRUE(client->wait_for_room(30000)) << client->status().state;
+  ASSERT_TRUE(client->drain(20000));
+  const MqttStatus status = client->status();
+  EXPECT_EQ(status.dropped, 0u);
+  EXPECT_EQ(status.unconfirmed, 0u);
+  EXPECT_EQ(status.confirmed, status.sent);
+  for (int i = 0; i < count; ++i) {
+    const std::string payload = "m" + std::to_string(i);
+    EXPECT_FALSE(
+        subscriber.wait_for([&](const MqttMessage& m) { return m.payload == payload; }, 10s)
+            .topic.empty())
+        << payload << " never arrived";
+  }
 }
 
 // A server that takes the connection but never answers the login: the client gives up

@@ -302,3 +302,65 @@ TEST(NetworkSerialPort, MalformedAddressIsReportedWithoutATry) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// What each name of a COM port stands for, and what its open says of a name that is no
+// address it can use.
+TEST(NetworkSerialPort, NamesAreReadAsTheOperatorMeantThem) {
+  struct Case {
+    const char* name;
+    SerialPortKind kind;
+    const char* notice;  // the open's notice; "" when it tries to connect
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", SerialPortKind::device, nullptr},
+      {"tcp://127.0.0.1:1", SerialPortKind::tcp, ""},
+      {"TCP://127.0.0.1:1", SerialPortKind::tcp, ""},
+      {"Rfc2217://127.0.0.1:1", SerialPortKind::rfc2217, ""},
+      {"rfc2217://127.0.0.1:1 ", SerialPortKind::rfc2217, ""},  // a blank copied in
+      {"rfc2217://127.0.0.1:1/", SerialPortKind::rfc2217, ""},
+      {"udp://127.0.0.1:4001", SerialPortKind::unknown_scheme,
+       "COM1 (udp://127.0.0.1:4001):\r\nunknown scheme udp://, not tcp:// or rfc2217://"},
+      {"rfc2217://127.0.0.1:4001/x", SerialPortKind::rfc2217,
+       "COM1 (rfc2217://127.0.0.1:4001/x): no path after the port (/x)"},
+      {"tcp://127.0.0.1:4x", SerialPortKind::tcp,
+       "COM1 (tcp://127.0.0.1:4x): port is not 1..65535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(serial_port_kind(c.name), c.kind);
+    if (c.notice == nullptr) continue;
+    ScopedEnv com1("RXCONSOLE_COM1", c.name);
+    std::unique_ptr<SerialPort> port = make_serial_port();
+    port->open(0);
+    const std::string notice = port->take_notice();
+    if (*c.notice == '\0') {
+      EXPECT_NE(notice.find("connecting..."), std::string::npos) << notice;
+    } else {
+      EXPECT_EQ(notice, c.notice);
+      EXPECT_EQ(port->send_byte(0x40), SendResult::port_closed);
+    }
+  }
+}
+
+// A frame written to a connection whose far end goes quiet without a word: when the
+// connection is given up, the notice names the frame that was not sent. One that was
+// acknowledged is not named.
+TEST(NetworkSerialPort, AFrameNeverAcknowledgedIsNamedWhenTheConnectionIsLost) {
+  Server server;
+  ScopedEnv com1("RXCONSOLE_COM1", "tcp://127.0.0.1:" + std::to_string(server.port()));
+  std::unique_ptr<SerialPort> port = make_serial_port();
+  port->open(0);
+  ASSERT_TRUE(server.accept_from(*port));
+  ASSERT_EQ(port->send_byte(0x41), SendResult::sent);
+  port->frame_sent("mask");
+  EXPECT_EQ(hex(server.received()), "41");
+  server.drop();  // the far end closes: what it had was acknowledged
+  const std::string lost = await_notice(*port, "connection lost");
+  EXPECT_EQ(lost.find("not sent"), std::string::npos) << lost;
+}
+
+}  // namespace
+}  // namespace rx

@@ -83,23 +83,43 @@ TEST(MessagePublisher, EachMessageOnItsTopicAndPositionsAlsoRetained) {
   }
 }
 
-TEST(MessagePublisher, ThePubLineTakesASecondLineWhenTheReasonIsLong) {
+MqttStatus client_status(uint64_t sent, uint64_t confirmed, uint64_t unconfirmed, uint64_t dropped,
+                         const char* state, int retry_seconds = 0) {
+  MqttStatus status;
+  status.sent = sent;
+  status.confirmed = confirmed;
+  status.unconfirmed = unconfirmed;
+  status.dropped = dropped;
+  status.connected = retry_seconds == 0;
+  status.state = state;
+  status.retry_seconds = retry_seconds;
+  return status;
+}
+
+TEST(MessagePublisher, ThePubLineSaysSentConfirmedAndDroppedOnASecondLineWhenLong) {
   std::vector<Sent> sent;
   auto client = std::make_unique<RecordingClient>(sent);
   RecordingClient& state = *client;
   MessagePublisher publisher(std::move(client), "site7");
-  state.status_ = MqttStatus{12, 3, true, "connected to 127.0.0.1:1883"};
-  EXPECT_EQ(publisher.report(), "Published 12, dropped 3, connected to 127.0.0.1:1883");
-  state.status_ = MqttStatus{0, 64, false, "127.0.0.1:1883 refused the login: not authorised", 4};
+  state.status_ = client_status(12, 10, 0, 3, "connected to 127.0.0.1:1883");
+  EXPECT_EQ(publisher.report(), "Sent 12, confirmed 10, dropped 3, connected to 127.0.0.1:1883");
+  // What was written on a connection that then died unconfirmed is said apart.
+  state.status_ = client_status(116, 20, 96, 0, "connected to 127.0.0.1:1883");
   EXPECT_EQ(publisher.report(),
-            "Published 0, dropped 64,\r\n127.0.0.1:1883 refused the login: not authorised; retry "
-            "in 4 s");
+            "Sent 116, confirmed 20, unconfirmed 96, dropped 0,\r\nconnected to 127.0.0.1:1883");
+  state.status_ = client_status(0, 0, 0, 64, "127.0.0.1:1883 refused the login: not authorised", 4);
+  EXPECT_EQ(publisher.report(),
+            "Sent 0, confirmed 0, dropped 64,\r\n127.0.0.1:1883 refused the login: not "
+            "authorised; retry in 4 s");
   // A reason longer than a row goes on below it, whole words.
-  state.status_ = MqttStatus{
-      0, 0, false, "cannot connect to 127.0.0.1:21102: Invalid function arguments provided", 4};
+  state.status_ = client_status(
+      0, 0, 0, 0,
+      "cannot connect to 127.0.0.1:21102: TLS: the broker's certificate is from an unknown "
+      "authority",
+      4);
   EXPECT_EQ(publisher.report(),
-            "Published 0, dropped 0,\r\ncannot connect to 127.0.0.1:21102: Invalid function "
-            "arguments provided; retry\r\nin 4 s");
+            "Sent 0, confirmed 0, dropped 0,\r\ncannot connect to 127.0.0.1:21102: TLS: the "
+            "broker's certificate is from an\r\nunknown authority; retry in 4 s");
 }
 
 TEST(MessagePublisher, AMalformedAddressIsAnErrorAndNoPublisher) {
@@ -153,10 +173,10 @@ TEST(ConsolePublishing, EveryDecodedFrameIsPublishedAndPubShowsTheCounts) {
   ASSERT_EQ(rig.sent.size(), 1u);
   EXPECT_EQ(rig.sent[0].topic, "site7/Ag");
   EXPECT_EQ(nlohmann::json::parse(rig.sent[0].payload).at("id"), "Ag");
-  rig.state->status_ = MqttStatus{1, 0, true, "connected to 127.0.0.1:1883"};
+  rig.state->status_ = client_status(1, 1, 0, 0, "connected to 127.0.0.1:1883");
   rig.type_line("pub");
-  EXPECT_EQ(rig.console->screen().row_text(22).substr(0, 63),
-            "Response: Published 1, dropped 0, connected to 127.0.0.1:1883  ");
+  EXPECT_EQ(rig.console->screen().row_text(22).substr(0, 74),
+            "Response: Sent 1, confirmed 1, dropped 0, connected to 127.0.0.1:1883     ");
   // A frame that fails its checksum is not decoded, nor published.
   rig.port.feed(std::vector<uint8_t>{'@', '@', 'A', 'g', 10, 0x00, '\r', '\n'});
   rig.console->iterate();
