@@ -54,7 +54,7 @@ bool pub_shows(ConsoleSession& s, std::string_view text, Millis timeout) {
     s.type("pub\r");
     if (s.wait_for_screen(
             [&] {
-              return s.row(kResponseRow).starts_with("Response: Published") &&
+              return s.row(kResponseRow).starts_with("Response: Sent ") &&
                      (s.row(kResponseRow) + s.row(kResponseRow + 1)).find(text) !=
                          std::string::npos;
             },
