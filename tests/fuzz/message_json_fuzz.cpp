@@ -40,7 +40,7 @@ class CheckingClient : public rx::MqttClient {
   }
   rx::MqttStatus status() const override {
     rx::MqttStatus status;
-    status.published = published_;
+    status.sent = published_;
     status.connected = true;
     status.state = "connected to fuzz:1883";
     return status;
