@@ -52,7 +52,8 @@ TEST_P(E2ePartition, ACommandTypedDuringAPartitionIsSaidNotSent) {
   ASSERT_TRUE(s.wait_for_text(kResponseRow, not_sent, 25s)) << s.dump();
   const auto took = std::chrono::steady_clock::now() - typed;
   EXPECT_LT(took, 16s) << "a dead connection is found within about ten seconds";
-  EXPECT_TRUE(s.row(kResponseRow + 1).find("; retry in ") != std::string::npos) << s.dump();
+  // The reason and the next try on the row below.
+  EXPECT_TRUE(s.wait_for_text(kResponseRow + 1, "; retry in ", 2s)) << s.dump();
   // Meanwhile, and after, the operator is answered.
   s.type("com\r");
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 3s)) << s.dump();
