@@ -411,9 +411,10 @@ std::string SvgReport::timeline_group() const {
          "font-size=\"12\" text-anchor=\"middle\" transform=\"translate(" + num(left - 38) + "," +
              num((plot.top + plot.bottom) / 2) + ") rotate(-90)\"");
   }
-  // Time ticks at round clock times, or at round numbers of days past a week, at
-  // most about eight of them whatever the span: a fault's year far off stretches the
-  // axis, not the document.
+  // Time ticks at round clock times, at round numbers of days past two days, or at
+  // the new years of round numbers of years past four years: about eight of them
+  // whatever the span, so that a fault's year far off stretches the axis, not the
+  // document.
   constexpr double kIntervals[] = {60,   120,   300,   600,   900,   1800,  3600,
                                    7200, 10800, 21600, 43200, 86400, 172800};
   constexpr double kMostTicks = 8;
@@ -424,14 +425,31 @@ std::string SvgReport::timeline_group() const {
       break;
     }
   }
-  if (interval == 0) interval = round_scale((end - start) / kMostTicks / 86400.0, 7.0) * 86400.0;
-  const bool daily = interval >= 86400;
-  for (double t = std::ceil(start / interval) * interval; t <= end; t += interval) {
+  const auto tick_at = [&](double t, const std::string& label) {
     for (const Plot& plot : {tracked_plot, dop_plot}) {
       line(out, x_of(t), plot.top, x_of(t), plot.bottom, "stroke=\"#eeeeee\"");
     }
-    text(out, x_of(t), dop_plot.bottom + 15, daily ? date_text(t) : clock_text(t),
-         tick + " text-anchor=\"middle\"");
+    text(out, x_of(t), dop_plot.bottom + 15, label, tick + " text-anchor=\"middle\"");
+  };
+  constexpr double kYear = 365.2425 * 86400;
+  if (interval == 0 && (end - start) / kYear > kMostTicks / 2) {
+    // Years: the first of January of every 1, 2, 5, 10, ... years.
+    int64_t first_year = 0;
+    unsigned month = 0, day = 0;
+    civil_from_days(static_cast<int64_t>(std::floor(start / 86400)), first_year, month, day);
+    const auto step = static_cast<int64_t>(round_scale((end - start) / kYear / kMostTicks, 1));
+    for (int64_t year = (first_year / step + 1) * step;; year += step) {
+      const double t = static_cast<double>(days_from_civil(year, 1, 1)) * 86400;
+      if (t > end) break;
+      tick_at(t, std::to_string(year));
+    }
+  } else {
+    // Round clock times, or round numbers of days labelled with their dates.
+    if (interval == 0) interval = round_scale((end - start) / kMostTicks / 86400.0, 7.0) * 86400.0;
+    const bool daily = interval >= 86400;
+    for (double t = std::ceil(start / interval) * interval; t <= end; t += interval) {
+      tick_at(t, daily ? date_text(t) : clock_text(t));
+    }
   }
   text(out, (left + right) / 2, dop_plot.bottom + 34, "time (UTC)",
        "font-size=\"12\" text-anchor=\"middle\"");

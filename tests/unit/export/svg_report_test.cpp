@@ -149,10 +149,11 @@ TEST(SvgReport, TheTimeLineKeepsAFewTicksWhateverTheSpan) {
     const char* tick;  // a tick label the time line shows
   };
   const Case cases[] = {
-      {65535, 11, 10, 1, ">00:00<"},      // no four-digit year
-      {2025, 2, 29, 1, ">00:00<"},        // no such day
-      {1994, 13, 10, 1, ">00:00<"},       // no such month
-      {2014, 11, 10, 2, ">1997-05-19<"},  // twenty years: ticks every 1000 days
+      {65535, 11, 10, 1, ">00:00<"},     // no four-digit year
+      {2025, 2, 29, 1, ">00:00<"},       // no such day
+      {1994, 13, 10, 1, ">00:00<"},      // no such month
+      {2014, 11, 10, 2, ">2000<"},       // twenty years: a tick every five years
+      {1995, 6, 10, 2, ">1994-12-01<"},  // seven months: every 50 days
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
