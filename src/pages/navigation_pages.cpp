@@ -14,7 +14,7 @@ namespace {
 
 constexpr int16_t kNavigationPage = 125;  // right_page of the navigation data page
 constexpr int kNavigationTitle = 12;      // "* Navigation Data *"
-constexpr uint32_t kTtgNotAvailable = 0xFFFFFFFFu;
+constexpr int32_t kTtgNotAvailable = -1;
 constexpr int kLongFormOnlyLines = 6;
 
 // "%5u " and the name's characters up to its terminating NUL.
@@ -193,12 +193,12 @@ void show_navigation_page(PageContext& context) {
     screen.printf("DTK = %13.2f degrees\r\n", n.dtk / 100.0);
     screen.printf("WCV = %13.2f meters/second\r\n", n.wcv / 100.0);
     screen.printf("PCA = %13.2f meters\r\n", n.pca / 100.0);
-    // The time to go is shown as an unsigned count of whole seconds.
-    const auto ttg = static_cast<uint32_t>(n.ttg);
-    if (ttg == kTtgNotAvailable) {
+    // The time to go is a signed count of whole seconds (negative once the waypoint
+    // is passed); -1, all bits set, is the receiver's "not available".
+    if (n.ttg == kTtgNotAvailable) {
       screen.write("TTG = ------------- seconds\r\n");
     } else {
-      screen.printf("TTG = %13.2f seconds\r\n", static_cast<double>(ttg));
+      screen.printf("TTG = %13.2f seconds\r\n", static_cast<double>(n.ttg));
     }
   } else {
     // Blanks out the long form's lines of an earlier long-form message.

@@ -204,7 +204,7 @@ TEST(NavigationPage, LongFormWithTimeToGo) {
   expect_golden("navigation_long", f.screen.text());
 }
 
-// The time to go is an unsigned count: only all 32 bits set means "not available".
+// The time to go is a signed count: only all 32 bits set (-1) means "not available".
 TEST(NavigationPage, TimeToGoRow) {
   struct TtgCase {
     int32_t ttg;
@@ -212,8 +212,9 @@ TEST(NavigationPage, TimeToGoRow) {
   };
   const TtgCase cases[] = {
       {-1, "TTG = ------------- seconds"},
-      {-2, "TTG = 4294967294.00 seconds"},
-      {INT32_MIN, "TTG = 2147483648.00 seconds"},
+      {-2, "TTG =         -2.00 seconds"},
+      {INT32_MIN, "TTG = -2147483648.00 seconds"},
+      {INT32_MAX, "TTG = 2147483647.00 seconds"},
       {0, "TTG =          0.00 seconds"},
   };
   for (const TtgCase& c : cases) {
@@ -221,7 +222,9 @@ TEST(NavigationPage, TimeToGoRow) {
     PageFixture f;
     long_form(f.model, c.ttg);
     show_navigation_page(f.context);
-    EXPECT_EQ(f.screen.row_bytes(14).substr(40), std::string(c.row) + std::string(13, ' '));
+    std::string row = c.row;
+    row.resize(40, ' ');
+    EXPECT_EQ(f.screen.row_bytes(14).substr(40), row);
   }
 }
 
