@@ -10,6 +10,11 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 // Quiet gap that ends a receive step: at 9600 baud a byte takes about 1 ms.
 constexpr int kQuietGapMs = 3;
+// The latency timer of a USB serial adapter as it comes (FTDI and most others).
+constexpr int kAdapterLatencyMs = 16;
+// Characters whose time at the line's speed the frame gap also allows.
+constexpr int kGapCharacters = 2;
+constexpr int kBitsPerCharacter = 10;  // start, 8 data bits, stop
 
 // The state of one receive step.
 struct Gathering {
@@ -17,6 +22,9 @@ struct Gathering {
   int16_t expected = 0;  // total length from the message table, 0 until known
   int16_t message_index = kNoMessage;
   bool second_at_seen = false;
+  // The identifier is not in the table: the frame runs until the line goes quiet or the
+  // next frame starts.
+  bool unknown_identifier = false;
   bool byte_taken = false;  // a byte was taken since the last pause
   bool frame_ok = false;
   bool frame_bad = false;
@@ -90,7 +98,21 @@ void check_gathered(LinkState& link, const MessageTable& table, Gathering& g) {
   if (g.n == 3 && buffer[2] == kAt) g.n = 2;
   if (g.n == 4) {
     g.message_index = table.lookup(buffer[2], buffer[3]);
-    if (g.message_index != kNoMessage) g.expected = MessageTable::total_length(g.message_index);
+    if (g.message_index != kNoMessage) {
+      g.expected = MessageTable::total_length(g.message_index);
+    } else {
+      // A looped-back frame is one frame, gathered to its end.
+      g.unknown_identifier = !g.from_loopback;
+    }
+  } else if (g.unknown_identifier && g.n >= 8 && buffer[g.n - 4] == kAt && buffer[g.n - 3] == kAt &&
+             table.lookup(buffer[g.n - 2], buffer[g.n - 1]) != kNoMessage) {
+    // The next frame starts here: the unknown one ends in front of it as bad data, and
+    // the next step begins with this start instead of losing the frame.
+    std::copy_n(buffer.begin() + (g.n - 4), 4, link.carried_start.begin());
+    link.start_carried = true;
+    g.n = static_cast<uint16_t>(g.n - 4);
+    g.frame_bad = true;
+    return;
   }
   if (g.n >= 7 && g.n == g.expected) {
     if (frame_is_valid(buffer, g.n)) {
@@ -138,6 +160,12 @@ bool take_rest_of_received_frame(LinkState& link, ReceiveIo& io, Gathering& g) {
   return got > 0;
 }
 
+// The rest of a frame whose identifier has just given its length, in one read.
+bool take_rest_of_frame(LinkState& link, ReceiveIo& io, Gathering& g) {
+  return link.byte_playback ? take_rest_of_played_back_frame(link, io, g)
+                            : take_rest_of_received_frame(link, io, g);
+}
+
 bool source_has_byte(const LinkState& link, ReceiveIo& io, const Gathering& g) {
   if (g.from_loopback) return link.loopback_length != 0;
   // In loopback mode the port is not polled; a capture being played back still plays.
@@ -158,7 +186,7 @@ void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo&
         store_byte(link, io, g, static_cast<uint8_t>(byte));
         check_gathered(link, table, g);
         // The identifier has just given the length: the rest comes in one read.
-        if (g.n == 4 && take_rest_of_played_back_frame(link, io, g)) check_gathered(link, table, g);
+        if (g.n == 4 && take_rest_of_frame(link, io, g)) check_gathered(link, table, g);
         continue;
       } else {
         const int byte = io.port.read_byte();
@@ -166,7 +194,7 @@ void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo&
         if (g.n == 0) g.first_byte_ns = io.clock.realtime_nanoseconds();
         store_byte(link, io, g, static_cast<uint8_t>(byte));
         check_gathered(link, table, g);
-        if (g.n == 4 && take_rest_of_received_frame(link, io, g)) check_gathered(link, table, g);
+        if (g.n == 4 && take_rest_of_frame(link, io, g)) check_gathered(link, table, g);
         continue;
       }
     }
@@ -174,7 +202,24 @@ void gather_waiting_bytes(LinkState& link, const MessageTable& table, ReceiveIo&
   }
 }
 
+// A frame start carried over from the last step: the four bytes were taken (and
+// captured) then, and go back in front of what follows.
+void resume_carried_start(LinkState& link, const MessageTable& table, ReceiveIo& io, Gathering& g) {
+  std::copy(link.carried_start.begin(), link.carried_start.end(), link.receive_buffer.begin());
+  link.start_carried = false;
+  g.n = 4;
+  g.second_at_seen = true;
+  check_gathered(link, table, g);
+  if (take_rest_of_frame(link, io, g)) check_gathered(link, table, g);
+}
+
 }  // namespace
+
+int frame_gap_ms(int baud) {
+  const int rate = std::max(baud, 1);
+  const int characters_ms = (kGapCharacters * kBitsPerCharacter * 1000 + rate - 1) / rate;
+  return kQuietGapMs + kAdapterLatencyMs + characters_ms;
+}
 
 ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveIo& io) {
   if (link.receiver_needs_scan) io.clock.wait_seconds(2);
@@ -183,12 +228,20 @@ ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveI
 
   Gathering g;
   g.from_loopback = link.loopback_mode && link.loopback_length != 0;
+  // (In loopback mode the port is not read; a capture being played back still plays.)
+  if (link.start_carried && !g.from_loopback && (!link.loopback_mode || link.byte_playback)) {
+    resume_carried_start(link, table, io, g);
+    g.byte_taken = true;
+  }
   for (;;) {
     gather_waiting_bytes(link, table, io, g);
     if (g.done() || !g.byte_taken) break;
     g.byte_taken = false;
-    // A network may deliver a frame in pieces with longer pauses than the line's own.
-    io.clock.wait_readable({io.port.poll_fd()}, kQuietGapMs + io.port.arrival_gap_ms());
+    // A network may deliver a frame in pieces with longer pauses than the line's own,
+    // and so may a USB adapter once a frame of known length has begun; noise and a
+    // frame of unknown identifier end at the line's own quiet gap.
+    const int gap = g.expected > 0 ? frame_gap_ms(io.port.line_baud()) : kQuietGapMs;
+    io.clock.wait_readable({io.port.poll_fd()}, gap + io.port.arrival_gap_ms());
   }
 
   if (g.frame_ok) {

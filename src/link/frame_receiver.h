@@ -2,6 +2,7 @@
 // Assembles one frame per call from the serial port, a played-back capture or a frame
 // looped back from the console's own encoders, and checks its length, line end and
 // checksum against the message table.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,6 +33,10 @@ struct LinkState {
   // Bytes come from the playback file instead of the serial port.
   bool byte_playback = false;
   int32_t playback_remaining = 0;
+  // The start of a frame ("@@" and an identifier of the table) found behind a frame of
+  // an unknown identifier in the same burst: the next step begins with it.
+  std::array<uint8_t, 4> carried_start{};
+  bool start_carried = false;
   // Counters, for diagnostics.
   uint64_t frames_ok = 0;
   uint64_t frames_bad = 0;
@@ -57,7 +62,13 @@ struct ReceiveResult {
 };
 
 // One receive step. Returns as soon as one frame is complete (valid or not), when the
-// line has been quiet for 3 ms, or when the buffer is full (bad data).
+// line has been quiet for 3 ms (longer once the identifier has given the frame's
+// length: see frame_gap_ms), or when the buffer is full (bad data). A frame of an
+// unknown identifier also ends, as bad data, where the next frame starts behind it.
+// The pause that a frame of known length may have between two of its pieces before it
+// is abandoned: a USB serial adapter holds received bytes until its latency timer runs
+// out (16 ms unless set otherwise), and the line needs time for the next characters.
+int frame_gap_ms(int baud);
 ReceiveResult receive_frame(LinkState& link, const MessageTable& table, ReceiveIo& io);
 
 }  // namespace rx

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/baud_rates.h"
+
 namespace rx {
 
 enum class SendResult {
@@ -58,6 +60,8 @@ class SerialPort {
   // The longest pause the connection itself may put between bytes that the far end sent
   // back to back: 0 for a local line, the delivery in segments for a network.
   virtual int arrival_gap_ms() const { return 0; }
+  // The rate last set with set_line (the receiver's rate until then).
+  virtual int line_baud() const { return kReceiverBaud; }
   // While the port is not open: what a command that needs it is told, naming the port,
   // its device and the reason ("COM1 (/dev/ttyUSB0) is not open: No such file or
   // directory"). Empty while the port is open.

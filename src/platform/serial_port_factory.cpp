@@ -28,6 +28,7 @@ class SwitchingSerialPort final : public SerialPort {
     if (current_) current_->close();
   }
   void set_line(int baud) override {
+    baud_ = baud;
     if (current_) current_->set_line(baud);
   }
   void flush_input() override {
@@ -50,6 +51,7 @@ class SwitchingSerialPort final : public SerialPort {
     if (current_) current_->maintain();
   }
   int arrival_gap_ms() const override { return current_ ? current_->arrival_gap_ms() : 0; }
+  int line_baud() const override { return baud_; }
   std::string not_open_notice() const override {
     return current_ ? current_->not_open_notice() : std::string("no serial port has been opened");
   }
@@ -59,6 +61,7 @@ class SwitchingSerialPort final : public SerialPort {
   SerialPortOptions options_;
   SerialPortKind kind_ = SerialPortKind::device;
   std::unique_ptr<SerialPort> current_;
+  int baud_ = kReceiverBaud;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -244,6 +245,40 @@ TEST(E2eFaults, HangUpOnTheLineIsSurvived) {
   s.type("record all c\r");
   ASSERT_TRUE(s.wait_for_text(kResponseRow, "Closed ", 5s));
   EXPECT_EQ(s.read_work_file(all_log), all_log_line(mask_angle(21)) + all_log_line(mask_angle(22)));
+}
+
+// ---- Frames on the line --------------------------------------------------------------------
+
+// A newer firmware's message, unknown to the console, comes in the same burst as a known
+// one: the unknown frame is bad data (its line is replaced at once) and the frame behind
+// it is shown.
+TEST(E2eFaults, FrameBehindAnUnknownIdentifierIsTaken) {
+  Line line;
+  SessionOptions options;
+  options.com1_device = line.path();
+  ConsoleSession s(options);
+  ASSERT_NO_FATAL_FAILURE(link_up_on(line, s));
+  Bytes burst = frame("Zz", Bytes(20, 0x55));
+  const Bytes behind = mask_angle(12);
+  burst.insert(burst.end(), behind.begin(), behind.end());
+  line.send(burst, s);
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 12", 5s));
+}
+
+// A USB serial adapter hands a frame over in two pieces with a pause between them (its
+// latency timer): the frame is taken whole, not abandoned as bad data.
+TEST(E2eFaults, FrameInTwoPiecesWithAnAdaptersPauseIsTaken) {
+  Line line;
+  SessionOptions options;
+  options.com1_device = line.path();
+  ConsoleSession s(options);
+  ASSERT_NO_FATAL_FAILURE(link_up_on(line, s));
+  const Bytes f = mask_angle(13);
+  line.send(Bytes(f.begin(), f.begin() + 5), s);
+  std::this_thread::sleep_for(8ms);  // the pause being simulated, not a wait for a result
+  line.send(Bytes(f.begin() + 5, f.end()), s);
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask angle = 13", 5s));
+  EXPECT_FALSE(s.ever_shown(kResponseRow, "Bad data received from receiver!"));
 }
 
 // ---- Signals ----------------------------------------------------------------------------------

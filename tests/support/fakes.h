@@ -51,6 +51,7 @@ class ScriptedSerialPort : public SerialPort {
   std::vector<std::string> calls;  // open, close, set_line 9600, flush
   bool is_open = false;
   bool time_out_sends = false;
+  int baud_set = kReceiverBaud;
   // When set, open() fails with this reason (and sends find the port closed).
   std::string open_failure;
   std::string notice;
@@ -73,7 +74,11 @@ class ScriptedSerialPort : public SerialPort {
     is_open = false;
     calls.push_back("close");
   }
-  void set_line(int baud) override { calls.push_back("set_line " + std::to_string(baud)); }
+  void set_line(int baud) override {
+    calls.push_back("set_line " + std::to_string(baud));
+    baud_set = baud;
+  }
+  int line_baud() const override { return baud_set; }
   void flush_input() override { calls.push_back("flush"); }
   size_t bytes_waiting() override { return incoming.size(); }
   int read_byte() override {

@@ -138,10 +138,20 @@ TEST(Receiver, QuietLineEndsTheStepAfterOneGap) {
   EXPECT_EQ(r.received_count, 0);
   EXPECT_EQ(h.waits, 0);
 
-  // Three chunks, the frame incomplete: one 3 ms gap per chunk, then the final quiet gap.
+  // Three chunks, the frame incomplete: one gap per chunk, then the final quiet gap;
+  // the identifier has given the length, so each gap is the frame's.
   h.send_in_chunks(ba_cut_short(), 10);
   r = h.step();
   EXPECT_EQ(r.received_count, 30);
+  EXPECT_EQ(h.waits, 3);
+  EXPECT_EQ(h.clock.waited_ms, 3 * frame_gap_ms(kReceiverBaud));
+
+  // Noise ends at the line's own quiet gap.
+  h.waits = 0;
+  h.clock.waited_ms = 0;
+  h.send_in_chunks(bytes_of("\x01\x02@@Zz\x05"), 3);
+  r = h.step();
+  EXPECT_FALSE(r.frame_ok);
   EXPECT_EQ(h.waits, 3);
   EXPECT_EQ(h.clock.waited_ms, 9);
 
@@ -196,6 +206,112 @@ TEST(Receiver, GatheringStopsAtTheEndOfTheBuffer) {
     EXPECT_EQ(h.capture.bytes, Bytes(c.stream.begin(), c.stream.begin() + kReceiveBufferSize));
     EXPECT_EQ(h.link.frames_bad, 1u);
   }
+}
+
+// A frame of an unknown identifier (a newer firmware's message) is bad data up to the
+// next frame start in the same burst; the frames behind it are taken, each byte is
+// captured once, and the step never waits for the line to go quiet.
+TEST(Receiver, FramesBehindAnUnknownIdentifierAreTaken) {
+  struct Case {
+    std::string name;
+    Bytes unknown;  // what comes first, as bad data
+    size_t chunk;
+  };
+  Bytes at_signs_inside = Bytes(20, 0x55);
+  at_signs_inside[3] = '@';
+  at_signs_inside[4] = '@';
+  at_signs_inside[5] = 'Q';  // "@@Qq": no frame of the table starts there
+  at_signs_inside[6] = 'q';
+  const Case cases[] = {
+      {"whole_burst", unknown_identifier(), 1000},
+      {"byte_by_byte", unknown_identifier(), 1},
+      {"in_chunks_of_5", unknown_identifier(), 5},
+      {"at_signs_of_no_frame_inside", frame("Zz", at_signs_inside), 1000},
+      {"two_unknown_frames", frame("Zz", Bytes(3, 1)) + frame("Yq", Bytes(5, 2)), 1000},
+      {"start_ends_in_an_at_sign", bytes_of("@@Z@"), 1000},
+  };
+  const Bytes cf = frame("Cf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverHarness h;
+    h.send_in_chunks(c.unknown + kBa + cf, c.chunk);
+    // A step that begins before the next piece has come takes nothing; the piece
+    // comes while the main loop sleeps.
+    auto next = [&h] {
+      ReceiveResult r = h.step();
+      while (r.received_count == 0 && !h.later_chunks.empty()) {
+        h.port.feed(h.later_chunks.front());
+        h.later_chunks.pop_front();
+        r = h.step();
+      }
+      return r;
+    };
+    ReceiveResult r = next();
+    EXPECT_FALSE(r.frame_ok);
+    EXPECT_EQ(r.received_count, c.unknown.size());
+    EXPECT_EQ(h.received(c.unknown.size()), c.unknown);
+    r = next();
+    EXPECT_TRUE(r.frame_ok);
+    EXPECT_EQ(r.message_index, msg::Ba);
+    EXPECT_EQ(h.received(kBa.size()), kBa);
+    r = next();
+    EXPECT_TRUE(r.frame_ok);
+    EXPECT_EQ(r.message_index, msg::Cf);
+    EXPECT_EQ(h.link.frames_bad, 1u);
+    EXPECT_EQ(h.link.frames_ok, 2u);
+    EXPECT_EQ(h.capture.bytes, c.unknown + kBa + cf);
+    EXPECT_FALSE(h.link.start_carried);
+  }
+}
+
+// A USB serial adapter delivers a frame in two pieces, the second after its latency
+// timer (16 ms): a frame of known length waits for it at every line speed; noise and
+// an unknown identifier do not.
+TEST(Receiver, FrameOfKnownLengthWaitsForAnAdaptersSecondPiece) {
+  struct Case {
+    std::string name;
+    int baud;
+    Bytes stream;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"Ba_at_9600", 9600, kBa, true},
+      {"Ba_at_19200", 19200, kBa, true},
+      {"Ba_at_300", 300, kBa, true},
+      {"unknown_identifier", 9600, unknown_identifier(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverHarness h;
+    h.port.set_line(c.baud);
+    const size_t half = c.stream.size() / 2;
+    h.port.feed(Bytes(c.stream.begin(), c.stream.begin() + static_cast<std::ptrdiff_t>(half)));
+    // The adapter holds the rest for its latency timer plus the two characters' time.
+    const int64_t held_ms = 16 + (20 * 1000 + c.baud - 1) / c.baud;
+    Bytes rest(c.stream.begin() + static_cast<std::ptrdiff_t>(half), c.stream.end());
+    int64_t waited = 0;
+    h.clock.on_wait = [&](int timeout_ms) {
+      waited += timeout_ms;
+      if (!rest.empty() && waited >= held_ms) {
+        h.port.feed(rest);
+        rest.clear();
+      }
+    };
+    const ReceiveResult r = h.step();
+    EXPECT_EQ(r.frame_ok, c.ok);
+    EXPECT_EQ(r.received_count, c.ok ? c.stream.size() : half);
+  }
+}
+
+TEST(Receiver, FrameGapCoversAdapterLatencyAtTheLinesSpeed) {
+  struct Case {
+    int baud;
+    int gap_ms;
+  };
+  // 3 ms quiet gap, 16 ms latency timer, two characters of ten bits rounded up.
+  const Case cases[] = {
+      {19200, 3 + 16 + 2}, {9600, 3 + 16 + 3}, {1200, 3 + 16 + 17}, {300, 3 + 16 + 67}};
+  for (const Case& c : cases) EXPECT_EQ(frame_gap_ms(c.baud), c.gap_ms) << c.baud;
 }
 
 TEST(Receiver, CaptureGetsEveryByteTakenNoiseIncluded) {
@@ -337,6 +453,20 @@ TEST(Playback, FramesComeFromTheFileUntilItsEnd) {
   r = h.step();
   EXPECT_TRUE(r.frame_ok);
   EXPECT_FALSE(r.playback_ended);
+}
+
+TEST(Playback, FramesBehindAnUnknownIdentifierAreTaken) {
+  ReceiverHarness h;
+  const Bytes content = unknown_identifier() + kBa + frame("Cf");
+  PlaybackFile playback(content);
+  h.io.playback = playback.file;
+  h.link.byte_playback = true;
+  h.link.playback_remaining = static_cast<int32_t>(content.size());
+  EXPECT_EQ(h.step().received_count, unknown_identifier().size());
+  EXPECT_EQ(h.step().message_index, msg::Ba);
+  EXPECT_EQ(h.step().message_index, msg::Cf);
+  EXPECT_EQ(h.link.frames_ok, 2u);
+  EXPECT_EQ(h.waits, 0);
 }
 
 TEST(Playback, EndIsReportedOnceWhenTheFileEndsOnAFrame) {
