@@ -173,16 +173,20 @@ uint32_t saturate_unsigned_field(int64_t count, int bits) {
   return static_cast<uint32_t>(std::clamp<int64_t>(count, 0, largest));
 }
 
-double truncate_seconds(double seconds, int decimals) {
-  if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) return seconds;
+TruncatedSeconds truncate_seconds(double seconds, int decimals) {
+  if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e9) return {};
   decimals = std::clamp(decimals, 0, 9);
   // The double holds the receiver's whole nanoseconds to far better than half a
   // nanosecond; rounding to them first keeps 9.000 (held as 8.99999999...) whole.
   const int64_t nanoseconds = std::llround(std::fabs(seconds) * 1e9);
-  int64_t per_step = 1;
-  for (int i = decimals; i < 9; ++i) per_step *= 10;
-  const double shown = static_cast<double>(nanoseconds / per_step * per_step) / 1e9;
-  return seconds < 0 ? -shown : shown;
+  int64_t per_place = 1;
+  for (int i = decimals; i < 9; ++i) per_place *= 10;
+  TruncatedSeconds t;
+  t.split = true;
+  t.negative = seconds < 0 && nanoseconds / per_place != 0;
+  t.whole = static_cast<uint64_t>(nanoseconds / 1'000'000'000);
+  t.places = static_cast<uint32_t>(nanoseconds % 1'000'000'000 / per_place);
+  return t;
 }
 
 HexByte byte_to_hex(uint8_t value) {

@@ -47,8 +47,17 @@ int32_t saturate_signed_field(int64_t count, int bits);
 uint32_t saturate_unsigned_field(int64_t count, int bits);
 
 // Seconds with a nanosecond fraction, as the receiver sends them, truncated to `decimals`
-// places (0..9): 59 s and 999 999 999 ns give 59.999 with three places, never 60.000.
-double truncate_seconds(double seconds, int decimals);
+// places (0..9) on the whole count of nanoseconds: the whole seconds and the places as
+// integers, so that 59 s and 999 999 999 ns give 59 and 999 with three places, never 60
+// and 0, whatever a printer's rounding. A value that is not finite, or of 1e9 s or more,
+// is not split (`split` false).
+struct TruncatedSeconds {
+  bool split = false;
+  bool negative = false;
+  uint64_t whole = 0;
+  uint32_t places = 0;  // the first `decimals` decimals, as a count
+};
+TruncatedSeconds truncate_seconds(double seconds, int decimals);
 
 // Two lower-case hexadecimal digits and a terminating zero.
 struct HexByte {

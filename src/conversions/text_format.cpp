@@ -1,5 +1,7 @@
 #include "conversions/text_format.h"
 
+#include "conversions/conversions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -615,6 +617,28 @@ void append_format(std::string& out, const char* format, std::span<const FormatA
       return;
     }
   }
+}
+
+SecondsText truncated_seconds_text(double seconds, int width, int places) {
+  SecondsText out{};
+  places = std::clamp(places, 0, 9);
+  width = std::clamp(width, 0, 30);
+  const TruncatedSeconds t = truncate_seconds(seconds, places);
+  if (!t.split) {
+    format_text(out.text, sizeof out.text, "%0*.*f", width, places, seconds);
+    return out;
+  }
+  // The whole seconds take what the sign, the point and the places leave of the width.
+  const int whole_width = std::max(width - (t.negative ? 1 : 0) - (places > 0 ? places + 1 : 0), 1);
+  const char* sign = t.negative ? "-" : "";
+  if (places == 0) {
+    format_text(out.text, sizeof out.text, "%s%0*llu", sign, whole_width,
+                static_cast<unsigned long long>(t.whole));
+  } else {
+    format_text(out.text, sizeof out.text, "%s%0*llu.%0*u", sign, whole_width,
+                static_cast<unsigned long long>(t.whole), places, t.places);
+  }
+  return out;
 }
 
 }  // namespace rx

@@ -277,6 +277,14 @@ size_t format_parsed_to(char* buffer, size_t room, const FormatString<Args...>& 
                           format.tail_size, args);
 }
 
+// Seconds as "%0W.Pf" writes them (W the width, P the places, 0..9), but truncated to
+// the places on the nanosecond count instead of rounded: 59.9999996 s reads 59.999.
+struct SecondsText {
+  char text[48];
+  const char* c_str() const { return text; }
+};
+SecondsText truncated_seconds_text(double seconds, int width, int places);
+
 template <typename... Args>
 void append_formatted(std::string& out, const char* format, const Args&... args) {
   const FormatArg list[sizeof...(Args) + 1] = {FormatArg(args)..., FormatArg(0)};

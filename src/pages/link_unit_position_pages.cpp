@@ -136,10 +136,15 @@ void write_svid_row(Screen& s, const LinkUnitState& u) {
   s.write("\r\n\r\n");
 }
 
-// The Rw seconds, shown truncated to the millisecond from the nanosecond count.
-double unit_seconds(const LinkUnitState& u) {
+// The Rw seconds, truncated to the millisecond on the nanosecond count and written from
+// the integers (a fraction of a second or more, which the unit never sends, carries).
+struct UnitSeconds {
+  unsigned whole;
+  unsigned milliseconds;
+};
+UnitSeconds unit_seconds(const LinkUnitState& u) {
   const uint32_t milliseconds = u.lu_fraction / 1'000'000u;
-  return u.lu_second + milliseconds / 1000.0;
+  return {u.lu_second + milliseconds / 1000u, milliseconds % 1000u};
 }
 
 const char* unit_fix_text(uint8_t status) {
@@ -244,7 +249,9 @@ void show_unit_position_page(PageContext& context) {
   s.gotoxy(1, 1);
   s.write("TIME");
   s.gotoxy(9, 1);
-  s.printf("%2u:%02u:%06.3f\r\n", unsigned{u.lu_hour}, unsigned{u.lu_minute}, unit_seconds(u));
+  const UnitSeconds seconds = unit_seconds(u);
+  s.printf("%2u:%02u:%02u.%03u\r\n", unsigned{u.lu_hour}, unsigned{u.lu_minute}, seconds.whole,
+           seconds.milliseconds);
   s.gotoxy(23, 1);
   s.write("DATE");
   s.gotoxy(29, 1);

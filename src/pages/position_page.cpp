@@ -14,8 +14,8 @@ namespace {
 
 // The time is shown truncated to the millisecond, so that 59.9999 shows 59.999 and never
 // 60.000.
-double displayed_seconds(double seconds) {
-  return truncate_seconds(std::fabs(seconds), 3);
+SecondsText displayed_seconds(double seconds) {
+  return truncated_seconds_text(std::fabs(seconds), 6, 3);
 }
 
 void write_offset(Screen& screen, const char* axis, float offset) {
@@ -81,7 +81,7 @@ bool within(double value, double low, double high) {
 bool position_page_in_columns(const PositionStatus& p, int rows) {
   if (p.month > 99 || p.day > 99 || p.year > 9999 || p.hour > 99 || p.minutes > 99) return false;
   if (p.no_tracked > 99 || p.no_vis_sat > 99) return false;
-  if (!within(displayed_seconds(p.seconds), -1.0, 99.0)) return false;
+  if (!within(std::fabs(p.seconds), -1.0, 99.0)) return false;
   if (!within(p.height_msl, -1e7, 1e7) || !within(p.height, -1e7, 1e7)) return false;
   if (!within(p.velocity, -99.0, 999.0) || !within(p.heading, -9999.0, 99999.0)) return false;
   if (!within(p.dop, -99999.0, 999999.0)) return false;
@@ -112,7 +112,7 @@ void show_position_page(PageContext& context, int channel_rows) {
   screen.gotoxy(1, 1);
   screen.write("TIME");
   screen.gotoxy(9, 1);
-  screen.printf("%2d:%02d:%06.3f\r\n", p.hour, p.minutes, displayed_seconds(p.seconds));
+  screen.printf("%2d:%02d:%s\r\n", p.hour, p.minutes, displayed_seconds(p.seconds).c_str());
   screen.gotoxy(23, 1);
   screen.write("DATE");
   screen.gotoxy(29, 1);

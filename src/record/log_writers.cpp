@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "conversions/conversions.h"
+#include "conversions/text_format.h"
 
 namespace rx {
 
@@ -278,7 +279,7 @@ void write_event_mark(LogFile& out, const PositionStatus& p) {
   out.print("%2d/%2d/%4d ", p.month, p.day, p.year);
   out.text("Time ");
   // Truncated to the digits shown: a mark just before a whole second is not logged as it.
-  out.print("%02d:%02d:%07.4f\n", p.hour, p.minutes, truncate_seconds(p.seconds, 4));
+  out.print("%02d:%02d:%s\n", p.hour, p.minutes, truncated_seconds_text(p.seconds, 7, 4).c_str());
 }
 
 }  // namespace rx

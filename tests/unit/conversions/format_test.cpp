@@ -33,44 +33,14 @@ void expect_same(const char* format, Args... args) {
 // Values around the places where rounding to a few decimals changes: exact binary
 // halves, decimal halves that are not exact, carries into a new digit, signs and zeros.
 std::vector<double> edge_values() {
-  std::vector<double> values = {0.0,
-                                -0.0,
-                                0.5,
-                                1.5,
-                                2.5,
-                                -0.5,
-                                -2.5,
-                                0.125,
-                                0.375,
-                                1.005,
-                                2.675,
-                                0.045,
-                                9.95,
-                                9.995,
-                                99.95,
-                                99999.95,
-                                -99999.95,
-                                59.9995,
-                                59.9999,
-                                0.05,
-                                -0.05,
-                                0.0000001,
-                                1e-300,
-                                5e-324,
-                                1e15,
-                                1e16,
-                                123456789.123456789,
-                                9007199254740993.0,
-                                1e22,
-                                DBL_MAX,
-                                -DBL_MAX,
-                                DBL_MIN,
-                                0.1,
-                                0.2,
-                                0.3,
-                                1.0 / 3,
-                                2.0 / 3,
-                                299792458.0};
+  std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.375, 1.005, 2.675,
+                                0.045, 9.95, 9.995, 99.95, 99999.95, -99999.95, 59.9995, 59.9999,
+                                0.05, -0.05, 0.0000001, 1e-300, 5e-324, 1e15, 1e16,
+                                123456789.123456789, 9007199254740993.0, 1e22, DBL_MAX, -DBL_MAX,
+                                DBL_MIN, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 299792458.0,
+                                // Beside a half unit of the third place: printf gives
+                                // 9.403 and 0.001.
+                                9.40349999999999930, 0.0005000000000000000104};
   for (int k = 0; k <= 12; ++k) {
     const double scale = std::pow(10.0, k);
     for (int d = 0; d < 20; ++d) {

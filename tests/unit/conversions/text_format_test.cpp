@@ -144,5 +144,39 @@ TEST(TextFormat, FormatsParsedWhenCompiledAsSnprintfWritesThem) {
   EXPECT_PARSED_AS_SNPRINTF("%*d|%-*s|", 6, 42, 5, "ab");
 }
 
+// Seconds are truncated to the places on their nanosecond count and written from the
+// integers: the last place is never rounded up, whatever the binary value.
+TEST(TextFormat, SecondsAreTruncatedToThePlacesShown) {
+  struct Case {
+    double seconds;
+    int width;
+    int places;
+    const char* text;
+  };
+  const Case cases[] = {
+      {59.0 + 999999999e-9, 6, 3, "59.999"},
+      {59.9995, 6, 3, "59.999"},
+      {9.40349999999999930, 6, 3, "09.403"},
+      {9.0, 6, 3, "09.000"},
+      {8.0 + 999999999e-9 + 1e-9, 6, 3, "09.000"},  // the sum is 9 held just below it
+      {0.0005000000000000000104, 6, 3, "00.000"},
+      {0.0, 6, 3, "00.000"},
+      {255.0 + 4294967295e-9, 6, 3, "259.294"},
+      {5.12345, 7, 4, "05.1234"},
+      {59.99999, 7, 4, "59.9999"},
+      {-1.5, 7, 4, "-1.5000"},
+      {12.75, 2, 0, "12"},
+      {3.0, 3, 0, "003"},
+      {1e9, 6, 3, "1000000000.000"},  // too large to split: printf's text
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(truncated_seconds_text(c.seconds, c.width, c.places).c_str(), c.text)
+        << c.seconds << " " << c.width << "." << c.places;
+  }
+  char nan_text[32];
+  std::snprintf(nan_text, sizeof nan_text, "%06.3f", std::nan(""));
+  EXPECT_STREQ(truncated_seconds_text(std::nan(""), 6, 3).c_str(), nan_text);
+}
+
 }  // namespace
 }  // namespace rx
