@@ -418,8 +418,8 @@ def navigation(full):
     if full:
         o.add("wcv_m_s", hundredths("waypoint closure velocity, m/s (0.01 m/s on the wire)"))
         o.add("pca_m", hundredths("point of closest approach, metres (0.01 m on the wire)"))
-        o.add("ttg_s", integer("time to go, s; absent when the receiver has none (-1 on the wire)",
-                               32, True, low=0), False)
+        o.add("ttg_s", integer("time to go, s, signed (negative past the waypoint); absent when "
+                               "the receiver has none (-1 on the wire)", 32, True), False)
     return o
 
 

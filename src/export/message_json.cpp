@@ -474,8 +474,8 @@ void put_navigation(JsonWriter& w, const NavigationData& n) {
   if (n.full_form == 0) return;
   w.field("wcv_m_s", hundredths(n.wcv));
   w.field("pca_m", hundredths(n.pca));
-  // -1: the receiver has no time to go.
-  if (n.ttg >= 0) w.field("ttg_s", n.ttg);
+  // A signed count (negative once the waypoint is passed); -1: the receiver has none.
+  if (n.ttg != -1) w.field("ttg_s", n.ttg);
 }
 
 }  // namespace

@@ -431,7 +431,7 @@ def expected(ident, p, system, channel_count):
         "Wx": lambda: {"wp_capacity": u16(p, 0), "wp_used": u16(p, 2), "route_capacity": u16(p, 4),
                        "route_used": u16(p, 6), "organization_code": 1 if p[8] else 0,
                        "next_wp": u16(p, 9), "next_route": u16(p, 11), "nvm_state_code": 1 if p[13] else 0},
-        "Wy": lambda: {**navigation(p, True), **({"ttg_s": s32(p, 42)} if s32(p, 42) >= 0 else {})},
+        "Wy": lambda: {**navigation(p, True), **({"ttg_s": s32(p, 42)} if s32(p, 42) != -1 else {})},
         "Wz": lambda: navigation(p, False),
     }
     switches = {"An": "almanac_update", "Aq": "ionospheric_correction", "At": "position_hold",

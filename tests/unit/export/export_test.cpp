@@ -131,6 +131,28 @@ TEST(MessageJson, ParameterAnswersCarryTheirSettingAndOthersTheirPayload) {
   EXPECT_EQ(o["payload"], hex);
 }
 
+// The time to go is a signed count; only -1 (all bits set) is "none", and leaves it out.
+TEST(MessageJson, TimeToGoIsSignedAndAbsentOnlyWhenNotAvailable) {
+  struct Case {
+    int32_t ttg;
+    const char* field;  // nullptr: absent
+  };
+  const Case cases[] = {
+      {90, "90"}, {0, "0"}, {-2, "-2"}, {INT32_MIN, "-2147483648"}, {-1, nullptr}};
+  for (const Case& c : cases) {
+    Bytes payload = Bytes().fill(42, 0x01).s32(c.ttg);  // the time to go is last
+    Model model;
+    test::decode(model, "Wy", payload);
+    const std::string json = message_json(msg::Wy, test::frame("Wy", payload), model).dump();
+    const size_t at = json.find("\"ttg_s\":");
+    if (c.field == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << json;
+    } else {
+      EXPECT_NE(json.find(std::string("\"ttg_s\":") + c.field + "}"), std::string::npos) << json;
+    }
+  }
+}
+
 TEST(MessageJson, TimesOnlyForCalendarDates) {
   EXPECT_EQ(iso8601_time(1994, 11, 10, 23, 59, 59.9996), "1994-11-10T23:59:59.999Z");
   EXPECT_EQ(iso8601_time(2000, 2, 29, 0, 0, 0), "2000-02-29T00:00:00.000Z");
