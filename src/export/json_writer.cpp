@@ -22,13 +22,21 @@ namespace {
 // that distance can come within 1/1250 of the end, and the library then prints
 // seventeen digits, so four places are left to it. About ten times faster than the
 // search.
+// To a nearest integer, for |x| below 2^51, without the maths library's call: adding and
+// taking away 2^52 leaves no fraction. At a tie either neighbour will do here (a count
+// ending in half a unit is never a short decimal's).
+double nearest_integer(double x) {
+  constexpr double kShift = 0x1p52;
+  return x >= 0 ? (x + kShift) - kShift : (x - kShift) + kShift;
+}
+
 char* short_decimal(char* out, double v) {
   constexpr double kScale = 1000.0;
   constexpr uint64_t kPlaces = 1000;
   constexpr double kLimit = 1e14;  // digits of the count
   const double scaled = v * kScale;
   if (!(scaled > -kLimit && scaled < kLimit)) return nullptr;
-  const double count = std::nearbyint(scaled);
+  const double count = nearest_integer(scaled);
   if (count / kScale != v) return nullptr;
   if (count == 0) return nullptr;  // signed zeros: the library's own way
   const auto magnitude = static_cast<uint64_t>(std::fabs(count));

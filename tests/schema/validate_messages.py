@@ -8,7 +8,8 @@ the ones computed here from its bytes.
 The capture: each message of src/link/messages.def with payloads at the edges of the
 fields' ranges (all zero bytes, all 0xFF, 0x7F and 0x80 alternating) and random ones,
 dated payloads for the messages with a date, and the link unit's positions in each
-coordinate system. It is played with 6 and with 8 channels.
+coordinate system. It is played with 6 and with 8 channels, and as the six-channel
+program plays it.
 """
 import json
 import os
@@ -590,6 +591,16 @@ def main():
                     failures += ["%s %s%s" % (ident, bytes(p).hex()[:24], d) for d in differences(want, o)]
                 if ident == "Rk":
                     system = p[0]
+        # The six-channel program's objects: the eight-channel messages are bad data there.
+        out = subprocess.run([RXLOG, "--quiet", "--edition", "rxconsole6", "--json", "-", path],
+                             check=True, capture_output=True).stdout.decode("utf-8")
+        six_channel = out.split("\n")[:-1]
+        if not six_channel:
+            failures.append("no objects from --edition rxconsole6")
+        for line in six_channel:
+            o = json.loads(line)
+            for error in validator.iter_errors(o):
+                failures.append("rxconsole6 %s: %s" % (o.get("id"), error.message[:200]))
     for f in failures[:60]:
         print(f, file=sys.stderr)
     unchecked = sorted(set(LENGTH) - checked)
