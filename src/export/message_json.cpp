@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -269,14 +268,18 @@ void put_corrections(JsonWriter& w, const CorrectionTable& t) {
   w.end_array();
 }
 
-// A time given to the minute (the alert planning block, waypoint and route stamps).
+// A time given to the minute (the alert planning block, waypoint and route stamps):
+// "YYYY-MM-DDThh:mmZ" of a time that exists, as the other times are judged.
 void put_minute_time(JsonWriter& w, unsigned year, unsigned month, unsigned day, unsigned hour,
                      unsigned minute) {
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour >= 24 || minute >= 60) return;
-  char time[kIsoTimeSize];
-  std::snprintf(time, sizeof time, "%04u-%02u-%02uT%02u:%02uZ", year % 10000u, month, day, hour,
-                minute);
-  w.field("time", time);
+  const std::optional<UtcTime> time = valid_utc_time(year, month, day, hour, minute, 0.0);
+  if (!time) return;
+  char text[kUtcTextSize];
+  format_utc_time(*time, text);
+  // "YYYY-MM-DDThh:mm" and the zone.
+  constexpr size_t kToTheMinute = 16;
+  text[kToTheMinute] = 'Z';
+  w.field("time", std::string_view(text, kToTheMinute + 1));
 }
 
 void put_selection(JsonWriter& w, const SatelliteSelectionInfo& s, int places) {
