@@ -480,6 +480,9 @@ def expected(ident, p, system, channel_count):
 
     simple.update({
         "Ab": lambda: {"gmt_hours": gmt_hours(), "gmt_minutes": p[2]},
+        "Aj": lambda: {"dop_type": wire_dop[p[0]]} if p[0] in wire_dop else None,
+        "Al": lambda: {"dop_threshold": u16(p, 0) / 10, "dop_threshold_kind": 0},
+        "AC": lambda: {"dop_threshold": u16(p, 0) / 10, "dop_threshold_kind": 1},
         "Ah": lambda: {"select_mode": p[0]},
         "Am": lambda: {"ignored_svids": [s for s in range(1, 33) if u32(p, 1) >> (s - 1) & 1]}
         if p[0] == 0 else None,
