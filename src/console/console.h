@@ -191,6 +191,8 @@ class Console : private StartupView, private FramePage {
   void remember_request_rate(uint16_t length);
   // Shows the screen on the terminal.
   void render();
+  // Whether the keyword is one of the console's own commands (a row of kOwnCommands).
+  static bool carries_out(int16_t keyword);
   // Draws every page for every frame, also those overwritten before the screen is next
   // shown (for comparing with the usual drawing).
   void draw_every_frame(bool on) { draw_every_frame_ = on; }
@@ -254,10 +256,25 @@ class Console : private StartupView, private FramePage {
   // The response line cleared for a text that follows, or cleared and left empty.
   void begin_response();
   void clear_response();
-  void command_run();
-  void command_dos();
-  void command_record();
-  void command_help();
+  // The console's own commands, one row each in kOwnCommands: each returns the length of
+  // the frame it built, or 0.
+  struct OwnCommand {
+    int16_t keyword;  // kw::
+    uint16_t (Console::*run)();
+  };
+  static const OwnCommand kOwnCommands[];
+  uint16_t command_quit();
+  uint16_t command_cid();
+  uint16_t command_com();
+  uint16_t command_pub();
+  uint16_t command_serve();
+  uint16_t command_pause();
+  uint16_t command_umpx();
+  uint16_t command_mail();
+  uint16_t command_run();
+  uint16_t command_dos();
+  uint16_t command_record();
+  uint16_t command_help();
   // PgDn and PgUp while a help page is shown: the next or the previous page.
   bool page_help(int step);
   void note_other_channel_word(std::string_view word);

@@ -308,65 +308,86 @@ uint16_t Console::run_handler(int16_t code) {
   return n;
 }
 
+// The console's own commands: one row each, carried out by the console rather than by a
+// handler of commands/. The words of every other keyword go to its handler.
+const Console::OwnCommand Console::kOwnCommands[] = {
+    {kw::kQuit, &Console::command_quit},   {kw::kCid, &Console::command_cid},
+    {kw::kDos, &Console::command_dos},     {kw::kCom, &Console::command_com},
+    {kw::kPub, &Console::command_pub},     {kw::kServe, &Console::command_serve},
+    {kw::kRun, &Console::command_run},     {kw::kRecord, &Console::command_record},
+    {kw::kPause, &Console::command_pause}, {kw::kDsp6, &Console::command_dsp6},
+    {kw::kHelp, &Console::command_help},   {kw::kUmpx, &Console::command_umpx},
+    {kw::kMail, &Console::command_mail},
+};
+
+bool Console::carries_out(int16_t keyword) {
+  for (const OwnCommand& own : kOwnCommands) {
+    if (own.keyword == keyword) return true;
+  }
+  return false;
+}
+
 uint16_t Console::dispatch_keyword(int16_t code) {
   const CommandWords& words = input_.words;
-  switch (code) {
-    case kw::kQuit:
-      end_program(true, 0);
-      return 0;
-    case kw::kCid: {
-      draw_region(screen_, ScreenRegion::left_pane);
-      PageContext context = page_context();
-      show_banner(context);
-      return 0;
-    }
-    case kw::kDos:
-      command_dos();
-      return 0;
-    case kw::kCom:
-      begin_response();
-      screen_.printf("Comport = %i\n", state_.serial_port + 1);
-      return 0;
-    case kw::kPub:
-      show_response(platform_.publisher ? platform_.publisher->report()
-                                        : std::string(kPublishingOff));
-      return 0;
-    case kw::kServe:
-      show_response(platform_.serving ? platform_.serving->report() : std::string(kServingOff));
-      return 0;
-    case kw::kRun:
-      command_run();
-      return 0;
-    case kw::kRecord:
-      command_record();
-      return 0;
-    case kw::kPause: {
-      // A negative pause is none; a longer one than a century waits a century (the sum
-      // with the clock must not overflow).
-      constexpr long kLongestPause = 100L * 366 * 24 * 3600;
-      const long seconds = std::clamp(args::integer(words, 1), 0L, kLongestPause);
-      state_.pause_until = platform_.clock.calendar_seconds() + seconds;
-      return 0;
-    }
-    case kw::kDsp6:
-      return command_dsp6();
-    case kw::kHelp:
-      command_help();
-      return 0;
-    case kw::kUmpx:
-      if (!state_.user_message_prompt_pending) return start_message_prompt(false);
-      state_.user_message_prompt_pending = false;
-      return run_handler(code);
-    case kw::kMail:
-      if (!state_.mail_prompt_pending) return start_message_prompt(true);
-      state_.mail_prompt_pending = false;
-      return run_handler(code);
-    case kNoKeyword:
-      if (words.first(0) != '\0' && words.first(0) != '\r') state_.illegal_command = true;
-      return 0;
-    default:
-      return run_handler(code);
+  if (code == kNoKeyword) {
+    if (words.first(0) != '\0' && words.first(0) != '\r') state_.illegal_command = true;
+    return 0;
   }
+  for (const OwnCommand& own : kOwnCommands) {
+    if (own.keyword == code) return (this->*own.run)();
+  }
+  return run_handler(code);
+}
+
+uint16_t Console::command_quit() {
+  end_program(true, 0);
+  return 0;
+}
+
+uint16_t Console::command_cid() {
+  draw_region(screen_, ScreenRegion::left_pane);
+  PageContext context = page_context();
+  show_banner(context);
+  return 0;
+}
+
+uint16_t Console::command_com() {
+  begin_response();
+  screen_.printf("Comport = %i\n", state_.serial_port + 1);
+  return 0;
+}
+
+uint16_t Console::command_pub() {
+  show_response(platform_.publisher ? platform_.publisher->report() : std::string(kPublishingOff));
+  return 0;
+}
+
+uint16_t Console::command_serve() {
+  show_response(platform_.serving ? platform_.serving->report() : std::string(kServingOff));
+  return 0;
+}
+
+uint16_t Console::command_pause() {
+  // A negative pause is none; a longer one than a century waits a century (the sum with
+  // the clock must not overflow).
+  constexpr long kLongestPause = 100L * 366 * 24 * 3600;
+  const long seconds = std::clamp(args::integer(input_.words, 1), 0L, kLongestPause);
+  state_.pause_until = platform_.clock.calendar_seconds() + seconds;
+  return 0;
+}
+
+// The user message and the mail ask for their text first; the line that answers the
+// prompt comes back as the keyword and goes to its handler.
+uint16_t Console::command_umpx() {
+  if (!state_.user_message_prompt_pending) return start_message_prompt(false);
+  state_.user_message_prompt_pending = false;
+  return run_handler(kw::kUmpx);
+}
+
+uint16_t Console::command_mail() {
+  if (!state_.mail_prompt_pending) return start_message_prompt(true);
+  state_.mail_prompt_pending = false;
+  return run_handler(kw::kMail);
 }
 
 uint16_t Console::start_message_prompt(bool mail) {
@@ -392,7 +413,7 @@ uint16_t Console::start_message_prompt(bool mail) {
   return n;
 }
 
-void Console::command_help() {
+uint16_t Console::command_help() {
   const CommandWords& words = input_.words;
   const HelpBook book(edition_.keywords, edition_.eight_channel);
   const size_t count = book.pages().size();
@@ -411,7 +432,7 @@ void Console::command_help() {
     screen_.printf("help: no keyword or group '%.12s'; help alone lists the groups",
                    std::string(words.word(1)).c_str());
     state_.response_to_clear = true;
-    return;
+    return 0;
   }
   display_.display_mode = mode::help;
   display_.right_page = kHelpRightPage;
@@ -422,6 +443,7 @@ void Console::command_help() {
     display_.help_page = -1;
     draw_help_page(*keyword_page, 0, 0, screen_);
   }
+  return 0;
 }
 
 bool Console::page_help(int step) {
@@ -441,7 +463,7 @@ bool Console::page_help(int step) {
   return true;
 }
 
-void Console::command_record() {
+uint16_t Console::command_record() {
   const CommandWords& words = input_.words;
   // The full program takes the 8-channel variant when the first argument holds an 8.
   const bool eight = edition_.eight_channel && words.word(1).find('8') != std::string_view::npos;
@@ -450,6 +472,7 @@ void Console::command_record() {
   if (response.illegal) state_.illegal_command = true;
   if (!response.message.empty()) show_response(response.message, response.from_first_column);
   if (!response.illegal && words.first(2) != 'c') note_other_channel_word(words.word(1));
+  return 0;
 }
 
 // Some data come in one message from 6-channel receivers and in another from 8-channel
@@ -503,9 +526,9 @@ uint16_t Console::command_dsp6() {
   return 0;
 }
 
-void Console::command_run() {
+uint16_t Console::command_run() {
   std::string name(run_argument(input_.line_as_given));
-  if (name.empty()) return;
+  if (name.empty()) return 0;
   if (input_.line_from_file) {
     if (input_.run_depth >= InputState::kRunDepthLimit) {
       end_command_file();
@@ -513,7 +536,7 @@ void Console::command_run() {
       screen_.printf("%s not run: command files nested deeper than %d", name.c_str(),
                      InputState::kRunDepthLimit);
       state_.response_to_clear = true;
-      return;
+      return 0;
     }
     ++input_.run_depth;
   } else {
@@ -540,7 +563,7 @@ void Console::command_run() {
     }
     input_.run_file_name.clear();
     state_.response_to_clear = true;
-    return;
+    return 0;
   }
   input_.run_file_name = name;
   const auto size = static_cast<uintmax_t>(status.st_size);
@@ -549,6 +572,7 @@ void Console::command_run() {
   state_.command_file_active = true;
   if (frames) link_.loopback_mode = true;
   if (binary || frames) start_playback_tally(last, frames);
+  return 0;
 }
 
 void Console::end_command_file() {
@@ -635,7 +659,7 @@ void Console::show_playback_summary(bool below) {
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }
 
-void Console::command_dos() {
+uint16_t Console::command_dos() {
   platform_.terminal.suspend();
   std::string error = platform_.shell.run_command_processor();
   platform_.terminal.resume();
@@ -649,6 +673,7 @@ void Console::command_dos() {
     begin_response();
     screen_.printf("Can't execute shell: %s \r", error.c_str());
   }
+  return 0;
 }
 
 CalendarTime Console::pc_date() {

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "commands/command_context.h"
 #include "commands/command_words.h"
+#include "commands/keyword_table.h"
+#include "console/console.h"
 #include "console/dispatcher.h"
 #include "record/recorder.h"
 
@@ -17,6 +20,20 @@ struct RecordCase {
   bool six_channel_program;
   std::optional<RecordRequest> expected;  // nullopt: illegal command
 };
+
+// A keyword without a handler is carried out by the console itself, one row each; the
+// two that prompt for their text first (umpx, mail) have both.
+TEST(OwnCommands, EveryKeywordWithoutAHandlerIsOneOfTheConsoles) {
+  int own = 0;
+  for (const KeywordRow& row : kFullKeywordTable) {
+    SCOPED_TRACE(row.keyword);
+    const bool prompted = row.code == kw::kUmpx || row.code == kw::kMail;
+    EXPECT_EQ(Console::carries_out(row.code), keyword_handler(row.code) == nullptr || prompted);
+    own += Console::carries_out(row.code) ? 1 : 0;
+  }
+  EXPECT_EQ(own, 13);
+  EXPECT_FALSE(Console::carries_out(kNoKeyword));
+}
 
 TEST(RecordArguments, WordAndModeOrIllegal) {
   using enum RecordAction;
