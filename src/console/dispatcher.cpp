@@ -225,6 +225,11 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
   if (key->title != kNoTitle) show_page_title(screen_, titles_, key->title, true);
 
   switch (key->action) {
+    case KeyAction::sky_plot: {
+      PageContext context = page_context();
+      show_sky_plot_page(context, SkySource::visibility);
+      [[fallthrough]];
+    }
     case KeyAction::request: {
       const std::string& rate =
           state_.request_rates[static_cast<size_t>(six ? key->rate_word_6 : key->rate_word_8)];
@@ -589,8 +594,8 @@ void Console::end_command_file() {
   }
   char line[120];
   const PlaybackTally& t = playback_;
-  int n = std::snprintf(line, sizeof line, "Played %.30s: %u frames, %u bad, ", t.name.c_str(),
-                        t.frames, t.bad);
+  int n = std::snprintf(line, sizeof line, "Played %.30s: %u %s, %u bad, ", t.name.c_str(),
+                        t.frames, t.frames == 1 ? "frame" : "frames", t.bad);
   if (t.timed) {
     std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
                   "receiver time %02u:%02u:%02u to %02u:%02u:%02u", t.first_time[0],

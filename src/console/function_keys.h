@@ -16,6 +16,7 @@ namespace rx {
 // What a function key does besides setting the display mode.
 enum class KeyAction : uint8_t {
   request,
+  sky_plot,  // draws the last live list (or what it waits for) at once, then a request
   self_test,
   alert_page,
   event_mark,
@@ -61,7 +62,7 @@ inline constexpr std::array<FunctionKey, kFunctionKeyCount> kFunctionKeys = {{
     {0x60, "Ctrl+F3", mode::navigation, msg::Wz, msg::Wz, 12, KeyAction::none, "", "", rec::non, rec::non, "navigation data"},
     {0x61, "Ctrl+F4", mode::cc_logic_1, kUnchanged, kUnchanged, kClearOnly, KeyAction::none, "", "", rec::non, rec::non, "channel control logic 1"},
     {0x62, "Ctrl+F5", mode::cc_logic_2, kUnchanged, kUnchanged, kClearOnly, KeyAction::none, "", "", rec::non, rec::non, "channel control logic 2"},
-    {0x63, "Ctrl+F6", mode::sky_plot, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::request, "Bb", "Bb", rec::vis, rec::vis, "sky plot"},
+    {0x63, "Ctrl+F6", mode::sky_plot, kSkyPlotPage, kSkyPlotPage, kSkyPlotTitle, KeyAction::sky_plot, "Bb", "Bb", rec::vis, rec::vis, "sky plot"},
     // The track page clears the pane and writes its title itself.
     {0x64, "Ctrl+F7", mode::track, kUnchanged, kUnchanged, kNoTitle, KeyAction::track_page, "", "", rec::non, rec::non, "track of the last fixes"},
 }};

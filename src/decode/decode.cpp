@@ -146,7 +146,7 @@ void position_8(const DecodeInput& in, Model& m) {
   decode_position_status(in.payload, kEightChannels, in.options.reference, m);
 }
 void visible_satellites(const DecodeInput& in, Model& m) {
-  decode_visible_satellites(in.payload, m.visibility);
+  decode_visible_satellites(in.payload, m.position, m.visibility);
 }
 void dop_table_6(const DecodeInput& in, Model& m) {
   decode_dop_table(in.payload, kSixChannels, m.dop_table);

@@ -96,7 +96,9 @@ void decode_raim_alarm_limit(Payload payload, ReceiverSettings& settings);      
 void decode_differential_timeout(Payload payload, ReceiverSettings& settings);    // AJ
 
 // satellites.cpp: Bb, Bc / Ec and Cd / Fd.
-void decode_visible_satellites(Payload payload, SatelliteVisibility& visibility);
+// The list is stamped with the time of `position`, the last position before it.
+void decode_visible_satellites(Payload payload, const PositionStatus& position,
+                               SatelliteVisibility& visibility);
 void decode_dop_table(Payload payload, size_t satellites_per_combination, DopTable& table);
 void decode_satellite_selection(Payload payload, size_t channel_count,
                                 SatelliteSelectionInfo& selection);

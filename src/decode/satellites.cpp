@@ -36,12 +36,22 @@ void read_combinations(ByteReader& r, size_t satellites_per_combination,
 
 }  // namespace
 
-void decode_visible_satellites(Payload payload, SatelliteVisibility& visibility) {
+void decode_visible_satellites(Payload payload, const PositionStatus& position,
+                               SatelliteVisibility& visibility) {
   ByteReader r(payload);
   const uint8_t count = r.u8();
   if (count > kMaxVisible) return;  // not a list this console can hold: keep the last one
   visibility.count = count;
   read_visible_list(r, visibility.satellites);  // always twelve entries on the wire
+  visibility.received = true;
+  // Month 0 is no position yet; a time of day out of its ranges is none either, rather
+  // than a wrong one.
+  visibility.time = ListTime{};
+  if (position.month != 0 && position.hour < 24 && position.minutes < 60 &&
+      position.seconds >= 0.0 && position.seconds < 60.0) {
+    visibility.time =
+        ListTime{true, position.hour, position.minutes, static_cast<uint8_t>(position.seconds)};
+  }
 }
 
 void decode_dop_table(Payload payload, size_t satellites_per_combination, DopTable& table) {

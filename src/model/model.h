@@ -127,9 +127,19 @@ struct VisibleSatellite {
   bool operator==(const VisibleSatellite&) const = default;
 };
 
+// The receiver's time that goes with its visible list, which carries none of its own:
+// that of the last position before the list, when one has come with a time of day.
+struct ListTime {
+  bool known = false;
+  uint8_t hour = 0, minutes = 0, seconds = 0;
+  bool operator==(const ListTime&) const = default;
+};
+
 struct SatelliteVisibility {
   uint8_t count = 0;  // 0..12
   std::array<VisibleSatellite, 12> satellites{};
+  bool received = false;  // a list has come
+  ListTime time;
   bool operator==(const SatelliteVisibility&) const = default;
 };
 

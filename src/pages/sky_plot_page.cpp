@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "conversions/plot_geometry.h"
@@ -26,11 +27,13 @@ constexpr int kCellAspect = 2;  // a cell is about twice as high as wide
 
 constexpr uint8_t kRingDot = 250;  // middle dot
 constexpr uint8_t kRingColour = kLightGray;
-constexpr uint8_t kLabelColour = kYellow;  // the pane's own text colour
+constexpr uint8_t kLabelColour = kYellow;  // the pane's own colours
+constexpr uint8_t kPaneBackground = kBlue;
 
 struct PlotCellText {
   uint8_t ch = ' ';
   uint8_t fg = kLabelColour;
+  uint8_t bg = kPaneBackground;
   bool satellite = false;
 };
 
@@ -38,7 +41,7 @@ using Grid = std::array<std::array<PlotCellText, kColumns>, kRows>;
 
 void put(Grid& grid, int column, int row, uint8_t ch, uint8_t fg) {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
-  grid[row - 1][column - 1] = PlotCellText{ch, fg, false};
+  grid[row - 1][column - 1] = PlotCellText{ch, fg, kPaneBackground, false};
 }
 
 // A ring of elevation `elevation` degrees, traced finely enough that it has no gaps.
@@ -51,10 +54,28 @@ void draw_ring(Grid& grid, double elevation) {
   }
 }
 
-uint8_t health_colour(uint8_t health) {
-  if (health == 0) return kLightGreen;
-  if (health == 2) return kLightRed;
-  return kDarkGray;  // removed
+// Healthy green, unhealthy on red, removed dim. Without colours the terminal shows
+// these as bold, reverse video and dim (underlined where it has no dim), so that each
+// state looks different there too and none like the plain rings and labels.
+struct HealthLook {
+  uint8_t fg;
+  uint8_t bg;
+};
+HealthLook health_look(uint8_t health) {
+  if (health == 0) return {kLightGreen, kPaneBackground};
+  if (health == 2) return {kWhite, kRed};
+  return {kDarkGray, kPaneBackground};  // removed
+}
+
+// An entry is drawn when it is a place above the horizon; one below it is counted as
+// such; one that is no place in the sky at all (no satellite, an elevation past the
+// zenith, an azimuth past a full turn) is left off and counted apart.
+enum class Placement { drawn, below_horizon, not_a_place };
+Placement placement_of(const VisibleSatellite& s) {
+  if (s.svid == 0 || s.elevation > 90 || s.elevation < -90 || s.azimuth > 360) {
+    return Placement::not_a_place;
+  }
+  return s.elevation < 0 ? Placement::below_horizon : Placement::drawn;
 }
 
 // A label fits where neither it nor the cell on either side of it holds another
@@ -72,8 +93,8 @@ bool label_fits(const Grid& grid, int column, int row, int length) {
 void draw_satellite(Grid& grid, const VisibleSatellite& s) {
   char text[4];
   const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(s.svid));
-  const double elevation = std::min<double>(s.elevation, 90.0);
-  const PlotCell cell = sky_plot_cell(s.azimuth, elevation, kCentreColumn, kCentreRow, kRadiusRows);
+  const PlotCell cell =
+      sky_plot_cell(s.azimuth, s.elevation, kCentreColumn, kCentreRow, kRadiusRows);
   const int start = static_cast<int>(std::lround(cell.column - (length - 1) / 2.0));
   constexpr int kShifts[][2] = {{0, 0},  {1, 0}, {-1, 0},  {2, 0},  {-2, 0}, {0, -1}, {0, 1},
                                 {1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {3, 0},  {-3, 0}};
@@ -86,16 +107,58 @@ void draw_satellite(Grid& grid, const VisibleSatellite& s) {
       break;
     }
   }
-  const uint8_t fg = health_colour(s.health);
+  const HealthLook look = health_look(s.health);
   for (int k = 0; k < length; ++k) {
     if (column + k < 1 || column + k > kColumns || row < 1 || row > kRows) continue;
-    grid[row - 1][column - 1 + k] = PlotCellText{static_cast<uint8_t>(text[k]), fg, true};
+    grid[row - 1][column - 1 + k] =
+        PlotCellText{static_cast<uint8_t>(text[k]), look.fg, look.bg, true};
   }
 }
 
 void put_text(Grid& grid, int column, int row, const char* text) {
   for (int k = 0; text[k] != '\0'; ++k) {
     put(grid, column + k, row, static_cast<uint8_t>(text[k]), kLabelColour);
+  }
+}
+
+// `text` ending in the last column.
+void put_text_right(Grid& grid, int row, const char* text) {
+  put_text(grid, kColumns + 1 - static_cast<int>(std::strlen(text)), row, text);
+}
+
+// The top row: which list the plot shows, left of the N, and the time it is for,
+// right of it. The receiver's own list is that of the moment; an alert planning answer
+// is a prediction for the date and time (and place) it was asked for.
+void put_list_heading(Grid& grid, const Model& model, SkySource source) {
+  char text[32];
+  if (source == SkySource::selection) {
+    const SatelliteSelectionInfo& s = model.selection;
+    put_text(grid, 1, 1, "Prediction");
+    // As the alert planning page writes it; a date or time out of its ranges is said to
+    // be so rather than run into the N.
+    const bool valid = s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= 31 &&
+                       s.year <= 9999 && s.hour < 24 && s.minutes < 60;
+    if (valid) {
+      std::snprintf(text, sizeof text, "%u/%u/%u %2u:%02u", s.month, s.day, s.year, s.hour,
+                    s.minutes);
+      put_text_right(grid, 1, text);
+    } else {
+      put_text_right(grid, 1, "date not valid");
+    }
+    return;
+  }
+  const SatelliteVisibility& v = model.visibility;
+  if (!v.received) {
+    put_text(grid, 1, 1, "No list yet");
+    return;
+  }
+  put_text(grid, 1, 1, "Live list");
+  if (v.time.known) {
+    std::snprintf(text, sizeof text, "at %02u:%02u:%02u", v.time.hour, v.time.minutes,
+                  v.time.seconds);
+    put_text_right(grid, 1, text);
+  } else {
+    put_text_right(grid, 1, "time not known");
   }
 }
 
@@ -128,25 +191,45 @@ void show_sky_plot_page(PageContext& context, SkySource source) {
   put(grid, kCentreColumn, kCentreRow + kRadiusRows + 1, 'S', kLabelColour);
   put(grid, kCentreColumn + kRadiusRows * kCellAspect + 2, kCentreRow, 'E', kLabelColour);
   put(grid, kCentreColumn - kRadiusRows * kCellAspect - 2, kCentreRow, 'W', kLabelColour);
+  put_list_heading(grid, model, source);
 
+  int drawn = 0;
   int below_horizon = 0;
+  int not_a_place = 0;
   for (size_t k = 0; k < count; ++k) {
-    if (satellites[k].elevation < 0) {
-      ++below_horizon;
-    } else {
-      draw_satellite(grid, satellites[k]);
+    switch (placement_of(satellites[k])) {
+      case Placement::drawn:
+        draw_satellite(grid, satellites[k]);
+        ++drawn;
+        break;
+      case Placement::below_horizon:
+        ++below_horizon;
+        break;
+      case Placement::not_a_place:
+        ++not_a_place;
+        break;
     }
   }
   char text[32];
-  std::snprintf(text, sizeof text, "%2d below horizon", below_horizon);
-  put_text(grid, 1, kRows, text);
-  std::snprintf(text, sizeof text, "%2zu in view", count);
-  put_text(grid, kColumns - 9, kRows, text);
+  if (!selection && !model.visibility.received) {
+    put_text(grid, 1, kRows, " Waiting for Bb");
+  } else {
+    std::snprintf(text, sizeof text, "%2d below horizon", below_horizon);
+    put_text(grid, 1, kRows, text);
+    std::snprintf(text, sizeof text, "%2d in view", drawn);
+    put_text_right(grid, kRows, text);
+  }
+  if (not_a_place > 0) {
+    std::snprintf(text, sizeof text, "%2d bad %s", not_a_place,
+                  not_a_place == 1 ? "entry" : "entries");
+    put_text(grid, 1, kRows - 1, text);
+  }
 
   for (int row = 1; row <= kRows; ++row) {
     screen.gotoxy(1, row);
     for (const PlotCellText& cell : grid[row - 1]) {
       screen.text_color(cell.fg);
+      screen.text_background(cell.bg);
       screen.put_char(cell.ch);
     }
   }

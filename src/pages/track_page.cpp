@@ -47,9 +47,11 @@ void put(Grid& grid, const EastNorth& offset, double metres_per_column, uint8_t 
 constexpr double kKilometreScale = 200.0;
 constexpr double kKilometreOffset = 10000.0;
 
-// A length in the row's unit, with a decimal while it is short.
+// A length in the row's unit, with a decimal while it is short. A value that rounds to
+// nothing is written as 0, never as "-0.0".
 void format_length(char* out, size_t size, double value, bool sign) {
   const bool short_value = std::fabs(value) < 100.0;
+  if (std::fabs(value) < (short_value ? 0.05 : 0.5)) value = 0.0;
   if (sign) {
     std::snprintf(out, size, short_value ? "%+.1f" : "%+.0f", value);
   } else {
@@ -169,33 +171,40 @@ void show_track_page(PageContext& context) {
     char east_part[48], north_part[48], count[32];
     std::snprintf(east_part, sizeof east_part, "X %s %s E", east, offset_name);
     std::snprintf(north_part, sizeof north_part, "%s %s N", north, offset_name);
-    std::snprintf(count, sizeof count, "%zu fixes", view.count);
+    std::snprintf(count, sizeof count, "%zu %s", view.count, view.count == 1 ? "fix" : "fixes");
     const char* offset_parts[] = {east_part, north_part};
     compose_row(text, sizeof text, offset_parts, 2, count);
     write_row(screen, kPlotRows + 1, text);
 
     const bool scale_km = view.metres_per_column >= kKilometreScale;
     const double scale_unit = scale_km ? 1000.0 : 1.0;
-    char scale_part[48], cep50_part[48], cep95_part[48], value[32];
-    std::snprintf(scale_part, sizeof scale_part, "%g %s per column",
-                  view.metres_per_column / scale_unit, scale_km ? "km" : "m");
-    // The radii in the scale's unit; in metres (said once, behind CEP95) when the scale
-    // is in kilometres but the fixes keep within a kilometre of their mean but a few.
+    const char* scale_name = scale_km ? "km" : "m";
+    char scale_value[32], cep50_part[48], cep95_part[48], value[32];
+    std::snprintf(scale_value, sizeof scale_value, "%g %s", view.metres_per_column / scale_unit,
+                  scale_name);
+    // On a metre scale the radii are in metres, as the scale says. On a kilometre scale
+    // each radius carries its unit: metres while the fixes keep within a kilometre of
+    // their mean but a few, kilometres beyond.
     const bool cep_metres = scale_km && view.errors.cep95 < 1000.0;
-    const double cep_unit = cep_metres ? 1.0 : scale_unit;
-    const auto cep_text = [&](double metres) {
+    const auto cep_text = [&](const char* name, double metres, char* out, size_t size) {
       if (cep_metres && metres >= 10.0) {
         std::snprintf(value, sizeof value, "%.0f", metres);
       } else {
-        format_length(value, sizeof value, metres / cep_unit, false);
+        format_length(value, sizeof value, metres / (cep_metres ? 1.0 : scale_unit), false);
       }
+      std::snprintf(out, size, "%s %s%s", name, value,
+                    !scale_km ? "" : (cep_metres ? " m" : " km"));
     };
-    cep_text(view.errors.cep50);
-    std::snprintf(cep50_part, sizeof cep50_part, "CEP50 %s", value);
-    cep_text(view.errors.cep95);
-    std::snprintf(cep95_part, sizeof cep95_part, "CEP95 %s%s", value, cep_metres ? " m" : "");
-    const char* scale_parts[] = {scale_part, cep50_part, cep95_part};
-    compose_row(text, sizeof text, scale_parts, 3, nullptr);
+    cep_text("CEP50", view.errors.cep50, cep50_part, sizeof cep50_part);
+    cep_text("CEP95", view.errors.cep95, cep95_part, sizeof cep95_part);
+    // The scale said in full while the row has room, shorter when the radii are long.
+    char scale_part[48];
+    for (const char* per : {" per column", "/column", "/col"}) {
+      std::snprintf(scale_part, sizeof scale_part, "%s%s", scale_value, per);
+      const char* scale_parts[] = {scale_part, cep50_part, cep95_part};
+      compose_row(text, sizeof text, scale_parts, 3, nullptr);
+      if (std::strlen(text) <= static_cast<size_t>(kColumns)) break;
+    }
     write_row(screen, kPlotRows + 2, text);
   }
   end_right_page(context, kTrackTitle);

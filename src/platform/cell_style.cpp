@@ -46,7 +46,8 @@ char acs_letter(uint8_t ch) {
 
 }  // namespace
 
-TerminalColours terminal_colours(uint8_t pc_foreground, uint8_t pc_background, int colours) {
+TerminalColours terminal_colours(uint8_t pc_foreground, uint8_t pc_background, int colours,
+                                 bool has_dim) {
   const short foreground = kAnsiOfPc[pc_foreground & 0x0F];
   const short background = kAnsiOfPc[pc_background & 0x0F];
   TerminalColours result;
@@ -61,8 +62,10 @@ TerminalColours terminal_colours(uint8_t pc_foreground, uint8_t pc_background, i
     const uint8_t fg = pc_foreground & 0x0F;
     const uint8_t bg = pc_background & 0x0F;
     const bool plain_text = fg == kYellow || fg == kWhite || fg == kLightGray || fg == kBlack;
-    result.dim = fg == kDarkGray;
-    result.bold = !plain_text && !result.dim;
+    const bool dimmed = fg == kDarkGray;
+    result.dim = dimmed && has_dim;
+    result.underline = dimmed && !has_dim;
+    result.bold = !plain_text && !dimmed;
     result.reverse = bg != kBlack && bg != kBlue && bg != kCyan;
   }
   return result;

@@ -71,6 +71,7 @@ class NcursesTerminal final : public Terminal {
       define_key(key.sequence.c_str(), key.key_code);
     }
     if (has_colors() && start_color() == OK) colours_ = COLORS;
+    has_dim_ = (termattrs() & A_DIM) != 0;
     unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     restore_at_exit = this;
@@ -196,11 +197,12 @@ class NcursesTerminal final : public Terminal {
   }
 
   void draw_cell(int row, int column, const Cell& cell) {
-    const TerminalColours colours = terminal_colours(cell.fg, cell.bg, colours_);
+    const TerminalColours colours = terminal_colours(cell.fg, cell.bg, colours_, has_dim_);
     attr_t attributes = A_NORMAL;
     if (colours.bold) attributes |= A_BOLD;
     if (colours.reverse) attributes |= A_REVERSE;
     if (colours.dim) attributes |= A_DIM;
+    if (colours.underline) attributes |= A_UNDERLINE;
     const Glyph glyph = glyph_of(cell.ch, unicode_);
     if (glyph.alternate) attributes |= A_ALTCHARSET;
     const wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};
@@ -262,6 +264,7 @@ class NcursesTerminal final : public Terminal {
 
   SCREEN* screen_ = nullptr;
   int colours_ = 0;
+  bool has_dim_ = true;
   bool unicode_ = true;
   std::array<short, 256> pairs_{};
   short next_pair_ = 1;

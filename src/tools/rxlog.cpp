@@ -425,8 +425,9 @@ class ProgressBar {
 
 void print_summary(const std::string& name, const PlayCounts& counts, const Exports& exports) {
   const TimeSpan& times = exports.times;
-  std::fprintf(stderr, "%s: %llu frames, %llu bad data", name.c_str(),
+  std::fprintf(stderr, "%s: %llu %s, %llu bad data", name.c_str(),
                static_cast<unsigned long long>(counts.valid),
+               counts.valid == 1 ? "frame" : "frames",
                static_cast<unsigned long long>(counts.bad_data));
   if (times.first) {
     std::fprintf(stderr, ", %s to %s", TimeSpan::text(*times.first).c_str(),

@@ -473,6 +473,14 @@ TEST(Rxlog, BadDataIsCountedNotFatal) {
   const Outcome r = run(dir.path(), {kRxlog, "bad.bin"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("bad.bin: 13 frames, 3 bad data"), std::string::npos) << r.err;
+
+  // One frame is one frame.
+  std::vector<uint8_t> one = rx::testing::day_capture(1);
+  one.resize(68);  // the Ba frame that opens it
+  write_file(dir.path() / "one.bin", one);
+  const Outcome single = run(dir.path(), {kRxlog, "one.bin"});
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_NE(single.err.find("one.bin: 1 frame, 0 bad data"), std::string::npos) << single.err;
 }
 
 // A capture spanning a day, one group of messages every 10 s, into one SVG report that

@@ -224,6 +224,8 @@ TEST(E2eSimulator, SkyPlotAndTrackInBothPrograms) {
           return last.find(" below horizon") != std::string::npos &&
                  last.find(" in view") != std::string::npos &&
                  last.find(" 0 in view") == std::string::npos &&
+                 s.row(1).find("Live list", 40) != std::string::npos &&
+                 s.row(1).find(" at ", 40) != std::string::npos &&
                  s.row(1).find("N", 41) != std::string::npos;
         },
         5s))

@@ -422,8 +422,9 @@ std::vector<uint8_t> fix_frame(int32_t latitude_mas) {
   return frame;
 }
 
-// Ctrl+F6 asks for the visible list with the rate last used for it, as F1 does, and the
-// answer draws the sky plot; a later list redraws it.
+// Ctrl+F6 asks for the visible list with the rate last used for it, as F1 does, and
+// draws the plot at once: before any list its rings and what it waits for. The answer
+// draws the sky plot; a later list redraws it.
 TEST(Dispatcher, CtrlF6AsksForTheVisibleListAndItsAnswerDrawsTheSkyPlot) {
   Rig rig;
   rig.start();
@@ -432,7 +433,11 @@ TEST(Dispatcher, CtrlF6AsksForTheVisibleListAndItsAnswerDrawsTheSkyPlot) {
   rig.terminal.press_function_key(0x63);
   rig.run_until_keys_taken();
   EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x42, 0x62, 0x05, 0x25, 0x0D, 0x0A}));
-  EXPECT_NE(rig.row(18).find("* Sky Plot | *"), std::string::npos);
+  EXPECT_NE(rig.row(18).find("* Sky Plot"), std::string::npos);
+  EXPECT_NE(rig.row(1).find("No list yet", 40), std::string::npos) << rig.row(1);
+  EXPECT_NE(rig.row(17).find(" Waiting for Bb", 40), std::string::npos) << rig.row(17);
+  EXPECT_NE(rig.row(9).find('+', 40), std::string::npos) << "the rings are drawn";
+  const std::string title_before = rig.row(18);
 
   std::vector<uint8_t> frame(MessageTable::total_length(msg::Bb));
   FrameWriter writer(frame);
@@ -445,8 +450,10 @@ TEST(Dispatcher, CtrlF6AsksForTheVisibleListAndItsAnswerDrawsTheSkyPlot) {
   rig.port.feed(frame);
   rig.console.iterate();
   ASSERT_EQ(rig.console.model().visibility.count, 1);
-  EXPECT_NE(rig.row(18).find("* Sky Plot / *"), std::string::npos);
+  EXPECT_NE(rig.row(18).find("* Sky Plot "), std::string::npos);
+  EXPECT_NE(rig.row(18), title_before) << "the activity mark moves on";
   EXPECT_NE(rig.row(17).find(" 1 in view"), std::string::npos) << rig.row(17);
+  EXPECT_NE(rig.row(1).find("Live list", 40), std::string::npos) << rig.row(1);
 }
 
 // The track keeps its fixes while other pages are shown, and Ctrl+F7 shows them at once

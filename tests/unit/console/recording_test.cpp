@@ -263,6 +263,16 @@ TEST(Receiving, PlaybacksSayHowMuchTheyPlayed) {
   rig.settle();
   EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 61),
             "Response: Played empty.bin: 0 frames, 0 bad, no receiver time");
+  // One frame is one frame.
+  {
+    std::ofstream out(rig.dir.path() / "one.bin", std::ios::binary);
+    const std::vector<uint8_t> f = position_frame(7);
+    out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+  }
+  rig.line("run one.bin");
+  rig.settle();
+  EXPECT_EQ(rig.console.screen().row_text(22).substr(0, 76),
+            "Response: Played one.bin: 1 frame, 0 bad, receiver time 14:07:07 to 14:07:07");
 }
 
 // While a frames file runs, its lines (and the frames that commands build) go to the

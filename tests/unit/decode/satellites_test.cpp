@@ -91,6 +91,39 @@ TEST(VisibleSatellites, ACountAboveTwelveDropsTheWholeMessage) {
   EXPECT_TRUE(m.visibility == before);
 }
 
+// The list carries no time: it takes that of the last position, when there is one
+// with a time of day in its ranges.
+TEST(VisibleSatellites, BbTakesTheTimeOfTheLastPosition) {
+  struct Case {
+    uint8_t month, hour, minutes;
+    double seconds;
+    bool known;
+  };
+  const Case cases[] = {
+      {0, 12, 0, 0.0, false},                                // no position yet
+      {11, 14, 7, 9.25, true},                               // whole seconds shown
+      {11, 23, 59, 59.999, true}, {11, 14, 7, 62.3, false},  // seconds past the minute
+      {11, 24, 0, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.hour) << ":" << int(c.minutes) << ":" << c.seconds);
+    Model m;
+    m.position.month = c.month;
+    m.position.hour = c.hour;
+    m.position.minutes = c.minutes;
+    m.position.seconds = c.seconds;
+    EXPECT_FALSE(m.visibility.received);
+    decode(m, "Bb", Bytes().u8(3).append(visible_list(sample_list(1))));
+    EXPECT_TRUE(m.visibility.received);
+    EXPECT_EQ(m.visibility.time.known, c.known);
+    if (c.known) {
+      EXPECT_EQ(m.visibility.time.hour, c.hour);
+      EXPECT_EQ(m.visibility.time.minutes, c.minutes);
+      EXPECT_EQ(m.visibility.time.seconds, static_cast<int>(c.seconds));
+    }
+  }
+}
+
 TEST(DopTable, BcAndEcStoreCodeCountSelectionAndNineCombinations) {
   struct Case {
     const char* id;

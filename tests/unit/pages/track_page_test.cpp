@@ -216,6 +216,20 @@ TEST(TrackPage, NoFixesYetAndAfterMoreThanTheHistoryHolds) {
   for (int row = 1; row <= 15; ++row) EXPECT_EQ(pane_text(g.screen, row), "") << row;
 }
 
+// One fix is "1 fix"; an offset that rounds to nothing has no minus sign.
+TEST(TrackPage, OneFixAndOffsetsThatRoundToNothing) {
+  PageFixture f;
+  f.model.fixes.add(fix_at(3.0, 4.0));
+  show_track_page(f.context);
+  EXPECT_EQ(pane_text(f.screen, 16), "X +0.0 m E  +0.0 m N              1 fix");
+
+  PageFixture g;
+  g.model.fixes.add(fix_at(0.03, 0.02));
+  g.model.fixes.add(fix_at(-0.03, -0.02));
+  show_track_page(g.context);
+  EXPECT_EQ(pane_text(g.screen, 16), "X +0.0 m E  +0.0 m N            2 fixes");
+}
+
 // Spreads of kilometres are told in kilometres, and the text rows stay inside the pane
 // whatever the figures.
 TEST(TrackPage, WideSpreadsAreToldInKilometres) {
@@ -226,15 +240,16 @@ TEST(TrackPage, WideSpreadsAreToldInKilometres) {
   // East and north about the mean, not on a grid of latitude and longitude: the two
   // fixes 185 km apart east to west at 47.8 and 47.1 degrees north.
   EXPECT_EQ(pane_text(f.screen, 16), "X +92.6 km E  -35.0 km N        2 fixes");
-  EXPECT_EQ(pane_text(f.screen, 17), "5 km per column  CEP50 99.0  CEP95 99.0");
+  // On a kilometre scale each radius says its unit, the scale said shorter to make room.
+  EXPECT_EQ(pane_text(f.screen, 17), "5 km/column CEP50 99.0 km CEP95 99.0 km");
 
-  // Most fixes close together and a few far off: a scale in kilometres, the radii in
+  // Most fixes close together and a few far off: a scale in kilometres, both radii in
   // metres, said so.
   PageFixture g;
   for (int k = 0; k < 95; ++k) g.model.fixes.add(fix_at(0.1 * (k % 7), 0.1 * (k % 5)));
   for (int k = 0; k < 5; ++k) g.model.fixes.add(fix_at(0.0, 3300.0));
   show_track_page(g.context);
-  EXPECT_EQ(pane_text(g.screen, 17), "0.5 km per column CEP50 165 CEP95 165 m");
+  EXPECT_EQ(pane_text(g.screen, 17), "0.5 km/column  CEP50 165 m  CEP95 165 m");
 
   // From one end of the world to the other: cut at the pane's edge, never wrapped.
   f.model.fixes.add(fix_at(-9e6, 9e6));

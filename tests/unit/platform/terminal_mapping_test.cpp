@@ -193,6 +193,13 @@ TEST(TerminalColours, PcPaletteToTheNearestTerminalColours) {
     EXPECT_EQ(c.bold, m.bold) << int(m.fg) << " on " << int(m.bg);
     EXPECT_EQ(c.reverse, m.reverse) << int(m.fg) << " on " << int(m.bg);
     EXPECT_EQ(c.dim, m.dim) << int(m.fg) << " on " << int(m.bg);
+    EXPECT_FALSE(c.underline);
+    // A terminal without dim (a VT100) underlines instead, and changes nothing else.
+    const TerminalColours no_dim = terminal_colours(m.fg, m.bg, 0, false);
+    EXPECT_FALSE(no_dim.dim);
+    EXPECT_EQ(no_dim.underline, m.dim) << int(m.fg) << " on " << int(m.bg);
+    EXPECT_EQ(no_dim.bold, m.bold);
+    EXPECT_EQ(no_dim.reverse, m.reverse);
   }
 }
 
