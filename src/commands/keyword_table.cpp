@@ -3,8 +3,8 @@
 namespace rx {
 
 const std::array<KeywordRow, kKeywordCount> kFullKeywordTable = {{
-#define RX_KEYWORD_ENTRY(constant, word, handler, family, editions, arguments, help) \
-  {kw::constant, word, KeywordFamily::family, KeywordEditions::editions, arguments, help},
+#define RX_KEYWORD_ENTRY(constant, word, handler, family, editions, arguments, help, details) \
+  {kw::constant, word, KeywordFamily::family, KeywordEditions::editions, arguments, help, details},
     RX_KEYWORD_ROWS(RX_KEYWORD_ENTRY)
 #undef RX_KEYWORD_ENTRY
 }};

@@ -148,29 +148,30 @@ std::optional<HelpPage> HelpBook::keyword_page(std::string_view word) const {
   auto add = [&page](const std::vector<std::string>& lines) {
     page.lines.insert(page.lines.end(), lines.begin(), lines.end());
   };
+  // What the keyword is and what its arguments mean come first and always fit; where
+  // it sends and the notation of the argument line follow while there is room.
   add(wrap_words(std::string(row.keyword) + " " + row.arguments, HelpPage::kWidth, 2));
   add(wrap_words(row.help, HelpPage::kWidth, 2));
   page.lines.push_back("");
+  add(wrap_words(row.details, HelpPage::kWidth));
   const std::string_view sent = sent_identifier(row.help);
-  if (sent.empty()) {
-    page.lines.push_back("Sends nothing to the receiver.");
-  } else {
-    page.lines.push_back("Sends the message " + std::string(sent) + ".");
-  }
+  std::vector<std::string> tail;
+  tail.push_back(sent.empty() ? std::string("Sends nothing to the receiver.")
+                              : "Sends the message " + std::string(sent) + ".");
   for (const HelpGroup& group : kHelpGroups) {
     if (group.family == row.family) {
-      page.lines.push_back(std::string("Group: ") + group.name + " (help " + group.name + ")");
+      tail.push_back(std::string("Group: ") + group.name + " (help " + group.name + ")");
     }
   }
-  page.lines.push_back("");
-  // Left out, a receiver command's value asks for the one in force; the console's own
-  // commands say on their line what leaving it out does.
-  add(wrap_words(row.family == KeywordFamily::local
-                     ? "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
-                       "left out."
-                     : "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be "
-                       "left out, which asks for the value in force.",
-                 HelpPage::kWidth));
+  if (page.lines.size() + 1 + tail.size() <= HelpPage::kLines) page.lines.push_back("");
+  add(tail);
+  const std::vector<std::string> legend = wrap_words(
+      "UPPER CASE: a value; a|b: the letters accepted; (n): n values; [ ]: may be left out.",
+      HelpPage::kWidth);
+  if (page.lines.size() + 1 + legend.size() <= HelpPage::kLines) {
+    page.lines.push_back("");
+    add(legend);
+  }
   if (page.lines.size() > HelpPage::kLines) page.lines.resize(HelpPage::kLines);
   return page;
 }

@@ -38,7 +38,8 @@ TEST_P(Operator, HelpPagesThroughTheKeysAndKeywords) {
   s.type("HELP MASK\r");
   ASSERT_TRUE(s.wait_for_text(1, "Help: mask", 3s));
   EXPECT_TRUE(s.wait_for_text(2, "mask [DEG]", 3s));
-  EXPECT_TRUE(s.wait_for_text(5, "Sends the message Ag.", 3s));
+  EXPECT_TRUE(s.wait_for_text(5, "DEG: elevation mask angle in whole", 3s));
+  EXPECT_TRUE(s.wait_for_text(10, "Sends the message Ag.", 3s));
   s.type("help outputs\r");
   ASSERT_TRUE(s.wait_for_text(1, "Output requests", 3s));
   EXPECT_TRUE(s.wait_for_screen(

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/function_keys.h"
+#include "platform/text_wrap.h"
 #include "support/fakes.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
@@ -87,11 +88,16 @@ TEST(HelpBook, KeywordPageGivesArgumentsWhatItDoesAndWhatItSends) {
   };
   const Case cases[] = {
       {"mask",
-       {"mask [DEG]", "satellite elevation mask angle (Ag)", "", "Sends the message Ag.",
+       {"mask [DEG]", "satellite elevation mask angle (Ag)", "",
+        "DEG: elevation mask angle in whole", "degrees, 0..90; satellites below it are",
+        "not used. Left out: asks for the mask", "in force.", "", "Sends the message Ag.",
         "Group: selection (help selection)"}},
+      {"pos",
+       {"pos [RATE]", "position output (Ba)", "", "RATE: seconds between position outputs,",
+        "1..254; 0 sends one and stops the", "output, 255 sends one and keeps the",
+        "rate in force. Left out: 0, which stops", "it."}},
       {"refpt",
-       {"refpt [LAT(3) LON(3) HGT]", "set and show the reference point (no", "  message)", "",
-        "Sends nothing to the receiver.", "Group: position (help position)"}},
+       {"refpt [LAT(3) LON(3) HGT]", "set and show the reference point (no", "  message)", ""}},
       {"eo", {"eo [d | th|tl DATE(3) H M S MS | ph|pl", "  LAT(3) LON(3) R]", "event output (Ro)"}},
   };
   for (const Case& c : cases) {
@@ -103,16 +109,36 @@ TEST(HelpBook, KeywordPageGivesArgumentsWhatItDoesAndWhatItSends) {
     for (size_t i = 0; i < c.first_lines.size(); ++i) EXPECT_EQ(page->lines[i], c.first_lines[i]);
   }
   EXPECT_FALSE(full.keyword_page("xyz").has_value());
-  // Only a receiver command's value left out asks for the one in force.
-  const auto legend = [&full](const char* word) {
-    const std::optional<HelpPage> page = full.keyword_page(word);
+}
+
+// Every keyword's page says in full what its arguments mean and what leaving them out
+// does, and where it sends; none is cut off at the foot of the pane.
+TEST(HelpBook, EveryKeywordPageSaysWhatItsArgumentsMeanInFull) {
+  const HelpBook full(full_edition().keywords, true);
+  for (const KeywordRow& row : kFullKeywordTable) {
+    SCOPED_TRACE(row.keyword);
+    const std::string details = row.details;
+    const bool no_arguments = details.starts_with("Takes no arguments");
+    EXPECT_TRUE(no_arguments || details.find("Left out") != std::string::npos ||
+                details.find("left out") != std::string::npos)
+        << details;
+    if (std::string_view(row.arguments).empty()) {
+      EXPECT_TRUE(no_arguments) << details;
+    }
+    const std::optional<HelpPage> page = full.keyword_page(row.keyword);
+    ASSERT_TRUE(page.has_value());
+    ASSERT_LE(page->lines.size(), HelpPage::kLines);
     std::string text;
-    for (const std::string& line : page->lines) text += line + " ";
-    return text;
-  };
-  EXPECT_NE(legend("mask").find("which asks for the value in force"), std::string::npos);
-  EXPECT_EQ(legend("record").find("value in force"), std::string::npos) << legend("record");
-  EXPECT_NE(legend("record").find("[ ]: may be left out."), std::string::npos) << legend("record");
+    for (const std::string& line : page->lines) {
+      EXPECT_LE(line.size(), HelpPage::kWidth);
+      text += line + "\n";
+    }
+    std::string wrapped;
+    for (const std::string& line : wrap_words(details, HelpPage::kWidth)) wrapped += line + "\n";
+    EXPECT_NE(text.find(wrapped), std::string::npos) << text;
+    EXPECT_NE(text.find("Group: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Sends "), std::string::npos) << text;
+  }
   const HelpBook six(six_channel_edition().keywords, false);
   EXPECT_FALSE(six.keyword_page("ps8").has_value());
   EXPECT_TRUE(six.keyword_page("pos").has_value());
