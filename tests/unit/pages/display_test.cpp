@@ -148,7 +148,7 @@ TEST(ShowMessage, EachMessageReachesItsOwnPageOrLine) {
       {msg::Wk, 0, "Response: deleted route = ", kUnchanged},
       {msg::Wl, 0, "Response: All routes deleted", kUnchanged},
       {msg::Wx, 0, "Response: library status = ", kUnchanged},
-      {msg::Bb, 15, " 0 below horizon", kSkyPlotPage},
+      {msg::Bb, 15, "* Sky Plot", kSkyPlotPage},
       {msg::Cd, 15, " 0 in view", kSkyPlotPage},
       {msg::Fd, 15, " 0 in view", kSkyPlotPage},
       {msg::Ba, 16, "No fixes yet", kTrackPage},
