@@ -78,6 +78,12 @@ class JsonWriter {
   void value(std::string_view text);
   void value(const char* text) { value(std::string_view(text)); }
   void null() { literal("null"); }
+  // Ends a line of JSON Lines: what follows is the next top-level value.
+  void end_line() {
+    *room(1) = '\n';
+    ++size_;
+    first_ = true;
+  }
 
   // key and value in one call.
   template <typename T>

@@ -1119,9 +1119,10 @@ std::string iso8601_time(unsigned year, unsigned month, unsigned day, unsigned h
   return text;
 }
 
-std::string_view write_message_json(JsonWriter& w, int16_t index, std::span<const uint8_t> frame,
-                                    const Model& model) {
-  w.clear();
+namespace {
+
+void write_object(JsonWriter& w, int16_t index, std::span<const uint8_t> frame,
+                  const Model& model) {
   w.begin_object();
   if (index < 0 || index >= kMessageCount) {
     json::none(w, frame.first(0), model);
@@ -1132,7 +1133,21 @@ std::string_view write_message_json(JsonWriter& w, int16_t index, std::span<cons
     kEncoders[static_cast<size_t>(index)](w, frame.first(std::min(frame.size(), total)), model);
   }
   w.end_object();
+}
+
+}  // namespace
+
+std::string_view write_message_json(JsonWriter& w, int16_t index, std::span<const uint8_t> frame,
+                                    const Model& model) {
+  w.clear();
+  write_object(w, index, frame, model);
   return w.text();
+}
+
+void append_message_json_line(JsonWriter& w, int16_t index, std::span<const uint8_t> frame,
+                              const Model& model) {
+  write_object(w, index, frame, model);
+  w.end_line();
 }
 
 JsonObject message_json(int16_t index, std::span<const uint8_t> frame, const Model& model) {

@@ -26,6 +26,11 @@ namespace rx {
 std::string_view write_message_json(JsonWriter& writer, int16_t index,
                                     std::span<const uint8_t> frame, const Model& model);
 
+// The same object and a line end, after what `writer` holds already: JSON Lines gathered
+// in one buffer and written a block at a time.
+void append_message_json_line(JsonWriter& writer, int16_t index, std::span<const uint8_t> frame,
+                              const Model& model);
+
 // The same object as a tree, for tests and tools that look values up by name; keys stay
 // in the order written.
 using JsonObject = nlohmann::ordered_json;

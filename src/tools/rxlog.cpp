@@ -301,13 +301,8 @@ class Exports : public FrameObserver {
     if (gpx != nullptr && gpx_point(index, model, point_) && !gpx->add(point_)) ++gpx_left_out;
     if (svg != nullptr) svg->add(index, model);
     if (json != nullptr && json_error == 0) {
-      const std::string_view line = write_message_json(json_writer_, index, frame, model);
-      errno = 0;
-      if (std::fwrite(line.data(), 1, line.size(), json) != line.size() ||
-          std::fputc('\n', json) == EOF) {
-        // The JSON stops here; the logs and the other files go on.
-        json_error = errno != 0 ? errno : EIO;
-      }
+      append_message_json_line(json_lines_, index, frame, model);
+      if (json_lines_.text().size() >= kWriteBuffer) write_json_lines();
     }
     if (publisher != nullptr && !publish_failed) {
       // A replay may wait for the broker, so that no message is dropped.
@@ -319,9 +314,22 @@ class Exports : public FrameObserver {
     }
   }
 
+  // Writes the JSON Lines gathered so far (a block at a time, and at the end).
+  void write_json_lines() {
+    const std::string_view lines = json_lines_.text();
+    if (json != nullptr && json_error == 0 && !lines.empty()) {
+      errno = 0;
+      if (std::fwrite(lines.data(), 1, lines.size(), json) != lines.size()) {
+        // The JSON stops here; the logs and the other files go on.
+        json_error = errno != 0 ? errno : EIO;
+      }
+    }
+    json_lines_.clear();
+  }
+
  private:
   GpxPoint point_;
-  JsonWriter json_writer_;
+  JsonWriter json_lines_;  // the lines not yet written
 };
 
 // The line of the progress bar in `width` columns, which it never reaches, so that
@@ -823,6 +831,7 @@ int rxlog_main(int argc, char** argv) {
     }
   }
   if (json != nullptr) {
+    exports.write_json_lines();
     int failure = exports.json_error;
     if (json_to_stdout) {
       errno = 0;
