@@ -129,7 +129,7 @@ std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
 
 RecordResponse record_command(Recorder& recorder, const CommandWords& words,
                               const CalendarTime& pc_date, bool eight_channel_variant,
-                              bool six_channel_program) {
+                              bool six_channel_program, uint8_t unit_coordinate_system) {
   const std::optional<RecordRequest> request =
       parse_record_arguments(words, recorder.words(), eight_channel_variant, six_channel_program);
   RecordResponse illegal;
@@ -137,9 +137,9 @@ RecordResponse record_command(Recorder& recorder, const CommandWords& words,
   if (!request) return illegal;
   switch (request->action) {
     case RecordAction::open_new:
-      return recorder.open_new(request->code, pc_date);
+      return recorder.open_new(request->code, pc_date, unit_coordinate_system);
     case RecordAction::append:
-      return recorder.open_append(request->code, pc_date);
+      return recorder.open_append(request->code, pc_date, unit_coordinate_system);
     case RecordAction::close:
       return recorder.close(request->code);
   }
@@ -473,7 +473,8 @@ uint16_t Console::command_record() {
   // The full program takes the 8-channel variant when the first argument holds an 8.
   const bool eight = edition_.eight_channel && words.word(1).find('8') != std::string_view::npos;
   RecordResponse response =
-      record_command(recorder_, words, pc_date(), eight, edition_.receiver.logs.six_channel_build);
+      record_command(recorder_, words, pc_date(), eight, edition_.receiver.logs.six_channel_build,
+                     model_.link_unit.coordinate_system);
   if (response.illegal) state_.illegal_command = true;
   if (!response.message.empty()) show_response(response.message, response.from_first_column);
   if (!response.illegal && words.first(2) != 'c') note_other_channel_word(words.word(1));

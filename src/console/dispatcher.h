@@ -24,9 +24,10 @@ std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
                                                     bool eight_channel_variant,
                                                     bool six_channel_program);
 
-// The whole `record` command: its arguments read, then the file opened or closed.
+// The whole `record` command: its arguments read, then the file opened or closed;
+// `unit_coordinate_system` is the model's, for the columns of an ein header.
 RecordResponse record_command(Recorder& recorder, const CommandWords& words,
                               const CalendarTime& pc_date, bool eight_channel_variant,
-                              bool six_channel_program);
+                              bool six_channel_program, uint8_t unit_coordinate_system);
 
 }  // namespace rx

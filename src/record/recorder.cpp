@@ -40,7 +40,8 @@ RecordResponse show(std::string text, bool from_first_column = false) {
 }  // namespace
 
 RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
-                                          const CalendarTime& pc_date) {
+                                          const CalendarTime& pc_date,
+                                          uint8_t unit_coordinate_system) {
   // A word that is recording already stops writing its earlier file now.
   const std::string earlier = word.file_name;
   if (const int error = close_file(word.code); error != 0) note_close_error(earlier, error);
@@ -55,7 +56,7 @@ RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
     }
     if (error != 0) return show("Couldn't open " + name + " for appending.\r\n");
     word.file_name = name;
-    write_header(word.code);
+    write_header(word.code, unit_coordinate_system);
     return show(name + " open for appending.\r\n", true);
   }
   const LogFile::Kind kind = word.code == rec::bin ? LogFile::Kind::binary : LogFile::Kind::text;
@@ -65,18 +66,18 @@ RecordResponse Recorder::open_record_file(RecordWord& word, OpenMode mode,
     if (error == EEXIST) continue;
     if (error != 0) return show("Couldn't open " + name + " for writing.\r\n");
     word.file_name = name;
-    write_header(word.code);
+    write_header(word.code, unit_coordinate_system);
     return show(name + " open for writing.\r\n");
   }
   return show("Exceeded 99 files, not recording data.\r\n");
 }
 
-void Recorder::write_header(int16_t code) {
+void Recorder::write_header(int16_t code, uint8_t unit_coordinate_system) {
   const auto header = kRecordWordRows[static_cast<size_t>(code)].header;
   // Hex lines, alert text, events and the raw capture have no header.
   if (header != nullptr) {
     header(file(code), {.six_channel_build = layout_.six_channel_build,
-                        .coordinate_system = coordinate_system_,
+                        .coordinate_system = unit_coordinate_system,
                         .corrections = corrections_});
   }
   end_record(code);
@@ -148,17 +149,20 @@ bool Recorder::is_recording(int16_t code) const {
   return words_.present(code) && !words_.at(code).file_name.empty();
 }
 
-RecordResponse Recorder::open_new(int16_t code, const CalendarTime& pc_date) {
+RecordResponse Recorder::open_new(int16_t code, const CalendarTime& pc_date,
+                                  uint8_t unit_coordinate_system) {
   if (!words_.present(code) || !words_.at(code).recordable) return illegal_command();
-  return open_record_file(words_.at(code), OpenMode::new_file, pc_date);
+  return open_record_file(words_.at(code), OpenMode::new_file, pc_date, unit_coordinate_system);
 }
 
-RecordResponse Recorder::open_append(int16_t code, const CalendarTime& pc_date) {
+RecordResponse Recorder::open_append(int16_t code, const CalendarTime& pc_date,
+                                     uint8_t unit_coordinate_system) {
   if (!words_.present(code) || !words_.at(code).recordable) return illegal_command();
-  return open_record_file(words_.at(code), OpenMode::append, pc_date);
+  return open_record_file(words_.at(code), OpenMode::append, pc_date, unit_coordinate_system);
 }
 
-int Recorder::open_named(int16_t code, const std::filesystem::path& path, bool replace) {
+int Recorder::open_named(int16_t code, const std::filesystem::path& path, bool replace,
+                         uint8_t unit_coordinate_system) {
   if (!words_.present(code) || !words_.at(code).recordable) return EINVAL;
   const std::string earlier = words_.at(code).file_name;
   if (const int error = close_file(code); error != 0) note_close_error(earlier, error);
@@ -170,7 +174,7 @@ int Recorder::open_named(int16_t code, const std::filesystem::path& path, bool r
   if (error != 0) return error;
   out.set_batched(true);
   words_.at(code).file_name = name;
-  write_header(code);
+  write_header(code, unit_coordinate_system);
   return 0;
 }
 
@@ -212,7 +216,6 @@ void Recorder::record_before_page(int16_t index, std::span<const uint8_t> frame)
 
 void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, const Model& model,
                                  uint8_t channel_count) {
-  coordinate_system_ = model.link_unit.coordinate_system;
   const uint32_t words = message_record_words(index);
   if (words == 0) return;
   const LogRowInput input{

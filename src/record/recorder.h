@@ -53,15 +53,19 @@ class Recorder : public ByteSink {
   // What the keyword `record` does with a word's file (the dispatcher reads its
   // arguments): a new file (`record <word>`, `record <word> w`), the day's first file
   // appended to (`record <word> a`), or the file closed (`record <word> c`). `pc_date`
-  // names the file.
-  RecordResponse open_new(int16_t code, const CalendarTime& pc_date);
-  RecordResponse open_append(int16_t code, const CalendarTime& pc_date);
+  // names the file; `unit_coordinate_system` is the link unit's coordinate system as the
+  // model has it (a fresh model's 0 when left out), whose columns an ein header names.
+  RecordResponse open_new(int16_t code, const CalendarTime& pc_date,
+                          uint8_t unit_coordinate_system = 0);
+  RecordResponse open_append(int16_t code, const CalendarTime& pc_date,
+                             uint8_t unit_coordinate_system = 0);
   RecordResponse close(int16_t code);
   // Opens a word's file under a name of the caller's (the capture tool's STEM.www) with
   // the header that `record <word>` writes; its records are written in large pieces.
   // An existing file is emptied only when `replace` is set. Returns 0 or the errno of
   // the failure.
-  int open_named(int16_t code, const std::filesystem::path& path, bool replace);
+  int open_named(int16_t code, const std::filesystem::path& path, bool replace,
+                 uint8_t unit_coordinate_system = 0);
   // "<name> is already open for recording.\r\n" (dsp6 1 while dsp records).
   std::string already_recording_message(int16_t code) const;
 
@@ -99,8 +103,9 @@ class Recorder : public ByteSink {
 
  private:
   enum class OpenMode { new_file, append };
-  RecordResponse open_record_file(RecordWord& word, OpenMode mode, const CalendarTime& pc_date);
-  void write_header(int16_t code);
+  RecordResponse open_record_file(RecordWord& word, OpenMode mode, const CalendarTime& pc_date,
+                                  uint8_t unit_coordinate_system = 0);
+  void write_header(int16_t code, uint8_t unit_coordinate_system);
   // Writes the record just formatted for a word; a failed write stops the word.
   void end_record(int16_t code);
   // Stops a word whose file a write failed on, keeping why for its close command.
@@ -117,9 +122,6 @@ class Recorder : public ByteSink {
   std::filesystem::path directory_;
   std::array<LogFile, kRecordWordCount> files_;  // the record_stream of each word
   CorrectionsRowState corrections_;
-  // The link unit's coordinate system as of the last decoded frame (only decoders change
-  // it): the columns of an ein header follow the setting when the file is opened.
-  uint8_t coordinate_system_ = 0;
   WriteErrors write_errors_;
   // The file that a failed write (or close_all's close) stopped, and why, until the
   // word's close command (or its next file) has been given.

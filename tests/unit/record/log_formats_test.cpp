@@ -338,7 +338,7 @@ TEST_F(Logs, LinkUnitHeaderAndRowFollowTheCoordinateSystem) {
     model.link_unit = LinkUnitState{};
     model.link_unit.coordinate_system = c.setting;
     recorder.record_after_page(msg::Rk, {}, model, 6);
-    command(recorder, "record ein");
+    command(recorder, "record ein", pc_date(), false, model.link_unit.coordinate_system);
     model.link_unit.event_month = 12;
     model.link_unit.event_day = 31;
     model.link_unit.event_year = 1994;

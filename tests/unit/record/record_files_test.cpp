@@ -222,10 +222,10 @@ TEST_F(RecordFiles, IllegalLinesChangeNothing) {
 TEST_F(RecordFiles, EightChannelWordsGoThroughTheEightChannelVariantOnly) {
   CommandWords words;
   words.split("record ps8\r");
-  EXPECT_TRUE(
-      record_command(recorder, words, pc_date(), true, false).message.starts_with("94111001.ps8"));
+  EXPECT_TRUE(record_command(recorder, words, pc_date(), true, false, 0)
+                  .message.starts_with("94111001.ps8"));
   words.split("record pos\r");
-  EXPECT_TRUE(record_command(recorder, words, pc_date(), true, false).illegal);
+  EXPECT_TRUE(record_command(recorder, words, pc_date(), true, false, 0).illegal);
 }
 
 TEST_F(RecordFiles, CloseShowsTheNameAndStopsTheLog) {

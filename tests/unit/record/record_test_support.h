@@ -63,13 +63,14 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 // none.
 inline RecordResponse command(Recorder& recorder, std::string_view line,
                               const CalendarTime& date = pc_date(),
-                              bool six_channel_program = false) {
+                              bool six_channel_program = false,
+                              uint8_t unit_coordinate_system = 0) {
   CommandWords words;
   std::string text(line);
   text += '\r';
   words.split(text);
   const bool eight = !six_channel_program && words.word(1).find('8') != std::string_view::npos;
-  return record_command(recorder, words, date, eight, six_channel_program);
+  return record_command(recorder, words, date, eight, six_channel_program, unit_coordinate_system);
 }
 
 // Bytes with CR, LF and other control characters made visible, one text line per LF.
