@@ -21,6 +21,7 @@ constexpr int kIdleWaitMs = 1000;
 constexpr size_t kLastTextColumn = 79;
 constexpr int kResponseRow = 22;  // the response area's first row on the screen
 constexpr int64_t kRenderIntervalUs = 40'000;
+constexpr char kStartupProgressLine[] = "Initializing Receiver: Percent Complete ==>   0%";
 
 // The command as the operator typed it, blanks squeezed, for a notice about its frame;
 // empty for a function key.
@@ -99,15 +100,64 @@ void Console::start_receiver() {
 
 void Console::startup_begins() {
   response_has_text_ = true;
+  if (session_.later_startup_active()) {
+    // Run later, the start-up shares the response line with what the operator does.
+    clear_response_line(screen_);
+    screen_.write(kStartupProgressLine);
+    select_region(screen_, ScreenRegion::command_area);
+    screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+    return;
+  }
   screen_.hide_cursor();
   screen_.gotoxy(1, 1);
-  screen_.write("Initializing Receiver: Percent Complete ==>   0%");
+  screen_.write(kStartupProgressLine);
 }
 
 void Console::startup_progress(const char* percent) {
+  if (session_.later_startup_active()) {
+    // Written again when something else took the line meanwhile.
+    select_region(screen_, ScreenRegion::response_area);
+    if (!startup_progress_shown()) {
+      clear_response_line(screen_);
+      screen_.write(kStartupProgressLine);
+      response_has_text_ = true;
+    }
+    screen_.gotoxy(45, 1);
+    screen_.write(percent);
+    select_region(screen_, ScreenRegion::command_area);
+    screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+    return;
+  }
   screen_.gotoxy(45, 1);
   screen_.write(percent);
   render();
+}
+
+bool Console::startup_progress_shown() {
+  return screen_.row_text(kResponseRow).find(std::string_view(kStartupProgressLine, 43)) == 10;
+}
+
+void Console::advance_later_startup() {
+  switch (session_.advance_later_startup(state_.serial_port, *this)) {
+    case Session::LaterStartupEvent::none:
+      return;
+    case Session::LaterStartupEvent::plain_done:
+    case Session::LaterStartupEvent::ended:
+      break;
+    case Session::LaterStartupEvent::ended_silent:
+      // As the start-up's own scan ends, whatever the connection's notices wrote meanwhile.
+      clear_response();
+      // As after the start-up's own scan: said until a frame arrives.
+      state_.receiver_silent = true;
+      show_receiver_silence();
+      return;
+    case Session::LaterStartupEvent::failed:
+      show_port_failure();
+      break;
+  }
+  if (startup_progress_shown()) clear_response();
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }
 
 bool Console::connection_wait(int fd, int timeout_ms) {
@@ -254,7 +304,8 @@ void Console::show_port_failure() {
 }
 
 bool Console::send_frame(uint16_t length, bool report_closed, std::string_view what) {
-  const bool sent = session_.send_frame(length, [this] { send_timed_out(); }, what);
+  const bool sent = session_.send_frame(
+      length, [this] { send_timed_out(); }, what);
   if (!sent && report_closed) {
     // A notice that just arose (the device was lost in this send) says more than the
     // port's standing reason.
@@ -521,6 +572,8 @@ void Console::wait_for_input() {
     last_maintain_s_ = now;
   }
   int timeout = kIdleWaitMs;
+  // A start-up step that is due is taken soon (its waits are seconds long).
+  if (session_.later_startup_active()) timeout = 50;
   if (state_.command_file_active && state_.pause_until != 0) {
     // Wake up when the pause of a command file ends.
     timeout = static_cast<int>(std::clamp<int64_t>((state_.pause_until - now) * 1000, 10, 1000));
@@ -546,6 +599,7 @@ void Console::iterate() {
   if (finished_) return;
   receive_step();
   if (finished_ || ahead_.pending()) return;
+  advance_later_startup();
   if (idle_ && !worked && !link_.byte_playback && !key_waiting()) {
     wait_for_input();
   } else if (platform_.clock.monotonic_microseconds() - last_render_us_ > kRenderIntervalUs) {

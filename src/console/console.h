@@ -207,6 +207,10 @@ class Console : private StartupView, private FramePage {
   // The start-up as the screen shows it (StartupView).
   void startup_begins() override;
   void startup_progress(const char* percent) override;
+  // The start-up's progress line stands in the response line.
+  bool startup_progress_shown();
+  // Takes the steps of a start-up run later that are due (Session::advance_later_startup).
+  void advance_later_startup();
   bool wait_seconds(int n) override;
   bool connection_wait(int fd, int timeout_ms) override;
   void send_timed_out() override;

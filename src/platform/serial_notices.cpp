@@ -65,6 +65,10 @@ std::string device_back_notice(int port, std::string_view path, int baud) {
   return port_and_device(port, path) + "device back, reopened at " + std::to_string(baud) + " baud";
 }
 
+std::string device_found_notice(int port, std::string_view path, int baud) {
+  return port_and_device(port, path) + "device found, opened at " + std::to_string(baud) + " baud";
+}
+
 std::string line_setting_notice(int port, std::string_view path, int baud,
                                 std::string_view reason) {
   std::string text = port_and_device(port, path) + "cannot set " + std::to_string(baud) + " baud: ";

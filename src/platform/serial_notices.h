@@ -22,6 +22,8 @@ std::string open_failure_reason(int error);
 std::string not_open_notice(int port, std::string_view path, std::string_view reason);
 std::string device_lost_notice(int port, std::string_view path, std::string_view reason);
 std::string device_back_notice(int port, std::string_view path, int baud);
+// A device that was not there when the port was opened has appeared.
+std::string device_found_notice(int port, std::string_view path, int baud);
 std::string line_setting_notice(int port, std::string_view path, int baud, std::string_view reason);
 
 // Notices of a port on the network (`name` is its tcp:// or rfc2217:// address, which

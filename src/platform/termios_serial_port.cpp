@@ -103,12 +103,17 @@ class TermiosSerialPort final : public SerialPort {
     lost_ = false;
     int error = 0;
     fd_ = open_device(error);
-    if (fd_ >= 0) return;
+    if (fd_ >= 0) {
+      ever_opened_ = true;
+      return;
+    }
     closed_reason_ = open_failure_reason(error);
     notice_ = open_failure_notice(port_, path_, error,
                                   error == EACCES || error == EPERM ? access_group_of(path_) : "");
-    // A device that was lost stays wanted: maintain() reopens it when it returns.
-    lost_ = keep_trying;
+    // A device that was lost stays wanted, and so does one not plugged in yet (or held by
+    // another program, or not yet open to this user): maintain() opens it when it can.
+    // A path that is no serial device stays what it is.
+    lost_ = keep_trying || error != ENOTTY;
   }
 
   void close() override {
@@ -213,7 +218,9 @@ class TermiosSerialPort final : public SerialPort {
     }
     fd_ = fd;
     lost_ = false;
-    notice_ = device_back_notice(port_, path_, baud_);
+    notice_ = ever_opened_ ? device_back_notice(port_, path_, baud_)
+                           : device_found_notice(port_, path_, baud_);
+    ever_opened_ = true;
   }
 
  private:
@@ -290,6 +297,7 @@ class TermiosSerialPort final : public SerialPort {
   std::string path_;
   int baud_ = 9600;
   bool lost_ = false;
+  bool ever_opened_ = false;
   std::string closed_reason_;  // why fd_ is not open
   std::string notice_;
   std::array<uint8_t, kReadAheadSize> ahead_{};

@@ -14,16 +14,18 @@ namespace rx {
 
 namespace {
 
-// The messages whose object is also the retained latest position: the receiver's own
-// fixes, 6- and 8-channel.
-constexpr int16_t kPositionMessages[] = {msg::Ba, msg::Ea};
 // At most: its own topic, and the position's.
 constexpr int kTopicsPerMessage = 2;
 
-bool is_position(int16_t index) {
-  for (int16_t position : kPositionMessages) {
-    if (position == index) return true;
-  }
+// Whether message `index`, just decoded into `model`, is also the retained latest
+// position: the receiver's own fixes (6- and 8-channel), and the link unit's one-second
+// solution and event report when they are in latitude and longitude, so that a fleet
+// view sees link units as it sees receivers.
+bool is_position(int16_t index, const Model& model) {
+  const LinkUnitState& unit = model.link_unit;
+  if (index == msg::Ba || index == msg::Ea) return true;
+  if (index == msg::Rw) return is_latitude_longitude(unit, unit.coord_1, unit.coord_2);
+  if (index == msg::Rn) return event_is_geodetic(unit);
   return false;
 }
 
@@ -45,7 +47,7 @@ void MessagePublisher::publish(int16_t index, std::span<const uint8_t> frame, co
   message_topic_[message_topic_.size() - 1] = static_cast<char>(frame[3]);
   const std::string_view text = write_message_json(json_, index, frame, model);
   client_->publish(message_topic_, text, false);
-  if (is_position(index)) client_->publish(position_topic_, text, true);
+  if (is_position(index, model)) client_->publish(position_topic_, text, true);
 }
 
 bool MessagePublisher::wait_for_room(int timeout_ms) {

@@ -1,6 +1,7 @@
 #pragma once
 // Publishing of the decoded messages to an MQTT broker: each message's JSON object on
-// PREFIX/ID (site7/Ba), the receiver's position also retained on PREFIX/position, and
+// PREFIX/ID (site7/Ba), the latest position (a receiver's fix, or a link unit's in
+// latitude and longitude) also retained on PREFIX/position, and
 // PREFIX/status "online" or "offline". What goes where is decided here; the connection is
 // the platform's MqttClient.
 #include <cstdint>

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "commands/handlers.h"
@@ -19,33 +21,63 @@ constexpr char kSwitchSentence[] = "$PDVXG,FOR,0\r\n";  // 14 bytes
 constexpr uint8_t kBinaryProbe[] = {0x40, 0x40, 0x54, 0x73, 0x27, 0x0D, 0x0A, 0x00};
 constexpr char kTextProbe[] = "BIN\r\n";  // 5 bytes
 
-// One rate of the baud-rate scan: the probes sent at it and the progress shown after
-// the line is set, after the first probe and after the second.
-struct ScanStage {
-  int baud;
-  const char* after_line;
-  bool switch_sentence;
-  const char* after_first;
-  bool text_probe;
-  const char* after_second;
+using Step = StartupStep;
+using Kind = StartupStep::Kind;
+
+constexpr Step open_at(int baud) {
+  return {Kind::open, baud, nullptr};
+}
+constexpr Step wait(int seconds) {
+  return {Kind::wait, seconds, nullptr};
+}
+constexpr Step progress(const char* percent) {
+  return {Kind::progress, 0, percent};
+}
+constexpr Step flush{Kind::flush, 0, nullptr};
+constexpr Step close{Kind::close, 0, nullptr};
+constexpr Step switch_sentence{Kind::switch_sentence, 0, nullptr};
+constexpr Step binary_probe{Kind::binary_probe, 0, nullptr};
+constexpr Step text_probe{Kind::text_probe, 0, nullptr};
+
+// The scan: at each other rate of the line, the probes, and the progress after each wait.
+constexpr Step kScanSteps[] = {
+    open_at(4800),  wait(2), progress("  7%"), flush, switch_sentence, wait(2), progress(" 14%"),
+    binary_probe,   wait(2), progress(" 21%"), close,  //
+    open_at(1200),  wait(2), progress(" 28%"), flush, binary_probe,    wait(2), progress(" 35%"),
+    text_probe,     wait(2), progress(" 42%"), close,  //
+    open_at(300),   wait(2), progress(" 49%"), flush, binary_probe,    wait(2), progress(" 56%"),
+    close,  //
+    open_at(2400),  wait(2), progress(" 63%"), flush, binary_probe,    wait(2), progress(" 70%"),
+    close,  //
+    open_at(19200), wait(2), progress(" 77%"), flush, binary_probe,    wait(2), progress(" 84%"),
+    close,
 };
 
-constexpr ScanStage kScanStages[] = {
-    {4800, "  7%", true, " 14%", false, " 21%"},    {1200, " 28%", false, " 35%", true, " 42%"},
-    {300, " 49%", false, " 56%", false, nullptr},   {2400, " 63%", false, " 70%", false, nullptr},
-    {19200, " 77%", false, " 84%", false, nullptr},
+// Both forms end so: the receiver's rate, its time and date, two settings asked for.
+constexpr Step kPlainSteps[] = {
+    open_at(kReceiverBaud),    wait(5),
+    progress("100%"),          flush,
+    {Kind::time, 0, nullptr},  {Kind::date, 0, nullptr},
+    {Kind::datum, 0, nullptr}, {Kind::scs, 0, nullptr},
 };
 
 // The scan tries every other rate of the driver's table.
 constexpr bool scans_every_other_rate() {
+  size_t opened = 0;
   for (int baud : kBaudRates) {
     int found = 0;
-    for (const ScanStage& stage : kScanStages) found += stage.baud == baud ? 1 : 0;
+    for (const Step& step : kScanSteps) {
+      found += step.kind == Kind::open && step.value == baud ? 1 : 0;
+    }
     if (found != (baud == kReceiverBaud ? 0 : 1)) return false;
   }
-  return std::size(kScanStages) + 1 == kBaudRates.size();
+  for (const Step& step : kScanSteps) opened += step.kind == Kind::open ? 1 : 0;
+  return opened + 1 == kBaudRates.size();
 }
 static_assert(scans_every_other_rate());
+
+// After the plain form run later, how long a valid frame may take before the scan runs.
+constexpr int kAnswerWaitSeconds = 2;
 
 // The longest the start-up waits for a network port's connection to be made or fail.
 constexpr int64_t kLongestConnectionWaitUs = 15'000'000;
@@ -62,6 +94,7 @@ Session::Session(const ReceiverEdition& edition, SerialPort& port, Clock& clock,
 
 void Session::take_frame(int16_t index, std::span<const uint8_t> frame, uint8_t channel_count,
                          FramePage* page, int64_t first_byte_ns) {
+  ++frames_taken_;
   DecodeOptions decode = edition_.decode;
   decode.reference = settings_.reference;
   rx::take_frame(
@@ -111,79 +144,161 @@ bool Session::port_failed_in_startup() {
   return true;
 }
 
-void Session::start_receiver(int com, StartupView& view) {
+Session::StepResult Session::run_startup_step(int com, const StartupStep& step, StartupView& view) {
   SerialPort& port = port_;
-  port_failure_.clear();
-  // Each step is false when the port is not open (the start-up then ends at once). Other
-  // notices (a rate the line cannot take) stay with the port until the console shows
-  // them as it waits.
-  auto open_at = [&](int baud) {
-    port.open(com);
-    if (!wait_for_connection(view)) return false;
-    if (port_failed_in_startup()) return false;
-    port.set_line(baud);
-    return !port_failed_in_startup();
+  auto sent = [&](uint16_t n, std::string_view what = {}) {
+    send_frame(
+        n, [&] { view.send_timed_out(); }, what);
+    return port_failed_in_startup() ? StepResult::failed : StepResult::done;
   };
-  auto send = [&](uint16_t n, std::string_view what = {}) {
-    send_frame(n, [&] { view.send_timed_out(); }, what);
-    return !port_failed_in_startup();
-  };
-  auto send_text = [&](const void* bytes, size_t n) {
+  auto sent_text = [&](const void* bytes, size_t n) {
     std::memcpy(link_.transmit_buffer.data(), bytes, n);
-    return send(static_cast<uint16_t>(n));
+    return sent(static_cast<uint16_t>(n));
   };
+  FrameWriter writer(link_.transmit_buffer);
+  switch (step.kind) {
+    case Kind::open:
+      port.open(com);
+      if (port.connecting()) return StepResult::connecting;
+      if (port_failed_in_startup()) return StepResult::failed;
+      port.set_line(step.value);
+      return port_failed_in_startup() ? StepResult::failed : StepResult::done;
+    case Kind::wait:
+      return StepResult::wait;
+    case Kind::progress:
+      view.startup_progress(step.text);
+      return StepResult::done;
+    case Kind::flush:
+      port.flush_input();
+      return StepResult::done;
+    case Kind::close:
+      port.close();
+      return StepResult::done;
+    case Kind::switch_sentence:
+      return sent_text(kSwitchSentence, sizeof kSwitchSentence - 1);
+    case Kind::binary_probe:
+      return sent_text(kBinaryProbe, sizeof kBinaryProbe);
+    case Kind::text_probe:
+      return sent_text(kTextProbe, sizeof kTextProbe - 1);
+    case Kind::time: {
+      const LocalTime now = clock_.local_time();
+      settings_.command_time.hour = static_cast<uint8_t>(now.hour);
+      settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
+      settings_.command_time.seconds = now.second;
+      return sent(encode_time(settings_, writer), "time (start-up)");
+    }
+    case Kind::date: {
+      const LocalTime now = clock_.local_time();
+      settings_.command_time.month = static_cast<uint8_t>(now.month);
+      settings_.command_time.day = static_cast<uint8_t>(now.day);
+      settings_.command_time.year = static_cast<uint16_t>(now.year);
+      return sent(encode_date(settings_, writer), "date (start-up)");
+    }
+    case Kind::datum:
+      settings_.query_only = true;
+      return sent(encode_datum(settings_, writer), "datum (start-up)");
+    case Kind::scs: {
+      settings_.query_only = true;
+      const StepResult result = sent(encode_scs(settings_, writer), "scs (start-up)");
+      // Set up: a port that is lost and comes back is not set up again.
+      if (result == StepResult::done) set_up_ = true;
+      return result;
+    }
+  }
+  return StepResult::done;
+}
 
+void Session::start_receiver(int com, StartupView& view) {
+  port_failure_.clear();
+  // A step ends the start-up at once when the port is not open. Other notices (a rate
+  // the line cannot take) stay with the port until the console shows them as it waits.
+  auto run = [&](std::span<const StartupStep> steps) {
+    for (const StartupStep& step : steps) {
+      StepResult result = run_startup_step(com, step, view);
+      if (result == StepResult::connecting) {
+        if (!wait_for_connection(view)) return false;
+        result = run_startup_step(com, step, view);
+        if (result == StepResult::connecting) {
+          port_failed_in_startup();
+          return false;
+        }
+      }
+      if (result == StepResult::failed) return false;
+      if (result == StepResult::wait && !view.wait_seconds(step.value)) return false;
+    }
+    return true;
+  };
   view.startup_begins();
-
   if (!link_.receiver_needs_scan) {
     link_.receiver_needs_scan = true;
   } else {
     link_.receiver_needs_scan = false;
-    for (const ScanStage& stage : kScanStages) {
-      if (!open_at(stage.baud)) return;
-      if (!view.wait_seconds(2)) return;
-      view.startup_progress(stage.after_line);
-      port.flush_input();
-      if (stage.switch_sentence) {
-        if (!send_text(kSwitchSentence, sizeof kSwitchSentence - 1)) return;
-        if (!view.wait_seconds(2)) return;
-        view.startup_progress(stage.after_first);
-        if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
-        if (!view.wait_seconds(2)) return;
-        view.startup_progress(stage.after_second);
-      } else {
-        if (!send_text(kBinaryProbe, sizeof kBinaryProbe)) return;
-        if (!view.wait_seconds(2)) return;
-        view.startup_progress(stage.after_first);
-        if (stage.text_probe) {
-          if (!send_text(kTextProbe, sizeof kTextProbe - 1)) return;
-          if (!view.wait_seconds(2)) return;
-          view.startup_progress(stage.after_second);
-        }
-      }
-      port.close();
-    }
+    if (!run(kScanSteps)) return;
   }
+  run(kPlainSteps);
+}
 
-  if (!open_at(kReceiverBaud)) return;
-  if (!view.wait_seconds(5)) return;
-  view.startup_progress("100%");
-  port.flush_input();
-
-  FrameWriter writer(link_.transmit_buffer);
-  LocalTime now = clock_.local_time();
-  settings_.command_time.hour = static_cast<uint8_t>(now.hour);
-  settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
-  settings_.command_time.seconds = now.second;
-  if (!send(encode_time(settings_, writer), "time (start-up)")) return;
-  settings_.command_time.month = static_cast<uint8_t>(now.month);
-  settings_.command_time.day = static_cast<uint8_t>(now.day);
-  settings_.command_time.year = static_cast<uint16_t>(now.year);
-  if (!send(encode_date(settings_, writer), "date (start-up)")) return;
-  settings_.query_only = true;
-  if (!send(encode_datum(settings_, writer), "datum (start-up)")) return;
-  settings_.query_only = true;
-  send(encode_scs(settings_, writer), "scs (start-up)");
+// A port that could not be opened at start (a server down, a server whose own device
+// was missing, a device not plugged in yet) gets the start-up when it opens, step by step
+// between the keys and the frames: the plain form, and the scan when no frame has come
+// soon after, as at start.
+Session::LaterStartupEvent Session::advance_later_startup(int com, StartupView& view) {
+  LaterStartup& later = later_;
+  if (!later.active) {
+    if (set_up_ || link_.receiver_needs_scan) return LaterStartupEvent::none;
+    if (!port_.not_open_notice().empty() || port_.connecting()) return LaterStartupEvent::none;
+    later = LaterStartup{};
+    later.active = true;
+    later.steps = kPlainSteps;
+    port_failure_.clear();
+    view.startup_begins();
+  }
+  if (later.listening) {
+    if (frames_taken_ != later.frames_before) {
+      later.active = false;  // the receiver answered
+      return LaterStartupEvent::ended;
+    }
+    if (!clock_.seconds_wait_over(later.wait)) return LaterStartupEvent::none;
+    later.listening = false;
+    later.scanned = true;
+    later.steps = kScanSteps;
+    later.next = 0;
+    view.startup_begins();
+  }
+  for (;;) {
+    while (later.next < later.steps.size()) {
+      if (later.waiting) {
+        if (!clock_.seconds_wait_over(later.wait)) return LaterStartupEvent::none;
+        later.waiting = false;
+      }
+      const StartupStep& step = later.steps[later.next];
+      const StepResult result = run_startup_step(com, step, view);
+      if (result == StepResult::connecting) return LaterStartupEvent::none;  // next round
+      if (result == StepResult::failed) {
+        // The port went again: the start-up waits for it to come back.
+        later.active = false;
+        return LaterStartupEvent::failed;
+      }
+      ++later.next;
+      if (result == StepResult::wait) {
+        later.waiting = true;
+        later.wait = clock_.begin_seconds_wait(step.value);
+        return LaterStartupEvent::none;
+      }
+    }
+    if (later.steps.data() != kScanSteps) break;
+    later.steps = kPlainSteps;
+    later.next = 0;
+  }
+  if (later.scanned) {
+    later.active = false;
+    return frames_taken_ == later.frames_before ? LaterStartupEvent::ended_silent
+                                                : LaterStartupEvent::ended;
+  }
+  later.listening = true;
+  later.frames_before = frames_taken_;
+  later.wait = clock_.begin_seconds_wait(kAnswerWaitSeconds);
+  return LaterStartupEvent::plain_done;
 }
 
 }  // namespace rx

@@ -46,6 +46,27 @@ class StartupView {
   ~StartupView() = default;
 };
 
+// One step of the receiver start-up (its tables are in session.cpp).
+struct StartupStep {
+  enum class Kind : uint8_t {
+    open,      // the port, its line at the rate `value`
+    wait,      // `value` seconds
+    progress,  // `text`, the percentage shown
+    flush,
+    close,
+    switch_sentence,
+    binary_probe,
+    text_probe,
+    time,
+    date,
+    datum,
+    scs,
+  };
+  Kind kind;
+  int value;
+  const char* text;
+};
+
 class Session {
  public:
   // `directory`: where the record files go.
@@ -74,6 +95,21 @@ class Session {
   void start_receiver(int com, StartupView& view);
   // What went wrong with the port during the last start-up, once; "" when nothing did.
   std::string take_port_failure();
+  // The start-up has sent its last request on an open port.
+  bool receiver_set_up() const { return set_up_; }
+
+  // The start-up of a receiver whose port was not open at start (or went before the
+  // start-up was done), run when the port opens without waiting: each call takes the
+  // steps that are due, and returns at once.
+  enum class LaterStartupEvent {
+    none,
+    plain_done,    // the requests are sent: a frame is awaited before the scan
+    ended,         // the receiver answered
+    ended_silent,  // the scan is over and nothing answered
+    failed,        // the port went again (take_port_failure says why); tried when it opens
+  };
+  LaterStartupEvent advance_later_startup(int com, StartupView& view);
+  bool later_startup_active() const { return later_.active; }
 
   // Sends the frame of `length` bytes in link().transmit_buffer; false when the port is
   // not open (its notice says why). `on_timeout` runs for each byte not sent in time.
@@ -90,6 +126,19 @@ class Session {
  private:
   // True (with the reason kept for take_port_failure) when the port is not open.
   bool port_failed_in_startup();
+  enum class StepResult { done, wait, connecting, failed };
+  StepResult run_startup_step(int com, const StartupStep& step, StartupView& view);
+  // Where the start-up run later stands between two calls.
+  struct LaterStartup {
+    bool active = false;
+    std::span<const StartupStep> steps;
+    size_t next = 0;
+    bool waiting = false;
+    bool listening = false;
+    bool scanned = false;
+    Clock::SecondsWait wait;
+    uint64_t frames_before = 0;
+  };
   // Waits while a network port is making its connection; false when the program ends.
   bool wait_for_connection(StartupView& view);
 
@@ -103,6 +152,9 @@ class Session {
   LinkState link_;
   Recorder recorder_;
   std::string port_failure_;
+  bool set_up_ = false;
+  LaterStartup later_;
+  uint64_t frames_taken_ = 0;
 };
 
 }  // namespace rx

@@ -57,6 +57,7 @@ struct TopicCase {
   int16_t index;
   size_t length;
   std::vector<std::pair<std::string, bool>> expected;  // topic, retained
+  uint8_t coordinate_system = 0;                       // the link unit's (0 geodetic)
 };
 
 TEST(MessagePublisher, EachMessageOnItsTopicAndPositionsAlsoRetained) {
@@ -65,12 +66,18 @@ TEST(MessagePublisher, EachMessageOnItsTopicAndPositionsAlsoRetained) {
       {"Ea", msg::Ea, 76, {{"site7/Ea", false}, {"site7/position", true}}},
       {"Bb", msg::Bb, 92, {{"site7/Bb", false}}},
       {"Ag", msg::Ag, 8, {{"site7/Ag", false}}},
+      // The link unit's fixes are positions too, when in latitude and longitude.
+      {"Rw", msg::Rw, 70, {{"site7/Rw", false}, {"site7/position", true}}},
+      {"Rn", msg::Rn, 29, {{"site7/Rn", false}, {"site7/position", true}}},
+      {"Rw", msg::Rw, 70, {{"site7/Rw", false}}, 3},  // UTM
+      {"Rn", msg::Rn, 29, {{"site7/Rn", false}}, 5},  // ECEF
   };
   for (const TopicCase& c : cases) {
     SCOPED_TRACE(c.id);
     std::vector<Sent> sent;
     MessagePublisher publisher(std::make_unique<RecordingClient>(sent), "site7");
     Model model;
+    model.link_unit.coordinate_system = c.coordinate_system;
     publisher.publish(c.index, zero_frame(c.id, c.length), model);
     ASSERT_EQ(sent.size(), c.expected.size());
     for (size_t i = 0; i < sent.size(); ++i) {
