@@ -198,7 +198,7 @@ bool Console::start() {
   }
   state_.serial_port = answer == '2' ? 1 : 0;
   state_.channel_count = 6;
-  if (edition_.channel_prompt) {
+  if (edition_.channel_prompt()) {
     if (!prompt("6 or 8 Channel receiver? (6/8) <return>, 6 default, 'q' quit: ",
                 "Re-enter No. of Channels (6/8) <return>, 6 default, 'q' quit: ", "68\r", answer)) {
       return false;

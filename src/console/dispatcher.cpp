@@ -420,7 +420,7 @@ uint16_t Console::start_message_prompt(bool mail) {
 
 uint16_t Console::command_help() {
   const CommandWords& words = input_.words;
-  const HelpBook book(edition_.keywords, edition_.eight_channel);
+  const HelpBook book(edition_.keywords, edition_.eight_channel());
   const size_t count = book.pages().size();
   std::optional<size_t> page;
   if (words.argument_count() == 0) {
@@ -455,7 +455,7 @@ bool Console::page_help(int step) {
   if (display_.display_mode != mode::help || display_.right_page != kHelpRightPage) {
     return false;
   }
-  const HelpBook book(edition_.keywords, edition_.eight_channel);
+  const HelpBook book(edition_.keywords, edition_.eight_channel());
   const auto count = static_cast<int>(book.pages().size());
   // From one keyword's page, PgDn goes to the first page and PgUp to the last.
   const int from = display_.help_page >= 0 ? display_.help_page : (step > 0 ? -1 : 0);
@@ -471,7 +471,7 @@ bool Console::page_help(int step) {
 uint16_t Console::command_record() {
   const CommandWords& words = input_.words;
   // The full program takes the 8-channel variant when the first argument holds an 8.
-  const bool eight = edition_.eight_channel && words.word(1).find('8') != std::string_view::npos;
+  const bool eight = edition_.eight_channel() && words.word(1).find('8') != std::string_view::npos;
   RecordResponse response =
       record_command(recorder_, words, pc_date(), eight, edition_.receiver.logs.six_channel_build,
                      model_.link_unit.coordinate_system);

@@ -6,9 +6,13 @@ const Edition& full_edition() {
   static const Edition edition{
       .receiver = full_receiver_edition(),
       .keywords = KeywordTable(),
-      .pages = PageLayout{},
-      .channel_prompt = true,
-      .eight_channel = true,
+      .pages =
+          PageLayout{
+              .banner = {"     rxconsole - Receiver Console\r\n", "       Part No.  RXC-0800\r\n",
+                         "       Version      7\r\n", "       Rev          0\r\n",
+                         "       Release Date 10 Nov 94\r\n\r\n"},
+          },
+      .most_channels = 8,
   };
   return edition;
 }
@@ -17,9 +21,14 @@ const Edition& six_channel_edition() {
   static const Edition edition{
       .receiver = six_channel_receiver_edition(),
       .keywords = KeywordTable::six_channel(),
-      .pages = PageLayout{.six_channel_build = true},
-      .channel_prompt = false,
-      .eight_channel = false,
+      .pages =
+          PageLayout{
+              .banner = {"     rxconsole6 - Receiver Console\r\n", "       Part No.  RXC-0600\r\n",
+                         "       Version      5\r\n", "       Rev          3\r\n",
+                         "       Release Date 05 Apr 94\r\n\r\n"},
+              .six_channel_build = true,
+          },
+      .most_channels = 6,
   };
   return edition;
 }

@@ -7,15 +7,19 @@
 
 namespace rx {
 
+// A description: every field says one thing about the program, and nothing else has to
+// agree with it.
 struct Edition {
   const ReceiverEdition& receiver;
   KeywordTable keywords;
-  PageLayout pages;
-  // The full program asks for the channel count; the six-channel one is always 6.
-  bool channel_prompt;
-  // The full program serves 8-channel receivers: `com`, the 8-channel function-key
-  // column and the 8-channel `record` variant.
-  bool eight_channel;
+  PageLayout pages;  // its banner and page layouts
+  // The most channels of the receivers it serves: 8 for the full program, which asks
+  // for the channel count and has the 8-channel function-key column and `record`
+  // variant; 6 for the six-channel one, which never asks.
+  uint8_t most_channels;
+
+  bool channel_prompt() const { return most_channels > 6; }
+  bool eight_channel() const { return most_channels == 8; }
 };
 
 // The full program: 126 messages, 132 keywords, 20 record words.

@@ -62,7 +62,7 @@ constexpr UsageRow kKeys[] = {
 };
 
 void print_usage(const Edition& edition, std::FILE* out) {
-  const bool full = edition.eight_channel;
+  const bool full = edition.eight_channel();
   std::fprintf(
       out, "Usage: %s [--help] [--version]\n\n%s\nOptions:\n", edition.receiver.program_name,
       full ? "An operator's console for GPS receivers with 6 or 8 tracking channels and\n"

@@ -22,30 +22,6 @@ namespace rx {
 
 namespace {
 
-struct BannerText {
-  const char* title;
-  const char* part_number;
-  const char* version;
-  const char* revision;
-  const char* release_date;
-};
-
-constexpr BannerText kFullBanner = {
-    "     rxconsole - Receiver Console\r\n",
-    "       Part No.  RXC-0800\r\n",
-    "       Version      7\r\n",
-    "       Rev          0\r\n",
-    "       Release Date 10 Nov 94\r\n\r\n",
-};
-
-constexpr BannerText kSixChannelBanner = {
-    "     rxconsole6 - Receiver Console\r\n",
-    "       Part No.  RXC-0600\r\n",
-    "       Version      5\r\n",
-    "       Rev          3\r\n",
-    "       Release Date 05 Apr 94\r\n\r\n",
-};
-
 constexpr const char* kBannerNotice = "   Press F1..F10 or type a command";
 
 // A right-pane page gated by the display mode. The pages of the families still to
@@ -235,7 +211,7 @@ void show_banner(PageContext& context) {
   select_region(screen, ScreenRegion::left_pane);
   context.display.left_page = 0;
   screen.hide_cursor();
-  const BannerText& text = context.layout.six_channel_build ? kSixChannelBanner : kFullBanner;
+  const BannerText& text = context.layout.banner;
   screen.write(text.title);
   screen.write("\r\n");
   screen.write(text.part_number);

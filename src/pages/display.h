@@ -46,8 +46,19 @@ struct DisplayState {
   int16_t help_page = -1;
 };
 
-// The few layouts in which the older six-channel program differs.
+// The start-up banner of a program, line by line with its line ends.
+struct BannerText {
+  const char* title;
+  const char* part_number;
+  const char* version;
+  const char* revision;
+  const char* release_date;
+};
+
+// How one program draws its pages: its banner, and the few layouts in which the older
+// six-channel program differs.
 struct PageLayout {
+  BannerText banner;
   bool six_channel_build = false;
 };
 

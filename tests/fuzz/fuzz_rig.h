@@ -41,7 +41,7 @@ struct Rig {
   explicit Rig(EditionChoice choice)
       : console(*choice.edition, Platform{port, terminal, clock, shell, true},
                 ScratchDirectory::get().path()) {
-    if (choice.edition->channel_prompt) {
+    if (choice.edition->channel_prompt()) {
       terminal.type(choice.eight_channels ? "\r8\r" : "\r6\r");
     } else {
       terminal.type("\r");

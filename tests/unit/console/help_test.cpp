@@ -39,7 +39,7 @@ TEST(HelpBook, ListsEveryKeywordOfTheProgramOnceAndEveryLineFits) {
   for (const EditionCase& c :
        {EditionCase{"full", full_edition()}, EditionCase{"six-channel", six_channel_edition()}}) {
     SCOPED_TRACE(c.name);
-    const HelpBook book(c.edition.keywords, c.edition.eight_channel);
+    const HelpBook book(c.edition.keywords, c.edition.eight_channel());
     std::map<std::string, int> listed;
     size_t keys = 0;
     // Page 0 lists the groups, the keys' pages follow, then the keyword groups' pages.
@@ -150,7 +150,7 @@ TEST(HelpBook, EveryKeywordPageSaysWhatItsArgumentsMeanInFull) {
 struct Rig {
   explicit Rig(const Edition& edition = full_edition())
       : console(edition, Platform{port, terminal, clock, shell, true}, dir.path()) {
-    terminal.type(edition.channel_prompt ? "\r\r" : "\r");
+    terminal.type(edition.channel_prompt() ? "\r\r" : "\r");
     EXPECT_TRUE(console.start());
     port.feed(std::vector<uint8_t>{0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A});
     console.iterate();

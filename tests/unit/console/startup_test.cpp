@@ -146,7 +146,7 @@ TEST(Startup, NoAnswerAfterTheScanIsSaidUntilAFrameArrives) {
   for (const Edition* edition : {&full_edition(), &six_channel_edition()}) {
     SCOPED_TRACE(edition->receiver.program_name);
     Rig rig(*edition);
-    rig.terminal.type(edition->channel_prompt ? "\r\r" : "\r");
+    rig.terminal.type(edition->channel_prompt() ? "\r\r" : "\r");
     ASSERT_TRUE(rig.console.start());
     for (int i = 0; i < 30; ++i) rig.console.iterate();
     const std::string said = "Response: No answer from the receiver on COM1 (" +

@@ -3,6 +3,7 @@
 // a screen with the four regions drawn as at start-up.
 #include <string>
 
+#include "console/edition.h"
 #include "conversions/conversions.h"
 #include "model/model.h"
 #include "pages/display.h"
@@ -12,8 +13,9 @@
 namespace rx::testing {
 
 struct PageFixture {
+  // The pages as one of the two programs draws them.
   explicit PageFixture(bool six_channel_build = false)
-      : layout{.six_channel_build = six_channel_build} {
+      : layout(six_channel_build ? six_channel_edition().pages : full_edition().pages) {
     draw_region(screen, ScreenRegion::left_pane);
     draw_region(screen, ScreenRegion::right_pane);
     draw_region(screen, ScreenRegion::command_area);

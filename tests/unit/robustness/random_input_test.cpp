@@ -27,7 +27,7 @@ using rx::testing::TempDir;
 struct Rig {
   explicit Rig(const Edition& edition)
       : console(edition, Platform{port, terminal, clock, shell, true}, dir.path()) {
-    terminal.type(edition.channel_prompt ? "\r8\r" : "\r");
+    terminal.type(edition.channel_prompt() ? "\r8\r" : "\r");
     EXPECT_TRUE(console.start());
     port.feed(std::vector<uint8_t>{0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A});
     console.iterate();

@@ -55,7 +55,7 @@ struct ConsolePlayback {
     reference.ref_height = 400;
     EXPECT_TRUE(write_default_data_file(dir.path() / kDefaultDataFile, reference));
     // The port, and the channel count where the program asks for it.
-    terminal.type(edition.channel_prompt ? std::string("\r") + channels + "\r" : "\r");
+    terminal.type(edition.channel_prompt() ? std::string("\r") + channels + "\r" : "\r");
     EXPECT_TRUE(console.start());
   }
   void line(const std::string& text) {
@@ -115,7 +115,7 @@ TEST_P(SameLogsAsTheConsole, ForEveryMessageWordFromACaptureAndFromTheConsolesAl
   const std::vector<std::string>& words = *program.words;
   ConsolePlayback console(program.edition(), channels, words);
   write_file(console.dir.path() / "field.bin",
-             rx::testing::every_log_capture(30, program.edition().eight_channel));
+             rx::testing::every_log_capture(30, program.edition().eight_channel()));
   console.play("field.bin");
 
   TempDir out;
