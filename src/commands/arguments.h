@@ -1,6 +1,7 @@
 #pragma once
 // Reading command arguments the way every handler reads them: integers as decimal longs
-// keeping their low bits, reals as decimal doubles, options by their first character.
+// keeping their low bits, reals as decimal doubles, options by their first character;
+// what did not go out as typed is noted.
 // Also the small steps that every encoder shares.
 #include <cmath>
 #include <cstddef>
@@ -10,7 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "commands/argument_notes.h"
 #include "commands/command_words.h"
 #include "conversions/conversions.h"
 #include "link/frame.h"
@@ -29,42 +32,83 @@ inline bool given(std::string_view word) {
   return !word.empty() && word[0] != '\r' && word[0] != '\n';
 }
 
-// An integer argument kept as `Value` (its low bits); a word that is not wholly a number
-// is noted with the value taken from it, so the operator can be told.
+// An integer argument kept as `Value` (its low bits). A word that is not wholly a number,
+// and a number that `Value` cannot hold, are noted with the value kept, so that the
+// operator can be told what went out.
 template <typename Value>
-Value integer_as(const CommandWords& words, size_t i) {
+Value integer_as(const CommandWords& words, size_t i, ArgumentNotes& notes) {
   const std::string_view word = words.word(i);
-  const auto value = static_cast<Value>(parse_long(word));
+  const long typed = parse_long(word);
+  const auto value = static_cast<Value>(typed);
   if (given(word) && !is_whole_integer(word)) {
-    words.note_not_a_number(i, std::to_string(value), is_whole_real(word));
+    notes.add(i,
+              is_whole_real(word) ? ArgumentNote::Reason::not_a_whole_number
+                                  : ArgumentNote::Reason::not_a_number,
+              std::to_string(value));
+  } else if (static_cast<long>(value) != typed) {
+    notes.add(i, ArgumentNote::Reason::out_of_range, std::to_string(value));
   }
   return value;
 }
 
-inline long integer(const CommandWords& words, size_t i) {
-  return integer_as<long>(words, i);
+inline long integer(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  return integer_as<long>(words, i, notes);
 }
-inline uint8_t u8(const CommandWords& words, size_t i) {
-  return integer_as<uint8_t>(words, i);
+inline uint8_t u8(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  return integer_as<uint8_t>(words, i, notes);
 }
-inline int8_t s8(const CommandWords& words, size_t i) {
-  return integer_as<int8_t>(words, i);
+inline int8_t s8(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  return integer_as<int8_t>(words, i, notes);
 }
-inline uint16_t u16(const CommandWords& words, size_t i) {
-  return integer_as<uint16_t>(words, i);
+inline uint16_t u16(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  return integer_as<uint16_t>(words, i, notes);
 }
-inline int16_t s16(const CommandWords& words, size_t i) {
-  return integer_as<int16_t>(words, i);
+inline int16_t s16(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  return integer_as<int16_t>(words, i, notes);
 }
-inline double real(const CommandWords& words, size_t i) {
+// An 8-bit argument that the handler checks before anything is sent (a channel, a
+// satellite): its low bits, noted only when the word is not wholly a number.
+inline uint8_t checked_u8(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  ArgumentNotes read;
+  const uint8_t value = u8(words, i, read);
+  if (const auto& note = read.first(); note && note->reason != ArgumentNote::Reason::out_of_range) {
+    notes.add(i, note->reason, note->value_sent);
+  }
+  return value;
+}
+
+inline double real(const CommandWords& words, size_t i, ArgumentNotes& notes) {
   const std::string_view word = words.word(i);
   const double value = parse_double(word);
   if (given(word) && !is_whole_real(word)) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    words.note_not_a_number(i, text);
+    notes.add(i, ArgumentNote::Reason::not_a_number, text);
   }
   return value;
+}
+
+// A real argument (word i) after its field has taken it: `wanted` is the count that the
+// conversion gave, `sent` what the field held of it, and `decimals` the places of the
+// operator's unit in a count. A count held at the field's limit is noted; a note that the
+// word already has (it was no number) names the value sent.
+inline void note_field(ArgumentNotes& notes, size_t i, double wanted, int64_t sent, int decimals) {
+  std::string text = scaled_count_text(sent, decimals);
+  if (wanted != static_cast<double>(sent)) {
+    notes.add(i, ArgumentNote::Reason::out_of_range, std::move(text));
+  } else {
+    notes.set_value_sent(i, std::move(text));
+  }
+}
+
+// An integer argument that the message carries in the low bits of `Value`: noted when
+// they do not hold it.
+template <typename Value>
+void note_low_bits(ArgumentNotes& notes, size_t i, long typed) {
+  const auto value = static_cast<Value>(typed);
+  if (static_cast<long>(value) != typed) {
+    notes.add(i, ArgumentNote::Reason::out_of_range, std::to_string(value));
+  }
 }
 
 // The operator's value truncated toward zero, as its low 32 bits (two's complement).
@@ -80,9 +124,9 @@ inline uint32_t truncated_low_bits(double value) {
 
 // Degrees (16 bits), minutes (8 bits) and real seconds from three consecutive words,
 // as a truncated milliarcsecond count held in radians.
-inline double dms_radians(const CommandWords& words, size_t first) {
-  return mas_to_radians(
-      dms_to_mas(s16(words, first), u8(words, first + 1), real(words, first + 2)));
+inline double dms_radians(const CommandWords& words, size_t first, ArgumentNotes& notes) {
+  return mas_to_radians(dms_to_mas(s16(words, first, notes), u8(words, first + 1, notes),
+                                   real(words, first + 2, notes)));
 }
 
 // One accepted first character of an option argument and the value it stands for.

@@ -91,7 +91,7 @@ uint16_t encode_cclogic2(CommandSettings& s, FrameWriter& frame) {
 
 uint16_t handle_bcnstat(CommandContext& context) {
   DiagnosticSettings& d = context.settings.diagnostic;
-  d.beacon_rate = has_arguments(context, 1) ? args::u8(context.words, 1) : 0;
+  d.beacon_rate = has_arguments(context, 1) ? args::u8(context.words, 1, context.notes) : 0;
   context.frame.begin_frame('D', 'a');
   context.frame.put_byte(d.beacon_rate);
   return context.frame.end_frame();
@@ -100,6 +100,7 @@ uint16_t handle_bcnstat(CommandContext& context) {
 uint16_t handle_bcncmd(CommandContext& context) {
   DiagnosticSettings& d = context.settings.diagnostic;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   if (!has_arguments(context, 1)) {
     // The parameters stay as they were.
     d.beacon_command = kUnknownBeaconCommand;
@@ -110,22 +111,22 @@ uint16_t handle_bcncmd(CommandContext& context) {
   if (d.beacon_command == kDirectoryRequest) context.model_request.restart_beacon_directory = true;
   uint16_t param1 = 0;
   if (has_arguments(context, 2)) {
-    param1 =
-        d.beacon_command == kIntegerParameterCommand
-            ? args::u16(w, 2)
-            : static_cast<uint16_t>(args::truncated_low_bits(args::real(w, 2) * 10));  // 0.1 kHz
+    param1 = d.beacon_command == kIntegerParameterCommand
+                 ? args::u16(w, 2, notes)
+                 : static_cast<uint16_t>(
+                       args::truncated_low_bits(args::real(w, 2, notes) * 10));  // 0.1 kHz
   }
   d.beacon_param1 = param1;
-  d.beacon_param2 = has_arguments(context, 3) ? args::u8(w, 3) : 0;
+  d.beacon_param2 = has_arguments(context, 3) ? args::u8(w, 3, notes) : 0;
   return encode_bcncmd(d, context.frame);
 }
 
 uint16_t handle_dcxo(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 3)) {
-    s.diagnostic.frequency_offset = args::u16(context.words, 1);
-    s.diagnostic.warp_word = args::u8(context.words, 2);
-    s.diagnostic.step_size = args::u16(context.words, 3);
+    s.diagnostic.frequency_offset = args::u16(context.words, 1, context.notes);
+    s.diagnostic.warp_word = args::u8(context.words, 2, context.notes);
+    s.diagnostic.step_size = args::u16(context.words, 3, context.notes);
   } else {
     s.query_only = true;
   }
@@ -135,10 +136,12 @@ uint16_t handle_dcxo(CommandContext& context) {
 uint16_t handle_satoff(CommandContext& context) {
   CommandSettings& s = context.settings;
   const uint8_t channel =
-      has_arguments(context, 1) ? valid_channel_or_zero(args::u8(context.words, 1)) : 0;
+      has_arguments(context, 1)
+          ? valid_channel_or_zero(args::checked_u8(context.words, 1, context.notes))
+          : 0;
   if (channel != 0 && has_arguments(context, 3)) {
-    s.diagnostic.offset_svid = args::u8(context.words, 2);
-    s.diagnostic.offset_value = args::u16(context.words, 3);
+    s.diagnostic.offset_svid = args::u8(context.words, 2, context.notes);
+    s.diagnostic.offset_value = args::u16(context.words, 3, context.notes);
   } else {
     s.query_only = true;
   }
@@ -148,7 +151,7 @@ uint16_t handle_satoff(CommandContext& context) {
 uint16_t handle_cclogic1(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 1)) {
-    s.diagnostic.cc_logic1_rate = args::u8(context.words, 1);
+    s.diagnostic.cc_logic1_rate = args::u8(context.words, 1, context.notes);
   } else {
     s.query_only = true;
   }
@@ -158,9 +161,9 @@ uint16_t handle_cclogic1(CommandContext& context) {
 uint16_t handle_cclogic2(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 3)) {
-    s.diagnostic.cc_logic2_rate = args::u8(context.words, 1);
-    s.diagnostic.cc_logic2_channels[0] = args::u8(context.words, 2);
-    s.diagnostic.cc_logic2_channels[1] = args::u8(context.words, 3);
+    s.diagnostic.cc_logic2_rate = args::u8(context.words, 1, context.notes);
+    s.diagnostic.cc_logic2_channels[0] = args::u8(context.words, 2, context.notes);
+    s.diagnostic.cc_logic2_channels[1] = args::u8(context.words, 3, context.notes);
   } else {
     s.query_only = true;
   }

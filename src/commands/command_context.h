@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/argument_notes.h"
 #include "commands/command_words.h"
 #include "link/frame.h"
 #include "model/command_settings.h"
@@ -27,6 +28,8 @@ struct CommandContext {
   bool show_reference_point = false;
   // What the console is to apply to the model before the answer arrives.
   ModelRequest model_request = {};
+  // What the operator is to be told about arguments that did not go out as typed.
+  ArgumentNotes notes = {};
 };
 
 // A handler returns the total length of the frame it built in `frame`, or 0.

@@ -19,7 +19,6 @@ void CommandWords::set_word(size_t i, std::string_view text) {
 
 void CommandWords::split(std::string_view line) {
   for (auto& w : words_) w.clear();
-  number_note_.reset();
   line_.assign(line);
   if (line_.empty() || !is_terminator(line_.back())) line_.push_back('\r');
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,24 +38,10 @@ class CommandWords {
   // The line as completed, terminator included.
   std::string_view line() const { return line_; }
 
-  // An argument read as a number that was not wholly one ("abc", "12x"): the first such
-  // word of the line and the value that was taken from it. Noting it does not change
-  // the words, so handlers that only read them can note it too.
-  struct NumberNote {
-    size_t word = 0;
-    std::string value_sent;
-    bool fraction = false;  // a number with a fraction ("1.5") where a whole one is read
-  };
-  void note_not_a_number(size_t i, std::string value_sent, bool fraction = false) const {
-    if (!number_note_) number_note_ = NumberNote{i, std::move(value_sent), fraction};
-  }
-  const std::optional<NumberNote>& number_note() const { return number_note_; }
-
  private:
   std::array<std::string, kMaxWords> words_{};
   std::string line_;
   uint8_t argument_count_ = 255;
-  mutable std::optional<NumberNote> number_note_;
 };
 
 }  // namespace rx

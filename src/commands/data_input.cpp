@@ -2,6 +2,7 @@
 // set of corrections into the receiver, the self-test, the receiver's defaults, its mode
 // and input/output format, its identification, and satellite alert planning.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,11 @@ uint16_t encode_corin(const DiagnosticSettings& d, FrameWriter& frame) {
   return encode_correction_frame(d.correction_time, entries, frame);
 }
 
+// The alert's height: whole metres, truncated toward zero, signed 16-bit.
+int16_t alert_height(double metres) {
+  return static_cast<int16_t>(saturate_signed_field(saturate_s32(metres), 16));
+}
+
 // Cd and Fd. The sign byte comes from the stored hours alone, which are then kept as a
 // magnitude.
 uint16_t encode_alert(CommandSettings& s, FrameWriter& frame, char family) {
@@ -74,7 +80,7 @@ uint16_t encode_alert(CommandSettings& s, FrameWriter& frame, char family) {
   frame.put_byte(s.gmt_minutes);                                        // GMT minutes
   frame.put_be(static_cast<uint32_t>(radians_to_mas(s.latitude)), 4);   // milliarcseconds
   frame.put_be(static_cast<uint32_t>(radians_to_mas(s.longitude)), 4);  // milliarcseconds
-  frame.put_be(args::truncated_low_bits(s.height), 2);                  // whole metres
+  frame.put_be(static_cast<uint16_t>(alert_height(s.height)), 2);       // whole metres
   frame.put_byte(s.mask_angle);                                         // degrees
   return frame.end_frame();
 }
@@ -82,19 +88,21 @@ uint16_t encode_alert(CommandSettings& s, FrameWriter& frame, char family) {
 uint16_t alert_command(CommandContext& context, char family) {
   if (!has_arguments(context, kAlertArguments)) return 0;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   CommandSettings& s = context.settings;
   CalendarTime& t = s.command_time;  // the seconds stay as they are
-  t.month = args::u8(w, 1);
-  t.day = args::u8(w, 2);
-  t.year = four_digit_year(args::u16(w, 3));
-  t.hour = args::u8(w, 4);
-  t.minutes = args::u8(w, 5);
-  s.gmt_hours = args::s8(w, 6);
-  s.gmt_minutes = args::u8(w, 7);
-  s.latitude = args::dms_radians(w, 8);
-  s.longitude = args::dms_radians(w, 11);
-  s.height = args::real(w, 14);  // metres
-  s.mask_angle = args::u8(w, 15);
+  t.month = args::u8(w, 1, notes);
+  t.day = args::u8(w, 2, notes);
+  t.year = four_digit_year(args::u16(w, 3, notes));
+  t.hour = args::u8(w, 4, notes);
+  t.minutes = args::u8(w, 5, notes);
+  s.gmt_hours = args::s8(w, 6, notes);
+  s.gmt_minutes = args::u8(w, 7, notes);
+  s.latitude = args::dms_radians(w, 8, notes);
+  s.longitude = args::dms_radians(w, 11, notes);
+  s.height = args::real(w, 14, notes);  // metres
+  args::note_field(notes, 14, std::trunc(s.height), alert_height(s.height), 0);
+  s.mask_angle = args::u8(w, 15, notes);
   return encode_alert(s, context.frame, family);
 }
 
@@ -119,34 +127,36 @@ uint16_t handle_id(CommandContext& context) {
 uint16_t handle_almin(CommandContext& context) {
   if (!has_arguments(context, kAlmanacArguments)) return 0;
   AlmanacInput& a = context.settings.diagnostic.almanac_input;
-  a.subframe = args::u8(context.words, 1);
-  a.page = args::u8(context.words, 2);
-  for (size_t i = 0; i < a.data.size(); ++i) a.data[i] = args::u8(context.words, 3 + i);
+  a.subframe = args::u8(context.words, 1, context.notes);
+  a.page = args::u8(context.words, 2, context.notes);
+  for (size_t i = 0; i < a.data.size(); ++i)
+    a.data[i] = args::u8(context.words, 3 + i, context.notes);
   return encode_almin(context.settings.diagnostic, context.frame);
 }
 
 uint16_t handle_ephin(CommandContext& context) {
   if (!has_arguments(context, kEphemerisArguments)) return 0;
-  const uint8_t svid = args::u8(context.words, 1);
+  const uint8_t svid = args::u8(context.words, 1, context.notes);
   // The table holds SVIDs 0..37 only, as does the receiver's answer; another SVID has
   // no block to fill and nothing is sent.
   if (svid >= DiagnosticSettings::kEphemerisSatellites) return 0;
   auto& block = context.settings.diagnostic.ephemeris_input[svid];
-  for (size_t i = 0; i < block.size(); ++i) block[i] = args::u8(context.words, 2 + i);
+  for (size_t i = 0; i < block.size(); ++i)
+    block[i] = args::u8(context.words, 2 + i, context.notes);
   return encode_ephin(context.settings.diagnostic, context.frame, svid);
 }
 
 uint16_t handle_corin(CommandContext& context) {
   if (!has_arguments(context, kCorrectionArguments)) return 0;
   DiagnosticSettings& d = context.settings.diagnostic;
-  d.correction_time = args::real(context.words, 1);  // seconds
+  d.correction_time = args::real(context.words, 1, context.notes);  // seconds
   for (size_t i = 0; i < d.correction_input.size(); ++i) {
     const size_t first = 2 + 4 * i;
     CorrectionInput& c = d.correction_input[i];
-    c.svid = args::u8(context.words, first);
-    c.prc = args::real(context.words, first + 1);   // metres
-    c.prrc = args::real(context.words, first + 2);  // metres per second
-    c.iode = args::u8(context.words, first + 3);
+    c.svid = args::u8(context.words, first, context.notes);
+    c.prc = args::real(context.words, first + 1, context.notes);   // metres
+    c.prrc = args::real(context.words, first + 2, context.notes);  // metres per second
+    c.iode = args::u8(context.words, first + 3, context.notes);
   }
   return encode_corin(d, context.frame);
 }

@@ -35,9 +35,9 @@ inline std::optional<uint8_t> port_letter(const CommandWords& words, size_t i) {
 }
 
 // Degrees (16 bits), minutes (8 bits) and real seconds from three consecutive words.
-inline int32_t dms_argument(const CommandWords& words, size_t first) {
-  return dms_to_mas(args::s16(words, first), args::u8(words, first + 1),
-                    args::real(words, first + 2));
+inline int32_t dms_argument(const CommandWords& words, size_t first, ArgumentNotes& notes) {
+  return dms_to_mas(args::s16(words, first, notes), args::u8(words, first + 1, notes),
+                    args::real(words, first + 2, notes));
 }
 
 // A message whose payload is one setting of `bytes` bytes, or its query fill.
@@ -58,7 +58,7 @@ template <typename Field>
 inline uint16_t number_command(CommandContext& context, Field& field, const char* id,
                                uint8_t query_byte) {
   if (exactly(context, 1)) {
-    field = args::integer_as<Field>(context.words, 1);
+    field = args::integer_as<Field>(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }

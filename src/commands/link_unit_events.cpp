@@ -68,7 +68,7 @@ uint16_t handle_emr(CommandContext& context) {
 
 uint16_t handle_eo(CommandContext& context) {
   const std::optional<OutputTrigger> trigger =
-      read_output_trigger(kEventOutputTrigger, context.words);
+      read_output_trigger(kEventOutputTrigger, context.words, context.notes);
   if (trigger) {
     keep_event_output(*trigger, context.settings.link_unit);
   } else {
@@ -80,10 +80,11 @@ uint16_t handle_eo(CommandContext& context) {
 
 uint16_t handle_co(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
-  const std::optional<uint8_t> number = read_output_number(kControlOutputTrigger, context.words);
+  const std::optional<uint8_t> number =
+      read_output_number(kControlOutputTrigger, context.words, context.notes);
   if (number) u.control_output_number = *number;
   const std::optional<OutputTrigger> trigger =
-      read_output_trigger(kControlOutputTrigger, context.words);
+      read_output_trigger(kControlOutputTrigger, context.words, context.notes);
   if (trigger) {
     keep_control_output(*trigger, u);
   } else {

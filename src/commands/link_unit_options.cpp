@@ -50,6 +50,7 @@ uint16_t handle_dcmode(CommandContext& context) {
 uint16_t handle_dla(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const uint8_t count = arguments(w);
   std::optional<uint8_t> mode;
   if (count == 1 || count == 2) {
@@ -58,7 +59,7 @@ uint16_t handle_dla(CommandContext& context) {
   }
   if (mode) {
     u.link_alarm_mode = *mode;
-    if (*mode != 0 && count == 2) u.link_alarm_time = args::u8(w, 2);
+    if (*mode != 0 && count == 2) u.link_alarm_time = args::u8(w, 2, notes);
   } else {
     context.settings.query_only = true;
   }
@@ -94,10 +95,11 @@ uint16_t handle_srd(CommandContext& context) {
 uint16_t handle_src(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const uint8_t count = arguments(w);
   u.transmit_channel_mode =
       count >= 1 ? args::option(w, 1, kDisableEnable).value_or(kNotGiven) : kNotGiven;
-  u.receive_transmit = count >= 2 ? args::u8(w, 2) : kNotGiven;
+  u.receive_transmit = count >= 2 ? args::u8(w, 2, notes) : kNotGiven;
   FrameWriter& frame = context.frame;
   frame.begin_frame('R', 'j');
   frame.put_be(u.transmit_channel_mode, 1);
@@ -128,11 +130,12 @@ uint16_t handle_scs(CommandContext& context) {
 uint16_t handle_lcsref(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   if (exactly(context, 7)) {
-    u.lu_ref_latitude = dms_argument(w, 1);
-    u.lu_ref_longitude = dms_argument(w, 4);
+    u.lu_ref_latitude = dms_argument(w, 1, notes);
+    u.lu_ref_longitude = dms_argument(w, 4, notes);
     // Centimetres, truncated toward zero and held at the field's limits.
-    u.lu_ref_height = saturate_s32(args::real(w, 7) * 100);
+    u.lu_ref_height = saturate_s32(args::real(w, 7, notes) * 100);
   } else {
     context.settings.query_only = true;
   }
@@ -151,6 +154,7 @@ uint16_t handle_lcsref(CommandContext& context) {
 uint16_t handle_nmea(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   uint8_t formats = 0;
   // The sentence's second letter tells it: gGa, gLl, rMc, gSa.
   for (size_t i = 1; i <= arguments(w); ++i) {

@@ -52,11 +52,12 @@ template <typename FormatReader>
 uint16_t port_output_command(CommandContext& context, const char* id, FormatReader format) {
   CommandSettings& s = context.settings;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const std::optional<uint8_t> port = exactly(context, 3) ? port_letter(w, 1) : std::nullopt;
-  const std::optional<uint8_t> value = port ? format(w) : std::nullopt;
+  const std::optional<uint8_t> value = port ? format(w, notes) : std::nullopt;
   if (port && value) {
     s.link_unit.port_request.port = *port;
-    s.link_unit.port_request.value_1 = args::u8(w, 2);  // rate
+    s.link_unit.port_request.value_1 = args::u8(w, 2, notes);  // rate
     s.link_unit.port_request.value_2 = *value;
   } else {
     s.query_only = true;
@@ -68,6 +69,7 @@ uint16_t port_output_command(CommandContext& context, const char* id, FormatRead
 uint16_t port_mode_command(CommandContext& context, const char* id) {
   CommandSettings& s = context.settings;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const std::optional<uint8_t> port = exactly(context, 2) ? port_letter(w, 1) : std::nullopt;
   const std::optional<uint8_t> mode = port ? args::option(w, 2, kPortOutputMode) : std::nullopt;
   if (port && mode) {
@@ -81,9 +83,9 @@ uint16_t port_mode_command(CommandContext& context, const char* id) {
 
 // Serial line configuration byte of `cnfg`: baud code in bits 6..4, eight data bits
 // 0x08, two stop bits 0x04, parity in bits 1..0.
-uint8_t port_configuration(const CommandWords& w) {
+uint8_t port_configuration(const CommandWords& w, ArgumentNotes& notes) {
   // A rate the driver does not offer is taken as 9600.
-  const uint8_t baud = baud_code(args::integer(w, 2)).value_or(*baud_code(kReceiverBaud));
+  const uint8_t baud = baud_code(args::integer(w, 2, notes)).value_or(*baud_code(kReceiverBaud));
   uint8_t config = static_cast<uint8_t>(baud << 4);
   if (w.first(3) != '7') config |= 0x08;
   if (w.first(4) == '2') config |= 0x04;
@@ -102,12 +104,13 @@ uint16_t handle_dip(CommandContext& context) {
   CommandSettings& s = context.settings;
   PortRequest& p = s.link_unit.port_request;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const uint8_t count = arguments(w);
   const std::optional<uint8_t> port = count >= 1 && count <= 3 ? port_letter(w, 1) : std::nullopt;
   if (port) {
     p.port = *port;
     p.value_1 = count >= 2 ? args::option(w, 2, kDipFormat).value_or(kNotGiven) : kNotGiven;
-    p.port_id = count == 3 ? args::u16(w, 3) : kNotGiven16;
+    p.port_id = count == 3 ? args::u16(w, 3, notes) : kNotGiven16;
   } else {
     s.query_only = true;
   }
@@ -126,10 +129,11 @@ uint16_t handle_dip(CommandContext& context) {
 uint16_t handle_cnfg(CommandContext& context) {
   CommandSettings& s = context.settings;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const std::optional<uint8_t> port = exactly(context, 5) ? port_letter(w, 1) : std::nullopt;
   if (port) {
     s.link_unit.port_request.port = *port;
-    s.link_unit.port_request.value_1 = port_configuration(w);
+    s.link_unit.port_request.value_1 = port_configuration(w, notes);
   } else {
     s.query_only = true;
   }
@@ -137,19 +141,22 @@ uint16_t handle_cnfg(CommandContext& context) {
 }
 
 uint16_t handle_pop(CommandContext& context) {
-  return port_output_command(context, "Rq", [](const CommandWords& w) -> std::optional<uint8_t> {
-    return args::u8(w, 3);  // position output format number 0..10
-  });
+  return port_output_command(
+      context, "Rq", [](const CommandWords& w, ArgumentNotes& notes) -> std::optional<uint8_t> {
+        return args::u8(w, 3, notes);  // position output format number 0..10
+      });
 }
 
 uint16_t handle_sdop(CommandContext& context) {
-  return port_output_command(context, "Rs",
-                             [](const CommandWords& w) { return args::option(w, 3, kSdopFormat); });
+  return port_output_command(context, "Rs", [](const CommandWords& w, ArgumentNotes&) {
+    return args::option(w, 3, kSdopFormat);
+  });
 }
 
 uint16_t handle_srop(CommandContext& context) {
-  return port_output_command(context, "Rt",
-                             [](const CommandWords& w) { return args::option(w, 3, kSropFormat); });
+  return port_output_command(context, "Rt", [](const CommandWords& w, ArgumentNotes&) {
+    return args::option(w, 3, kSropFormat);
+  });
 }
 
 uint16_t handle_seop(CommandContext& context) {

@@ -40,7 +40,7 @@ uint16_t handle_umpx_arguments(CommandContext& context) {
   LinkUnitSettings& lu = context.settings.link_unit;
   const std::optional<uint8_t> mode =
       exactly(context, 2) ? args::option(context.words, 2, kUserMessageMode) : std::nullopt;
-  if (exactly(context, 2)) lu.mail_destination = args::u16(context.words, 1);
+  if (exactly(context, 2)) lu.mail_destination = args::u16(context.words, 1, context.notes);
   if (mode) lu.user_message_mode = *mode;
   lu.user_message_query = !mode;
   return 0;
@@ -67,10 +67,11 @@ uint16_t handle_umpx(CommandContext& context) {
 uint16_t handle_srci(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
+  ArgumentNotes& notes = context.notes;
   const uint8_t count = arguments(w);
-  u.mail_destination = count >= 1 ? args::u16(w, 1) : kNotGiven16;
+  u.mail_destination = count >= 1 ? args::u16(w, 1, notes) : kNotGiven16;
   if (count >= 2) u.transmit_channel_mode = args::option(w, 2, kDisableEnable).value_or(kNotGiven);
-  u.receive_transmit = count >= 3 ? args::u8(w, 3) : kNotGiven;
+  u.receive_transmit = count >= 3 ? args::u8(w, 3, notes) : kNotGiven;
   FrameWriter& frame = context.frame;
   frame.begin_frame('P', 'd');
   frame.put_be(u.mail_destination, 2);

@@ -83,7 +83,7 @@ uint16_t encode_inswpinrt(const NavigationSettings& n, FrameWriter& frame) {
 // The rate of a navigation output, or its query form 00.
 uint16_t rate_command(CommandContext& context, uint8_t& rate, char second) {
   if (context.words.argument_count() >= 1) {
-    rate = args::u8(context.words, 1);
+    rate = args::u8(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }
@@ -94,14 +94,15 @@ uint16_t rate_command(CommandContext& context, uint8_t& rate, char second) {
 }
 
 // A value scaled by 100 and truncated toward zero.
-double hundredths(const CommandWords& words, size_t i) {
-  return std::trunc(args::real(words, i) * 100.0);
+double hundredths(const CommandWords& words, size_t i, ArgumentNotes& notes) {
+  return std::trunc(args::real(words, i, notes) * 100.0);
 }
 
 }  // namespace
 
 uint16_t handle_wp(CommandContext& context) {
   const CommandWords& words = context.words;
+  ArgumentNotes& notes = context.notes;
   NavigationSettings& n = context.settings.navigation;
   const uint8_t count = words.argument_count();
   if (count == 1) {
@@ -115,15 +116,17 @@ uint16_t handle_wp(CommandContext& context) {
     n.waypoint_bearing = 0xFFFF;
   } else if (count >= 12) {
     n.waypoint_block = typed_name(words, 1);
-    n.waypoint_latitude = dms_to_mas(args::s16(words, 2), args::u8(words, 3), args::real(words, 4));
-    n.waypoint_longitude =
-        dms_to_mas(args::s16(words, 5), args::u8(words, 6), args::real(words, 7));
-    n.waypoint_height = saturate_s32(hundredths(words, 8));
+    n.waypoint_latitude = dms_to_mas(args::s16(words, 2, notes), args::u8(words, 3, notes),
+                                     args::real(words, 4, notes));
+    n.waypoint_longitude = dms_to_mas(args::s16(words, 5, notes), args::u8(words, 6, notes),
+                                      args::real(words, 7, notes));
+    n.waypoint_height = saturate_s32(hundredths(words, 8, notes));
     n.waypoint_height_type = args::option(words, 9, args::kHeightType).value_or(kUnknownLetter);
-    n.waypoint_datum = args::u8(words, 10);
-    n.waypoint_range = saturate_u32(hundredths(words, 11));
+    n.waypoint_datum = args::u8(words, 10, notes);
+    n.waypoint_range = saturate_u32(hundredths(words, 11, notes));
     // The bearing keeps its low 16 bits (a bearing of 655.36 degrees travels as 0).
-    n.waypoint_bearing = static_cast<uint16_t>(args::truncated_low_bits(hundredths(words, 12)));
+    n.waypoint_bearing =
+        static_cast<uint16_t>(args::truncated_low_bits(hundredths(words, 12, notes)));
   } else {
     return 0;
   }
@@ -136,6 +139,7 @@ uint16_t handle_outallwp(CommandContext& context) {
 
 uint16_t handle_leg(CommandContext& context) {
   const CommandWords& words = context.words;
+  ArgumentNotes& notes = context.notes;
   NavigationSettings& n = context.settings.navigation;
   const uint8_t count = words.argument_count();
   if (count >= 2) {
@@ -172,6 +176,7 @@ uint16_t handle_addwptort(CommandContext& context) {
 
 uint16_t handle_inswpinrt(CommandContext& context) {
   const CommandWords& words = context.words;
+  ArgumentNotes& notes = context.notes;
   NavigationSettings& n = context.settings.navigation;
   if (words.argument_count() < 4) return 0;
   n.waypoint_block = typed_name(words, 1);

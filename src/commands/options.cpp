@@ -50,8 +50,8 @@ uint16_t handle_corthr(CommandContext& context) {
   CommandSettings& s = context.settings;
   // Both thresholds or neither.
   if (context.words.argument_count() >= 2) {
-    s.fix_delay_threshold = args::u8(context.words, 1);
-    s.correction_delay_threshold = args::u8(context.words, 2);
+    s.fix_delay_threshold = args::u8(context.words, 1, context.notes);
+    s.correction_delay_threshold = args::u8(context.words, 2, context.notes);
   } else {
     s.query_only = true;
   }
@@ -73,7 +73,7 @@ uint16_t handle_align(CommandContext& context) {
 uint16_t handle_dto(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (context.words.argument_count() >= 1) {
-    s.differential_timeout = args::u8(context.words, 1);
+    s.differential_timeout = args::u8(context.words, 1, context.notes);
   } else {
     s.query_only = true;
   }

@@ -32,7 +32,7 @@ constexpr OutputRequest kExtended8Request{"Ek", 0x00};
 
 uint16_t request(CommandContext& context, uint8_t& rate, const OutputRequest& message) {
   if (context.words.argument_count() >= 1) {
-    rate = args::u8(context.words, 1);
+    rate = args::u8(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }

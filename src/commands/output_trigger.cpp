@@ -45,14 +45,15 @@ bool matches(const TriggerForm& form, std::string_view word, const TriggerMode& 
 const TriggerForm kEventOutputTrigger{"Ro", kEventOutputModes, true, false, true};
 const TriggerForm kControlOutputTrigger{"Rp", kControlOutputModes, false, true, false};
 
-std::optional<uint8_t> read_output_number(const TriggerForm& form, const CommandWords& words) {
+std::optional<uint8_t> read_output_number(const TriggerForm& form, const CommandWords& words,
+                                          ArgumentNotes& notes) {
   const uint8_t n = arguments(words);
   if (!form.numbered || n < 1 || n > kMaxNumberedArguments) return std::nullopt;
-  return args::u8(words, 1);
+  return args::u8(words, 1, notes);
 }
 
-std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form,
-                                                 const CommandWords& words) {
+std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form, const CommandWords& words,
+                                                 ArgumentNotes& notes) {
   const uint8_t n = arguments(words);
   const size_t mode_word = form.numbered ? 2 : 1;
   if (n < mode_word || n > 15) return std::nullopt;
@@ -70,17 +71,17 @@ std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form,
   t.kind = found->kind;
   const size_t v = mode_word + 1;  // the first value
   if (t.kind == TriggerKind::time) {
-    t.month = args::u8(words, v);
-    t.day = args::u8(words, v + 1);
-    t.year = args::u16(words, v + 2);
-    t.hour = args::u8(words, v + 3);
-    t.minute = args::u8(words, v + 4);
-    t.second = args::u8(words, v + 5);
-    if (form.milliseconds) t.millisecond = args::u16(words, v + 6);
+    t.month = args::u8(words, v, notes);
+    t.day = args::u8(words, v + 1, notes);
+    t.year = args::u16(words, v + 2, notes);
+    t.hour = args::u8(words, v + 3, notes);
+    t.minute = args::u8(words, v + 4, notes);
+    t.second = args::u8(words, v + 5, notes);
+    if (form.milliseconds) t.millisecond = args::u16(words, v + 6, notes);
   } else if (t.kind == TriggerKind::position) {
-    t.latitude = dms_argument(words, v);
-    t.longitude = dms_argument(words, v + 3);
-    t.radius = args::u16(words, v + 6);
+    t.latitude = dms_argument(words, v, notes);
+    t.longitude = dms_argument(words, v + 3, notes);
+    t.radius = args::u16(words, v + 6, notes);
   }
   return t;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "commands/argument_notes.h"
 #include "commands/command_words.h"
 #include "link/frame.h"
 #include "model/command_settings.h"
@@ -54,10 +55,11 @@ struct OutputTrigger {
 };
 
 // The output number of a numbered form, when the line has 1 to 9 arguments.
-std::optional<uint8_t> read_output_number(const TriggerForm& form, const CommandWords& words);
+std::optional<uint8_t> read_output_number(const TriggerForm& form, const CommandWords& words,
+                                          ArgumentNotes& notes);
 // The mode and its values, or nothing when the line asks for the query form.
-std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form,
-                                                 const CommandWords& words);
+std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form, const CommandWords& words,
+                                                 ArgumentNotes& notes);
 // The frame: [number,] mode and its values, or [number,] eleven FF when query_only is
 // set (which it clears).
 uint16_t encode_output_trigger(const TriggerForm& form, CommandSettings& settings,

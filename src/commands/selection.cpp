@@ -34,7 +34,7 @@ uint8_t wire_dop_code(uint16_t console_code) {
 // A one-byte setting given as a number.
 uint16_t number_command(CommandContext& context, uint8_t& field, const char* id) {
   if (context.words.argument_count() >= 1) {
-    field = args::u8(context.words, 1);
+    field = args::u8(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }
@@ -46,11 +46,19 @@ uint16_t option_command(CommandContext& context, args::OptionLetters letters, ui
   return args::option_command(context.words, context.settings, context.frame, letters, field, id);
 }
 
-// DOP values and angles in tenths, always rounded up by half a tenth; two bytes.
+// DOP values and angles in tenths, always rounded up by half a tenth, unsigned 16-bit.
+int32_t tenths_wanted(double value) {
+  return scale_round_up(value);
+}
+uint16_t tenths_field(double value) {
+  return static_cast<uint16_t>(saturate_unsigned_field(tenths_wanted(value), 16));
+}
+
 uint16_t tenths_command(CommandContext& context, double& field, const char* id) {
   CommandSettings& s = context.settings;
   if (context.words.argument_count() >= 1) {
-    field = args::real(context.words, 1);
+    field = args::real(context.words, 1, context.notes);
+    args::note_field(context.notes, 1, tenths_wanted(field), tenths_field(field), 1);
   } else {
     s.query_only = true;
   }
@@ -59,7 +67,7 @@ uint16_t tenths_command(CommandContext& context, double& field, const char* id) 
   if (take_query(s)) {
     args::put_repeated(frame, 0xFF, 2);
   } else {
-    frame.put_be(static_cast<uint32_t>(scale_round_up(field)), 2);  // tenths
+    frame.put_be(tenths_field(field), 2);
   }
   return frame.end_frame();
 }
@@ -100,12 +108,12 @@ uint16_t handle_sm(CommandContext& context) {
 uint16_t handle_ss(CommandContext& context) {
   CommandSettings& s = context.settings;
   const uint8_t argc = context.words.argument_count();
-  uint8_t channel = argc >= 1 ? args::u8(context.words, 1) : 0;
+  uint8_t channel = argc >= 1 ? args::checked_u8(context.words, 1, context.notes) : 0;
   if (channel < 1 || channel > kChannels) channel = 0;
   if (channel == 0 || argc < 2) {
     s.query_only = true;
   } else {
-    s.manual_select[channel] = args::u8(context.words, 2);  // SVID
+    s.manual_select[channel] = args::u8(context.words, 2, context.notes);  // SVID
   }
   return encode_ss(s, context.frame, channel);
 }
@@ -137,7 +145,7 @@ uint16_t handle_ignore(CommandContext& context) {
   // Each named satellite is toggled against what the receiver last reported; the
   // requests for satellites not named stand.
   for (size_t i = 1; i <= argc; ++i) {
-    const uint8_t svid = args::u8(context.words, i);
+    const uint8_t svid = args::checked_u8(context.words, i, context.notes);
     if (svid >= 1 && svid <= kSatellites) {
       s.ignore_request[svid] = context.model.settings.ignore_flags[svid] ^ 1;
     }

@@ -1,5 +1,6 @@
 // Time, date and position commands: the receiver's clock, time offsets, initial and
 // hold positions, datum, and the console's own reference point.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -39,6 +40,25 @@ uint32_t height_cm(double metres) {
 }
 uint32_t angle_mas(double radians) {
   return static_cast<uint32_t>(radians_to_mas(radians));
+}
+
+// The datum's axis and inverse flattening: a whole part of `whole_bits` and a rounded
+// fraction of `scale`. A negative value gives 0; one whose whole part the field cannot
+// hold is held at the field's largest value.
+SplitReal datum_field(double value, double scale, int whole_bits) {
+  const SplitReal split = split_real(value, scale);
+  const uint32_t largest = (uint32_t{1} << whole_bits) - 1;
+  if (split.whole > largest) return {largest, static_cast<uint32_t>(scale) - 1};
+  return split;
+}
+constexpr int kAxisBits = 24;        // whole metres
+constexpr double kAxisScale = 1000;  // millimetres
+constexpr int kFlatteningBits = 16;
+constexpr double kFlatteningScale = 1e9;
+
+// A datum shift: decimetres, signed 16-bit.
+int16_t shift_decimetres(double metres) {
+  return static_cast<int16_t>(saturate_signed_field(scale_round(metres, 0.1), 16));
 }
 
 uint16_t encode_gmt(CommandSettings& s, FrameWriter& frame) {
@@ -145,16 +165,17 @@ uint16_t encode_udatum(CommandSettings& s, FrameWriter& frame) {
     // The one query form of this family that is all zeros.
     put_repeated(frame, 0x00, 18);
   } else {
-    const SplitReal sma = split_real(s.datum_sma, 1000);
-    const SplitReal inv_flattening = split_real(s.datum_inv_flattening, 1e9);
+    const SplitReal sma = datum_field(s.datum_sma, kAxisScale, kAxisBits);
+    const SplitReal inv_flattening =
+        datum_field(s.datum_inv_flattening, kFlatteningScale, kFlatteningBits);
     frame.put_be(s.datum_number, 1);
-    frame.put_be(sma.whole, 3);                                            // metres
-    frame.put_be(sma.fraction, 2);                                         // millimetres
-    frame.put_be(inv_flattening.whole, 2);                                 // whole part
-    frame.put_be(inv_flattening.fraction, 4);                              // units of 1e-9
-    frame.put_be(static_cast<uint32_t>(scale_round(s.datum_dx, 0.1)), 2);  // decimetres
-    frame.put_be(static_cast<uint32_t>(scale_round(s.datum_dy, 0.1)), 2);  // decimetres
-    frame.put_be(static_cast<uint32_t>(scale_round(s.datum_dz, 0.1)), 2);  // decimetres
+    frame.put_be(sma.whole, 3);                // metres
+    frame.put_be(sma.fraction, 2);             // millimetres
+    frame.put_be(inv_flattening.whole, 2);     // whole part
+    frame.put_be(inv_flattening.fraction, 4);  // units of 1e-9
+    for (double shift : {s.datum_dx, s.datum_dy, s.datum_dz}) {
+      frame.put_be(static_cast<uint16_t>(shift_decimetres(shift)), 2);
+    }
   }
   return frame.end_frame();
 }
@@ -165,13 +186,14 @@ uint16_t enable_switch_command(CommandContext& context, uint16_t& field, const c
                               field, id);
 }
 
-// Seconds typed as a real, kept as a truncated count of `units_per_second`.
-std::optional<uint32_t> seconds_argument(CommandContext& context, double units_per_second) {
+// Seconds typed as a real, as a count of `units_per_second` truncated toward zero, for a
+// field that holds it at its limits.
+std::optional<double> seconds_argument(CommandContext& context, double units_per_second) {
   if (!has_arguments(context, 1)) {
     context.settings.query_only = true;
     return std::nullopt;
   }
-  return args::truncated_low_bits(args::real(context.words, 1) * units_per_second);
+  return std::trunc(args::real(context.words, 1, context.notes) * units_per_second);
 }
 
 }  // namespace
@@ -207,9 +229,11 @@ uint16_t encode_datum(CommandSettings& s, FrameWriter& frame) {
 uint16_t handle_time(CommandContext& context) {
   if (has_arguments(context, 3)) {
     CalendarTime& t = context.settings.command_time;
-    t.hour = args::u8(context.words, 1);
-    t.minutes = args::u8(context.words, 2);
-    t.seconds = static_cast<double>(args::integer(context.words, 3));
+    t.hour = args::u8(context.words, 1, context.notes);
+    t.minutes = args::u8(context.words, 2, context.notes);
+    const long seconds = args::integer(context.words, 3, context.notes);
+    args::note_low_bits<uint8_t>(context.notes, 3, seconds);  // the message's one byte
+    t.seconds = static_cast<double>(seconds);
   } else {
     context.settings.query_only = true;
   }
@@ -219,8 +243,8 @@ uint16_t handle_time(CommandContext& context) {
 uint16_t handle_gmt(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 2)) {
-    s.gmt_hours = args::s8(context.words, 1);
-    s.gmt_minutes = args::u8(context.words, 2);
+    s.gmt_hours = args::s8(context.words, 1, context.notes);
+    s.gmt_minutes = args::u8(context.words, 2, context.notes);
     // "-0" is a negative offset of less than an hour.
     s.gmt_negative_mark = context.words.first(1) == '-';
   } else {
@@ -233,9 +257,9 @@ uint16_t handle_gmt(CommandContext& context) {
 uint16_t handle_date(CommandContext& context) {
   if (has_arguments(context, 3)) {
     CalendarTime& t = context.settings.command_time;
-    t.month = args::u8(context.words, 1);
-    t.day = args::u8(context.words, 2);
-    t.year = four_digit_year(args::u16(context.words, 3));
+    t.month = args::u8(context.words, 1, context.notes);
+    t.day = args::u8(context.words, 2, context.notes);
+    t.year = four_digit_year(args::u16(context.words, 3, context.notes));
   } else {
     context.settings.query_only = true;
   }
@@ -244,7 +268,7 @@ uint16_t handle_date(CommandContext& context) {
 
 uint16_t handle_lat(CommandContext& context) {
   if (has_arguments(context, 3)) {
-    context.settings.latitude = args::dms_radians(context.words, 1);
+    context.settings.latitude = args::dms_radians(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }
@@ -253,7 +277,7 @@ uint16_t handle_lat(CommandContext& context) {
 
 uint16_t handle_lon(CommandContext& context) {
   if (has_arguments(context, 3)) {
-    context.settings.longitude = args::dms_radians(context.words, 1);
+    context.settings.longitude = args::dms_radians(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }
@@ -263,7 +287,7 @@ uint16_t handle_lon(CommandContext& context) {
 uint16_t handle_hgt(CommandContext& context) {
   if (has_arguments(context, 2)) {
     // The height is kept even when the type letter turns the message into a query.
-    context.settings.height = args::real(context.words, 1);
+    context.settings.height = args::real(context.words, 1, context.notes);
     store_height_type(context, 2, context.settings.height_type);
   } else {
     context.settings.query_only = true;
@@ -274,9 +298,9 @@ uint16_t handle_hgt(CommandContext& context) {
 uint16_t handle_php(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 8)) {
-    s.latitude = args::dms_radians(context.words, 1);
-    s.longitude = args::dms_radians(context.words, 4);
-    s.height = args::real(context.words, 7);
+    s.latitude = args::dms_radians(context.words, 1, context.notes);
+    s.longitude = args::dms_radians(context.words, 4, context.notes);
+    s.height = args::real(context.words, 7, context.notes);
     store_height_type(context, 8, s.height_type);
   } else {
     s.query_only = true;
@@ -291,7 +315,7 @@ uint16_t handle_ph(CommandContext& context) {
 uint16_t handle_ahp(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 2)) {
-    s.altitude_hold_height = args::real(context.words, 1);
+    s.altitude_hold_height = args::real(context.words, 1, context.notes);
     store_height_type(context, 2, s.altitude_hold_height_type);
   } else {
     s.query_only = true;
@@ -309,28 +333,35 @@ uint16_t handle_utc(CommandContext& context) {
 
 uint16_t handle_epoch(CommandContext& context) {
   if (const auto milliseconds = seconds_argument(context, 1000.0)) {
-    context.settings.epoch_offset = static_cast<uint16_t>(*milliseconds);
+    // Unsigned 16-bit milliseconds.
+    const uint16_t sent =
+        static_cast<uint16_t>(saturate_unsigned_field(saturate_u32(*milliseconds), 16));
+    context.settings.epoch_offset = sent;
+    args::note_field(context.notes, 1, *milliseconds, sent, 3);
   }
   return encode_epoch(context.settings, context.frame);
 }
 
-uint16_t handle_ppsoff(CommandContext& context) {
+// ppsoff and ppsdelay: unsigned 32-bit nanoseconds.
+uint16_t nanoseconds_command(CommandContext& context, uint32_t& field, char second_letter) {
   if (const auto nanoseconds = seconds_argument(context, 1e9)) {
-    context.settings.pps_offset = *nanoseconds;
+    field = saturate_u32(*nanoseconds);
+    args::note_field(context.notes, 1, *nanoseconds, field, 9);
   }
-  return encode_nanoseconds(context.settings, context.frame, 'y', context.settings.pps_offset);
+  return encode_nanoseconds(context.settings, context.frame, second_letter, field);
+}
+
+uint16_t handle_ppsoff(CommandContext& context) {
+  return nanoseconds_command(context, context.settings.pps_offset, 'y');
 }
 
 uint16_t handle_ppsdelay(CommandContext& context) {
-  if (const auto nanoseconds = seconds_argument(context, 1e9)) {
-    context.settings.pps_delay = *nanoseconds;
-  }
-  return encode_nanoseconds(context.settings, context.frame, 'z', context.settings.pps_delay);
+  return nanoseconds_command(context, context.settings.pps_delay, 'z');
 }
 
 uint16_t handle_datum(CommandContext& context) {
   if (has_arguments(context, 1)) {
-    context.settings.datum_number = args::u8(context.words, 1);
+    context.settings.datum_number = args::u8(context.words, 1, context.notes);
   } else {
     context.settings.query_only = true;
   }
@@ -340,12 +371,29 @@ uint16_t handle_datum(CommandContext& context) {
 uint16_t handle_udatum(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 6)) {
-    s.datum_number = args::u8(context.words, 1);
-    s.datum_sma = args::real(context.words, 2);             // metres
-    s.datum_inv_flattening = args::real(context.words, 3);  // inverse flattening
-    s.datum_dx = args::real(context.words, 4);              // metres
-    s.datum_dy = args::real(context.words, 5);              // metres
-    s.datum_dz = args::real(context.words, 6);              // metres
+    s.datum_number = args::u8(context.words, 1, context.notes);
+    s.datum_sma = args::real(context.words, 2, context.notes);             // metres
+    s.datum_inv_flattening = args::real(context.words, 3, context.notes);  // inverse flattening
+    s.datum_dx = args::real(context.words, 4, context.notes);              // metres
+    s.datum_dy = args::real(context.words, 5, context.notes);              // metres
+    s.datum_dz = args::real(context.words, 6, context.notes);              // metres
+    // What the fields send of each real, in metres (the axis's fraction in millimetres,
+    // the flattening's in units of 1e-9, the shifts in decimetres).
+    auto note_split = [&](size_t word, double value, double scale, int bits, int decimals) {
+      const SplitReal sent = datum_field(value, scale, bits);
+      const bool held = value < 0 || sent.whole < split_real(value, scale).whole;
+      const int64_t count = static_cast<int64_t>(sent.whole) * static_cast<int64_t>(scale) +
+                            static_cast<int64_t>(sent.fraction);
+      args::note_field(context.notes, word, held ? -1.0 : static_cast<double>(count), count,
+                       decimals);
+    };
+    note_split(2, s.datum_sma, kAxisScale, kAxisBits, 3);
+    note_split(3, s.datum_inv_flattening, kFlatteningScale, kFlatteningBits, 9);
+    size_t word = 4;
+    for (double shift : {s.datum_dx, s.datum_dy, s.datum_dz}) {
+      const int16_t sent = shift_decimetres(shift);
+      args::note_field(context.notes, word++, scale_round(shift, 0.1), sent, 1);
+    }
   } else {
     s.query_only = true;
   }
@@ -355,9 +403,9 @@ uint16_t handle_udatum(CommandContext& context) {
 uint16_t handle_refpt(CommandContext& context) {
   if (has_arguments(context, 7)) {
     ReferencePoint& r = context.settings.reference;
-    r.ref_latitude = args::dms_radians(context.words, 1);
-    r.ref_longitude = args::dms_radians(context.words, 4);
-    r.ref_height = args::real(context.words, 7);  // metres
+    r.ref_latitude = args::dms_radians(context.words, 1, context.notes);
+    r.ref_longitude = args::dms_radians(context.words, 4, context.notes);
+    r.ref_height = args::real(context.words, 7, context.notes);  // metres
   }
   // Shown whether or not it changed, so that the operator sees the point in force.
   context.show_reference_point = true;

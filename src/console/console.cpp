@@ -328,12 +328,13 @@ bool Console::input_step() {
   if (!from_file && !key_waiting()) return false;
   if (read_command_input()) {
     state_.number_note.clear();
+    input_.argument_notes = ArgumentNotes();
     // A command that answers at once (refpt, say) writes its answer in the response
     // line during the dispatch: a note on its numbers then goes below the answer.
     const Dispatched dispatched = dispatch_command();
     const uint16_t n = dispatched.length;
     if (finished_) return true;
-    if (input_.words.number_note()) show_number_note(dispatched.answered);
+    if (input_.argument_notes.first()) show_number_note(dispatched.answered);
     if (n > 0) {
       remember_request_rate(n);
       if (link_.loopback_mode) {
@@ -476,16 +477,13 @@ void Console::show_frame(int16_t index, std::span<const uint8_t>) {
   if (!state_.number_note.empty()) keep_number_note();
 }
 
-// "mask: 'abc' is not a number, sent 0": what was sent for an argument that was not a
-// number, as the receiver takes it.
+// "mask: 'abc' is not a number, sent 0", "ppsoff: 5 is out of range, sent 4.294967295":
+// what was sent for an argument that did not go out as typed, as the receiver takes it.
 void Console::show_number_note(bool below_answer) {
   const CommandWords& words = input_.words;
-  const std::optional<CommandWords::NumberNote>& note = words.number_note();
+  const std::optional<ArgumentNote>& note = input_.argument_notes.first();
   if (!note || state_.illegal_command) return;
-  char text[100];
-  std::snprintf(text, sizeof text, "%.12s: '%.20s' is not a %snumber, sent %.20s",
-                std::string(words.word(0)).c_str(), std::string(words.word(note->word)).c_str(),
-                note->fraction ? "whole " : "", note->value_sent.c_str());
+  const std::string text = argument_note_text(words.word(0), words.word(note->word), *note);
   state_.number_note = text;
   if (below_answer) {
     keep_number_note();

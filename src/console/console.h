@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/argument_notes.h"
 #include "commands/command_words.h"
 #include "console/edition.h"
 #include "console/history.h"
@@ -94,6 +95,8 @@ struct InputState {
   // Command files started from command files since the last `run` at the keyboard.
   int run_depth = 0;
   CommandWords words;
+  // What the handler of the line noted about its arguments.
+  ArgumentNotes argument_notes;
 
   // The line being typed at the keyboard, also while a command file runs: its text,
   // the place of the cursor in it, where it begins in the command area, and how much

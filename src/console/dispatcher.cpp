@@ -303,6 +303,7 @@ uint16_t Console::run_handler(int16_t code) {
   context.mail_message_text = std::string_view(state_.mail_message_text.data(), 40);
   context.user_message_text = std::string_view(state_.user_message_text.data(), 40);
   uint16_t n = handler(context);
+  input_.argument_notes = context.notes;
   if (context.illegal_command) state_.illegal_command = true;
   apply_model_request(context.model_request, model_);
   if (context.show_reference_point) {
@@ -376,7 +377,8 @@ uint16_t Console::command_pause() {
   // A negative pause is none; a longer one than a century waits a century (the sum with
   // the clock must not overflow).
   constexpr long kLongestPause = 100L * 366 * 24 * 3600;
-  const long seconds = std::clamp(args::integer(input_.words, 1), 0L, kLongestPause);
+  const long seconds =
+      std::clamp(args::integer(input_.words, 1, input_.argument_notes), 0L, kLongestPause);
   state_.pause_until = platform_.clock.calendar_seconds() + seconds;
   return 0;
 }
@@ -413,6 +415,7 @@ uint16_t Console::start_message_prompt(bool mail) {
   FrameWriter writer(link_.transmit_buffer);
   CommandContext context{input_.words, settings_, model_, writer};
   uint16_t n = handle_umpx_arguments(context);
+  input_.argument_notes = context.notes;
   apply_model_request(context.model_request, model_);
   if (context.illegal_command) state_.illegal_command = true;
   return n;

@@ -66,6 +66,24 @@ TEST_P(Operator, ArgumentsThatAreNotNumbersAreNamed) {
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: pos: '1x' is not a number, sent 1", 3s));
 }
 
+// A value that its field cannot hold is held at the field's limit, never wrapped, and
+// the response line says what was sent; an integer kept to its low bits is named too.
+TEST_P(Operator, ValuesTheirFieldsCannotHoldAreSaidAsSent) {
+  ConsoleSession s(options());
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  s.type("ppsoff 5\r");
+  EXPECT_EQ(hex(s.receiver_read(11, 3s)), hex(frame("Ay", {0xFF, 0xFF, 0xFF, 0xFF})));
+  EXPECT_TRUE(
+      s.wait_for_text(kResponseRow, "Response: ppsoff: 5 is out of range, sent 4.294967295", 3s));
+  s.type("ppsoff 9x\r");
+  EXPECT_EQ(hex(s.receiver_read(11, 3s)), hex(frame("Ay", {0xFF, 0xFF, 0xFF, 0xFF})));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow,
+                              "Response: ppsoff: '9x' is not a number, sent 4.294967295", 3s));
+  s.type("mask 300\r");
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {44})));
+  EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask: 300 is out of range, sent 44", 3s));
+}
+
 std::string hex_line(const Bytes& frame_bytes) {
   std::string line(frame_bytes.begin(), frame_bytes.begin() + 4);
   char digits[3];

@@ -21,7 +21,8 @@ struct TriggerCase {
 std::optional<OutputTrigger> read(const TriggerForm& form, const std::string& line) {
   CommandWords words;
   words.split(line + "\r");
-  return read_output_trigger(form, words);
+  ArgumentNotes notes;
+  return read_output_trigger(form, words, notes);
 }
 
 TEST(OutputTrigger, ModeWordAndArgumentCount) {
@@ -64,10 +65,11 @@ TEST(OutputTrigger, LongLinesAskForTheQueryForm) {
   for (int i = 0; i < 70; ++i) line += " 1";
   EXPECT_FALSE(read(kControlOutputTrigger, line).has_value());
   CommandWords words;
+  ArgumentNotes notes;
   words.split(line + "\r");
-  EXPECT_FALSE(read_output_number(kControlOutputTrigger, words).has_value());
+  EXPECT_FALSE(read_output_number(kControlOutputTrigger, words, notes).has_value());
   words.split("eo 1\r");
-  EXPECT_FALSE(read_output_number(kEventOutputTrigger, words).has_value());
+  EXPECT_FALSE(read_output_number(kEventOutputTrigger, words, notes).has_value());
 }
 
 }  // namespace

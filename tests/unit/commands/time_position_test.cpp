@@ -90,13 +90,13 @@ const FrameCase kSwitchAndTimingCases[] = {
     {"utc e", handle_utc, "Aw", "01"},
     {"utc", handle_utc, "Aw", "FF"},
     {"epoch 0.25", handle_epoch, "Ax", "00 FA"},
-    {"epoch -0.25", handle_epoch, "Ax", "FF 06"},
-    {"epoch 70", handle_epoch, "Ax", "11 70"},  // 70000 ms, low 16 bits
+    {"epoch -0.25", handle_epoch, "Ax", "00 00"},  // unsigned: held at 0, not wrapped
+    {"epoch 70", handle_epoch, "Ax", "FF FF"},     // 70000 ms, held at 65535
     {"epoch", handle_epoch, "Ax", "FF FF"},
     {"ppsoff 0.5", handle_ppsoff, "Ay", "1D CD 65 00"},
-    {"ppsoff -0.000001", handle_ppsoff, "Ay", "FF FF FC 18"},
-    {"ppsoff 5", handle_ppsoff, "Ay", "2A 05 F2 00"},  // 5e9 ns, low 32 bits
-    {"ppsoff 1e999", handle_ppsoff, "Ay", "00 00 00 00"},
+    {"ppsoff -0.000001", handle_ppsoff, "Ay", "00 00 00 00"},
+    {"ppsoff 5", handle_ppsoff, "Ay", "FF FF FF FF"},  // 5e9 ns, held at 2^32 - 1
+    {"ppsoff 1e999", handle_ppsoff, "Ay", "FF FF FF FF"},
     {"ppsoff", handle_ppsoff, "Ay", "FF FF FF FF"},
     {"ppsdelay 0.25", handle_ppsdelay, "Az", "0E E6 B2 80"},
     {"ppsdelay", handle_ppsdelay, "Az", "FF FF FF FF",
