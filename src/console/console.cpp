@@ -148,8 +148,7 @@ void Console::advance_later_startup() {
       // As the start-up's own scan ends, whatever the connection's notices wrote meanwhile.
       clear_response();
       // As after the start-up's own scan: said until a frame arrives.
-      state_.receiver_silent = true;
-      show_receiver_silence();
+      show_scan_silence();
       return;
     case Session::LaterStartupEvent::failed:
       show_port_failure();
@@ -432,7 +431,7 @@ void Console::receive_step() {
     redraw_typed_line();
     // The full scan is over and nothing has answered: say so until a frame arrives
     // (unless the port itself failed, which has been said).
-    state_.receiver_silent = platform_.port.not_open_notice().empty();
+    if (platform_.port.not_open_notice().empty()) show_scan_silence();
   }
 
   if (result.frame_ok) {
@@ -528,25 +527,65 @@ void Console::keep_number_note() {
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }
 
+// "No answer from the receiver on COM1 (/dev/ttyS0) at any baud rate": in one row, or
+// for a long device name (a network address) in two, "at any baud rate" (or what does not
+// fit, whole words) on the second.
+std::string Console::silence_text() const {
+  char text[160];
+  std::snprintf(text, sizeof text, "No answer from the receiver on COM%d (%s) at any baud rate",
+                state_.serial_port + 1, com_device_path(state_.serial_port).c_str());
+  std::string rest = text;
+  constexpr size_t kRoom = kLastTextColumn - 10;  // behind "Response: "
+  if (rest.size() <= kRoom) return rest;
+  size_t cut = rest.rfind(" at any baud rate");
+  if (cut > kRoom) cut = rest.rfind(' ', kRoom);
+  std::string second = rest.substr(cut + 1, kLastTextColumn);
+  rest.resize(cut);
+  return rest + "\r\n" + second;
+}
+
 // While the receiver has not answered the full scan, an empty response line says so.
 void Console::show_receiver_silence() {
   if (!state_.receiver_silent || response_has_text_) return;
   begin_response();
-  char text[160];
-  std::snprintf(text, sizeof text, "No answer from the receiver on COM%d (%s) at any baud rate",
-                state_.serial_port + 1, com_device_path(state_.serial_port).c_str());
-  // A long device name (a network address) puts "at any baud rate" on the next row, or
-  // what does not fit, whole words.
-  std::string_view rest = text;
-  constexpr size_t kRoom = kLastTextColumn - 10;  // behind "Response: "
-  if (rest.size() > kRoom) {
-    size_t cut = rest.rfind(" at any baud rate");
-    if (cut > kRoom) cut = rest.rfind(' ', kRoom);
-    screen_.write(rest.substr(0, cut));
-    rest.remove_prefix(cut + 1);
+  const std::string text = silence_text();
+  const size_t row_end = text.find("\r\n");
+  screen_.write(std::string_view(text).substr(0, row_end));
+  if (row_end != std::string::npos) {
     screen_.gotoxy(1, 2);
+    screen_.write(std::string_view(text).substr(row_end + 2));
   }
-  screen_.write(rest.substr(0, kLastTextColumn));
+  select_region(screen_, ScreenRegion::command_area);
+  screen_.gotoxy(state_.cursor_column, state_.cursor_row);
+}
+
+// The scan is over and nothing answered. A notice the port had meanwhile (a raw TCP
+// port cannot set the far line's rate: the likely reason) is shown with it, the silence
+// on the rows below, rather than after it, where it would take the line the silence
+// waits for.
+void Console::show_scan_silence() {
+  state_.receiver_silent = true;
+  const std::string notice = platform_.port.take_notice();
+  if (notice.empty()) {
+    show_receiver_silence();
+    return;
+  }
+  begin_response();
+  screen_.write(notice);
+  state_.response_to_clear = true;
+  int row = 2;
+  for (size_t at = notice.find("\r\n"); at != std::string::npos; at = notice.find("\r\n", at + 2)) {
+    ++row;
+  }
+  const std::string text = silence_text();
+  size_t begin = 0;
+  while (row <= 3 && begin < text.size()) {
+    const size_t end = text.find("\r\n", begin);
+    screen_.gotoxy(1, row++);
+    screen_.write(
+        std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin));
+    begin = end == std::string::npos ? text.size() : end + 2;
+  }
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
 }

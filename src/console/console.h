@@ -248,6 +248,8 @@ class Console : private StartupView, private FramePage {
   void echo_typed_line();
   void stop_run_file_by_escape();
   void show_receiver_silence();
+  void show_scan_silence();
+  std::string silence_text() const;
   // Shows the note on a number argument in the response line, or below the answer that
   // the command has already shown there.
   void show_number_note(bool below_answer);

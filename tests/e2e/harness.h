@@ -121,6 +121,8 @@ class ConsoleSession {
   // Whether the row has held the text at any moment since the start (every state that the
   // terminal went through, also those overwritten before the test looked).
   bool ever_shown(int row, std::string_view text) const;
+  // Every state the row went through since the start, oldest first.
+  const std::vector<std::string>& row_history(int row) const { return row_history_.at(row - 1); }
 
   // ---- The receiver's side.
   // Collects exactly n bytes that the console sent (fewer when the time-out passes).

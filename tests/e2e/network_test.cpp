@@ -70,6 +70,34 @@ TEST(E2eNetwork, FramesBothWaysOverRfc2217AtTheConsolesSpeed) {
   EXPECT_TRUE(s.ever_shown(kResponseRow, "Response: COM1 (" + server.url() + "): connected"));
 }
 
+// The connection's notices wait for the end of the start-up: its progress line is not
+// overwritten before it reaches 100%.
+TEST(E2eNetwork, TheStartUpLineReachesItsEndBeforeTheConnectionIsSaid) {
+  Simulator sim({"--channels", "6"});
+  ASSERT_FALSE(sim.device().empty());
+  Ser2net server(Ser2net::Protocol::rfc2217, sim.device());
+  ASSERT_TRUE(server.running());
+  ConsoleSession s(through(server));
+  ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
+  ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 20s)) << s.dump();
+  const std::vector<std::string>& history = s.row_history(kResponseRow);
+  size_t started = history.size();
+  size_t completed = history.size();
+  for (size_t i = 0; i < history.size(); ++i) {
+    if (started == history.size() && history[i].find(kProgress) != std::string::npos) started = i;
+    if (history[i].find(std::string(kProgress) + "100%") != std::string::npos) {
+      completed = i;
+      break;
+    }
+  }
+  ASSERT_LT(started, history.size()) << s.dump();
+  ASSERT_LT(completed, history.size()) << "the start-up never showed 100%\n" << s.dump();
+  for (size_t i = started; i < completed; ++i) {
+    EXPECT_NE(history[i].find(kProgress), std::string::npos)
+        << "the progress line was overwritten: " << history[i];
+  }
+}
+
 TEST(E2eNetwork, ServerRestartBringsTheFramesBackWithoutAKey) {
   Simulator sim({"--channels", "6"});
   ASSERT_FALSE(sim.device().empty());
@@ -201,6 +229,14 @@ TEST_P(E2eSlowNetworkScan, ProbesReachTheFarLine) {
     EXPECT_TRUE(s.wait_for_screen([&] { return s.ever_shown(kResponseRow, fixed); }, 5s))
         << s.dump();
   }
+  // Nothing answered the scan: said for either protocol (for raw TCP below its notice).
+  EXPECT_TRUE(s.wait_for_screen(
+      [&] {
+        return s.ever_shown(kResponseRow, "No answer from the receiver on COM1") ||
+               s.ever_shown(kResponseRow + 1, "No answer from the receiver on COM1");
+      },
+      10s))
+      << s.dump();
   s.type("com\r");
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 3s)) << s.dump();
 }
