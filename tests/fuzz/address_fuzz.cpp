@@ -53,7 +53,9 @@ void check_mqtt_address(std::string_view text) {
   const std::string& prefix = address->prefix;
   if (address->host.empty() || address->port == 0 || prefix.empty() || prefix.front() == '/' ||
       prefix.back() == '/' || prefix.find("//") != std::string::npos ||
-      prefix.find_first_of("+#") != std::string::npos) {
+      prefix.find_first_of("+#") != std::string::npos || prefix.front() == ' ' ||
+      prefix.back() == ' ' || prefix.find("/ ") != std::string::npos ||
+      prefix.find(" /") != std::string::npos) {
     std::abort();
   }
   const std::string again_text = std::string(address->tls ? "mqtts://" : "mqtt://") +

@@ -274,6 +274,14 @@ void address(const fs::path& dir) {
       "mqtts://[::1/x",
       "http://broker/x",
       "mqtt://broker/site///",
+      "TCP://localhost:2000",
+      "Rfc2217://host:4001 ",
+      "rfc2217://host:4001/x",
+      "udp://host:4001",
+      "MQTT://broker/site7",
+      "mqtt://broker/site7 ",
+      "mqtt://broker/site 7/north",
+      "mqtt://broker/ a",
   };
   int n = 0;
   for (const char* text : addresses) {
