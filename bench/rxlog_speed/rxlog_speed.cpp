@@ -1,9 +1,15 @@
-// rxlog's speed on a day's capture (Ba, Bb, Bg and Bk every second: 345,600 frames)
-// with --record pos and with --json, against the floor of a bare loop that only splits the same
-// file into frames (table length, checksum, CR LF). Both run side by side; the best of a few runs
-// of each is printed with the ratio.
+// rxlog's speed on a day's capture (Ba, Bb, Bg and Bk every second: 345,600 frames), each
+// output alone and all of them together, against two loops that only split the same file
+// into frames: the receiver's way, byte by byte, and by table length (near the speed of
+// memory). The runs are interleaved, the bare byte-by-byte loop before every run of rxlog
+// (A B A B), so that a machine whose load changes slows both sides alike; each figure is
+// the median of its runs, and one median of the byte-by-byte loop divides every figure.
+// The peak memory of each run is printed too, and the SVG report's for sixteen days.
+//
+// RXLOG_SPEED_RUNS sets the runs of each (at least five, the default).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,106 +31,189 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kRuns = 5;
+constexpr int kLeastRuns = 5;
 constexpr int kDaySeconds = 86400;
+constexpr int kLongCaptureDays = 16;
 
-// `output_to_null`: standard output goes to /dev/null (what is timed is then the work
-// without the disk's).
-int run_program(const std::vector<std::string>& arguments, bool output_to_null = false) {
+struct Run {
+  int status = -1;
+  double seconds = 0;
+  long peak_kb = 0;  // the child's largest resident set
+};
+
+// `output_to_null`: standard output goes to /dev/null.
+Run run_program(const std::vector<std::string>& arguments, bool output_to_null = false) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (output_to_null) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return run;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The child's peak also counts the pages of this program it shared until its exec:
+  // this program stays small for that (the capture is made in a process of its own).
+  run.peak_kb = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 template <typename F>
-double best_seconds(F&& run) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+double timed(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Output {
+  std::string name;
+  std::vector<std::string> arguments;  // after the program's name, before the capture
+  bool to_null = false;
+  std::vector<double> seconds;
+  long peak_kb = 0;
+};
 
 }  // namespace
 
 int main() {
   const fs::path bin_dir = fs::read_symlink("/proc/self/exe").parent_path();
-  const fs::path rxlog = bin_dir / "rxlog";
+  const std::string rxlog = (bin_dir / "rxlog").string();
+  int runs = kLeastRuns;
+  if (const char* text = std::getenv("RXLOG_SPEED_RUNS")) runs = std::max(runs, std::atoi(text));
   char pattern[] = "/tmp/rxlog-speed-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const fs::path dir = pattern;
-  const fs::path capture = dir / "94111001.bin";
+  const std::string capture = (dir / "94111001.bin").string();
+  const std::string out = dir.string();
 
-  const std::vector<uint8_t> bytes = rx::testing::day_capture(kDaySeconds);
-  {
-    std::FILE* out = std::fopen(capture.c_str(), "wb");
-    if (out == nullptr) return 1;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
-
-  rx::bench::Split split;
-  const double floor_s = best_seconds([&] { split = rx::bench::split_frames_by_length(capture); });
-  const rx::MessageTable table;
-  const double bytewise_s = best_seconds([&] { rx::bench::split_frames_bytewise(capture, table); });
-  int status = 0;
-  const double rxlog_s = best_seconds([&] {
-    status = run_program({rxlog.string(), "--quiet", "--force", "--record", "pos", "--out",
-                          dir.string(), capture.string()});
-  });
-  const uintmax_t log_size = fs::file_size(dir / "94111001.pos");
-  const fs::path json = dir / "94111001.jsonl";
-  int json_status = 0;
-  const double json_s = best_seconds([&] {
-    json_status = run_program(
-        {rxlog.string(), "--quiet", "--force", "--json=" + json.string(), capture.string()});
-  });
-  const uintmax_t json_size = fs::file_size(json);
-  const double encoder_s = best_seconds([&] {
-    if (json_status == 0) {
-      json_status = run_program({rxlog.string(), "--quiet", "--json", "-", capture.string()}, true);
+  if (const pid_t maker = fork(); maker == 0) {
+    const std::vector<uint8_t> bytes = rx::testing::day_capture(kDaySeconds);
+    std::FILE* file = std::fopen(capture.c_str(), "wb");
+    if (file == nullptr) _exit(1);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    _exit(std::fclose(file) == 0 && written ? 0 : 1);
+  } else {
+    int status = 0;
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      fs::remove_all(dir);
+      return 1;
     }
-  });
+  }
+  const uintmax_t capture_size = fs::file_size(capture);
+
+  const std::vector<std::string> common = {rxlog, "--quiet", "--force"};
+  std::vector<Output> outputs;
+  const auto add = [&](std::string name, std::vector<std::string> arguments, bool to_null = false) {
+    Output& output = outputs.emplace_back();
+    output.name = std::move(name);
+    output.arguments = std::move(arguments);
+    output.to_null = to_null;
+  };
+  add("decode only (no output)", {});
+  const char* kWords[] = {"pos", "ps8", "rng", "rg8", "ext", "et8", "cor",
+                          "alt", "ein", "alm", "eph", "dsp", "all"};
+  std::string every_word;
+  for (const char* word : kWords) {
+    add(std::string("--record ") + word, {"--record", word, "--out", out});
+    every_word += every_word.empty() ? word : std::string(",") + word;
+  }
+  add("--gpx", {"--gpx", out + "/day.gpx"});
+  add("--svg", {"--svg", out + "/day.svg"});
+  add("--json FILE", {"--json=" + out + "/day.jsonl"});
+  add("--json - >/dev/null", {"--json", "-"}, true);
+  add("13 words, GPX, SVG, JSON", {"--record", every_word, "--out", out, "--gpx", out + "/all.gpx",
+                                   "--svg", out + "/all.svg", "--json=" + out + "/all.jsonl"});
+
+  const rx::MessageTable table;
+  std::vector<double> bytewise, by_length;
+  rx::bench::Split split;
+  uint64_t bytewise_frames = 0;
+  for (int round = 0; round < runs; ++round) {
+    by_length.push_back(timed([&] { split = rx::bench::split_frames_by_length(capture); }));
+    for (Output& output : outputs) {
+      bytewise.push_back(
+          timed([&] { bytewise_frames = rx::bench::split_frames_bytewise(capture, table); }));
+      std::vector<std::string> arguments = common;
+      arguments.insert(arguments.end(), output.arguments.begin(), output.arguments.end());
+      arguments.push_back(capture);
+      const Run run = run_program(arguments, output.to_null);
+      if (run.status != 0) {
+        std::fprintf(stderr, "rxlog_speed: %s failed (status %d)\n", output.name.c_str(),
+                     run.status);
+        fs::remove_all(dir);
+        return 1;
+      }
+      output.seconds.push_back(run.seconds);
+      output.peak_kb = std::max(output.peak_kb, run.peak_kb);
+    }
+  }
+  const uintmax_t json_size = fs::file_size(dir / "day.jsonl");
+
+  // The report of sixteen days (the day given sixteen times): its peak memory against one
+  // day's.
+  std::vector<std::string> long_report = common;
+  long_report.insert(long_report.end(), {"--svg", out + "/long.svg"});
+  for (int d = 0; d < kLongCaptureDays; ++d) long_report.push_back(capture);
+  const Run long_run = run_program(long_report);
   fs::remove_all(dir);
-  if (status == 0) status = json_status;
-  if (status != 0) {
-    std::fprintf(stderr, "rxlog_speed: %s failed (status %d)\n", rxlog.c_str(), status);
+  if (long_run.status != 0) {
+    std::fprintf(stderr, "rxlog_speed: --svg of %d days failed (status %d)\n", kLongCaptureDays,
+                 long_run.status);
     return 1;
   }
 
   const double frames = static_cast<double>(split.frames);
-  std::printf("one day's capture: %zu bytes, %llu frames (Ba, Bb, Bg, Bk), %llu bad\n",
-              bytes.size(), static_cast<unsigned long long>(split.frames),
-              static_cast<unsigned long long>(split.bad));
-  std::printf("bare frame splitting:       %7.3f s  %6.2f M frames/s  (byte by byte)\n", bytewise_s,
-              frames / bytewise_s / 1e6);
-  std::printf("frame splitting by length:  %7.3f s  %6.2f M frames/s  (memory-speed floor)\n",
-              floor_s, frames / floor_s / 1e6);
-  std::printf("rxlog --record pos:         %7.3f s  %6.2f M frames/s  (pos log %ju bytes)\n",
-              rxlog_s, frames / rxlog_s / 1e6, log_size);
-  std::printf("ratio rxlog / bare loop:    %7.2f  (%.2f against the floor by length; best of %d)\n",
-              rxlog_s / bytewise_s, rxlog_s / floor_s, kRuns);
-  std::printf("rxlog --json:               %7.3f s  %6.2f M frames/s  (%ju bytes of JSON Lines)\n",
-              json_s, frames / json_s / 1e6, json_size);
-  std::printf("ratio --json / bare loop:   %7.2f  (%.2f against the floor by length)\n",
-              json_s / bytewise_s, json_s / floor_s);
+  const double divisor = median(bytewise);
+  const double floor = median(by_length);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
   std::printf(
-      "rxlog --json - >/dev/null:  %7.3f s  %6.2f M frames/s  (the same without the disk)\n",
-      encoder_s, frames / encoder_s / 1e6);
-  std::printf("ratio to the bare loop:     %7.2f  (%.2f against the floor by length)\n",
-              encoder_s / bytewise_s, encoder_s / floor_s);
+      "one day's capture: %ju bytes, %llu frames (Ba, Bb, Bg, Bk), %llu bad; "
+      "%d rounds, medians; load average %.1f %.1f %.1f on %ld cores\n",
+      capture_size, static_cast<unsigned long long>(split.frames),
+      static_cast<unsigned long long>(split.bad), runs, load[0], load[1], load[2],
+      sysconf(_SC_NPROCESSORS_ONLN));
+  if (bytewise_frames != split.frames) {
+    std::printf("(the byte-by-byte loop found %llu frames)\n",
+                static_cast<unsigned long long>(bytewise_frames));
+  }
+  std::printf("\n| %-26s | %8s | %9s | %9s | %9s | %8s |\n", "what", "seconds", "M frames/s",
+              "/ bytewise", "/ length", "peak MB");
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(10, '-').c_str());
+  const auto row = [&](const std::string& name, double seconds, long peak_kb) {
+    char peak[16] = "";
+    if (peak_kb > 0) std::snprintf(peak, sizeof peak, "%.1f", static_cast<double>(peak_kb) / 1024);
+    std::printf("| %-26s | %8.3f | %10.2f | %10.2f | %9.2f | %8s |\n", name.c_str(), seconds,
+                frames / seconds / 1e6, seconds / divisor, seconds / floor, peak);
+  };
+  row("split byte by byte", divisor, 0);
+  row("split by length", floor, 0);
+  long day_svg_kb = 0;
+  for (const Output& output : outputs) {
+    row(output.name, median(output.seconds), output.peak_kb);
+    if (output.name == "--svg") day_svg_kb = output.peak_kb;
+  }
+  std::printf("\nJSON Lines of the day: %ju bytes\n", json_size);
+  std::printf("--svg of %d days: %.1f MB peak, %.2f times one day's\n", kLongCaptureDays,
+              static_cast<double>(long_run.peak_kb) / 1024,
+              day_svg_kb > 0 ? static_cast<double>(long_run.peak_kb) / day_svg_kb : 0);
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "conversions/conversions.h"
 #include "export/xml_text.h"
@@ -143,29 +145,58 @@ bool GpxWriter::add(const GpxPoint& point) {
     return false;
   }
   if (!in_segment_) begin_segment();
-  // Elements in the order of the GPX schema's wptType.
+  // Elements in the order of the GPX schema's wptType. The numbers are the digits
+  // printf's "%.Nf" gives (exactly rounded), without its locale and stream machinery.
   char text[512];
-  size_t n = 0;
-  const auto advance = [&](int written) {
-    if (written > 0) n = std::min(sizeof text - 1, n + static_cast<size_t>(written));
+  char* at = text;
+  char* const end = text + sizeof text;
+  const auto put = [&](std::string_view piece) {
+    const size_t n = std::min(piece.size(), static_cast<size_t>(end - at));
+    std::memcpy(at, piece.data(), n);
+    at += n;
   };
-  advance(std::snprintf(text, sizeof text, "      <trkpt lat=\"%.8f\" lon=\"%.8f\">", lat, lon));
+  const auto fixed = [&](double value, int decimals) {
+    const std::to_chars_result r =
+        std::to_chars(at, end, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) at = r.ptr;
+  };
+  put("      <trkpt lat=\"");
+  fixed(lat, 8);
+  put("\" lon=\"");
+  fixed(lon, 8);
+  put("\">");
   if (point.has_ele && std::isfinite(point.ele_m)) {
-    advance(std::snprintf(text + n, sizeof text - n, "<ele>%.2f</ele>", point.ele_m));
+    put("<ele>");
+    fixed(point.ele_m, 2);
+    put("</ele>");
   }
   if (point.time[0] != '\0') {
-    advance(std::snprintf(text + n, sizeof text - n, "<time>%s</time>", point.time));
+    put("<time>");
+    put(point.time);
+    put("</time>");
   }
   if (point.fix != nullptr) {
-    advance(std::snprintf(text + n, sizeof text - n, "<fix>%s</fix>", point.fix));
+    put("<fix>");
+    put(point.fix);
+    put("</fix>");
   }
-  if (point.sat >= 0) advance(std::snprintf(text + n, sizeof text - n, "<sat>%d</sat>", point.sat));
+  if (point.sat >= 0) {
+    put("<sat>");
+    const std::to_chars_result r = std::to_chars(at, end, point.sat);
+    if (r.ec == std::errc()) at = r.ptr;
+    put("</sat>");
+  }
   if (point.dop_name != nullptr && std::isfinite(point.dop) && point.dop >= 0) {
-    advance(std::snprintf(text + n, sizeof text - n, "<%s>%.1f</%s>", point.dop_name, point.dop,
-                          point.dop_name));
+    put("<");
+    put(point.dop_name);
+    put(">");
+    fixed(point.dop, 1);
+    put("</");
+    put(point.dop_name);
+    put(">");
   }
-  advance(std::snprintf(text + n, sizeof text - n, "</trkpt>\n"));
-  write(std::string_view(text, n));
+  put("</trkpt>\n");
+  write(std::string_view(text, static_cast<size_t>(at - text)));
   return true;
 }
 

@@ -261,10 +261,11 @@ void write_hex_record(LogFile& out, std::span<const uint8_t> frame, int total_le
   } else {
     for (size_t i = 0; i < 4 && i < length; ++i) line[used++] = static_cast<char>(frame[i]);
   }
+  // Digits by table, in line: this loop runs for every byte of every frame logged.
+  static constexpr char kDigits[] = "0123456789abcdef";
   for (size_t i = 4; i + 3 < length && used + 3 <= line.size(); ++i) {
-    const HexByte hex = byte_to_hex(frame[i]);
-    line[used++] = hex.text[0];
-    line[used++] = hex.text[1];
+    line[used++] = kDigits[frame[i] >> 4];
+    line[used++] = kDigits[frame[i] & 0x0F];
   }
   line[used++] = '\r';
   out.text(std::string_view(line.data(), used));

@@ -1,5 +1,6 @@
 #include "record/recorder.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -226,10 +227,13 @@ void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, 
       .six_channel_build = layout_.six_channel_build,
       .corrections = corrections_,
   };
-  // Each row is written whole when it is complete.
-  for (int16_t code = 0; code < kRecordWordCount; ++code) {
+  // Each row is written whole when it is complete. Only the message's own words are
+  // looked at (one or two of them): this runs for every frame, most with no file open.
+  for (uint32_t left = words; left != 0; left &= left - 1) {
+    const auto code = static_cast<int16_t>(std::countr_zero(left));
+    if (code >= kRecordWordCount) break;
     const auto row = kRecordWordRows[static_cast<size_t>(code)].row;
-    if ((words >> code & 1u) != 0 && row != nullptr && writing(code)) {
+    if (row != nullptr && writing(code)) {
       row(file(code), input);
       end_record(code);
     }
