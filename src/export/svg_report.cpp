@@ -33,6 +33,26 @@ constexpr double kTimelineGap = 300;  // seconds
 // More points than these are thinned for drawing; figures use every one.
 constexpr size_t kMostScatterPoints = 4000;
 constexpr size_t kTimelineColumns = 860;
+// Past these counts (more than a day of fixes and samples at 1 Hz), fixes are counted
+// in cells and samples summarised in spans of time, so that memory stays bounded.
+constexpr size_t kExactFixes = 100'000;
+constexpr size_t kExactSamples = 100'000;
+// The cells' table: slots for twice the most cells taken, so that probes stay short.
+constexpr size_t kGridSlotBits = 17;
+constexpr size_t kGridSlots = size_t{1} << kGridSlotBits;
+constexpr size_t kMostCells = kGridSlots / 2;
+constexpr double kFirstCell = 0.001;  // metres
+// Cells stay within the range of their indices.
+constexpr double kMostCellIndex = 1e9;
+// Spans of time: at least four in every column of the time line.
+constexpr size_t kMostSpans = 8192;
+// Past this many points of the sky, a point where an earlier pass of the same satellite
+// has been is drawn no more (a long capture's passes retrace earlier days' paths).
+constexpr size_t kExactSkyPoints = 50'000;
+// Words of a bit per whole degree of the sky (azimuth 0 to 359, elevation 0 to 90).
+constexpr size_t kSkyWords = (360 * 91 + 63) / 64;
+// Fixes kept for drawing the scatter (of which at most kMostScatterPoints are drawn).
+constexpr size_t kDrawKept = 4 * kMostScatterPoints;
 
 // Colours that stay apart on white; a satellite keeps its colour for the whole report.
 constexpr const char* kTrackColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
@@ -126,12 +146,12 @@ std::string tick_text(double value, double step) {
 
 }  // namespace
 
-SvgReport::SvgReport() {
+SvgReport::SvgReport() : visited_(256) {
   open_track_.fill(-1);
 }
 
 void SvgReport::begin_capture() {
-  open_track_.fill(-1);
+  for (size_t svid = 0; svid < in_pass_.size(); ++svid) end_pass(svid);
   fixes_stored_ = 0;
   joins_ = false;
 }
@@ -152,22 +172,191 @@ void SvgReport::add(int16_t index, const Model& model) {
 }
 
 void SvgReport::add_fix(const Fix& fix) {
-  fixes_.push_back({fix.latitude, fix.longitude, fix.height});
+  const TimedFix timed{fix.latitude, fix.longitude, fix.height};
+  const Ecef at = ecef_of(timed.latitude, timed.longitude, timed.height);
+  ++fix_count_;
+  newest_ = timed;
+  fix_sum_.add(at);
+  if (!gridded_) {
+    if (fixes_.size() < kExactFixes) {
+      fixes_.push_back(timed);
+      return;
+    }
+    // From here on the fixes are counted in cells about the mean so far, which a
+    // receiver that stands still hardly leaves.
+    gridded_ = true;
+    grid_.start(fix_sum_.mean());
+    drawn_.reserve(kDrawKept);
+    for (const TimedFix& earlier : fixes_) {
+      grid_.add(grid_.frame.enu_of(ecef_of(earlier.latitude, earlier.longitude, earlier.height)));
+      keep_for_drawing(earlier);
+    }
+    fixes_ = {};
+  }
+  grid_.add(grid_.frame.enu_of(at));
+  keep_for_drawing(timed);
+}
+
+void SvgReport::keep_for_drawing(const TimedFix& fix) {
+  const size_t number = drawn_seen_++;
+  if (number % draw_stride_ != 0) return;
+  if (drawn_.size() == kDrawKept) {
+    // Every other one goes: those kept are the multiples of twice the stride, and so is
+    // this one, kDrawKept being even.
+    size_t kept = 0;
+    for (size_t i = 0; i < drawn_.size(); i += 2) drawn_[kept++] = drawn_[i];
+    drawn_.resize(kept);
+    draw_stride_ *= 2;
+  }
+  drawn_.push_back(fix);
+}
+
+void SvgReport::FixGrid::start(const Ecef& origin) {
+  frame = LocalFrame(origin);
+  cell = kFirstCell;
+  slots.assign(kGridSlots, FixCell{0, 0, 0});
+  spare.assign(kGridSlots, FixCell{0, 0, 0});
+  used = 0;
+}
+
+void SvgReport::FixGrid::insert(std::vector<FixCell>& into, int32_t east, int32_t north,
+                                uint32_t count) {
+  const uint64_t key = uint64_t{static_cast<uint32_t>(east)} << 32 | static_cast<uint32_t>(north);
+  for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - kGridSlotBits);;
+       i = (i + 1) & (kGridSlots - 1)) {
+    FixCell& slot = into[i];
+    if (slot.count == 0) {
+      slot = {east, north, count};
+      ++used;
+      return;
+    }
+    if (slot.east == east && slot.north == north) {
+      slot.count += count;
+      return;
+    }
+  }
+}
+
+void SvgReport::FixGrid::add(const Enu& offset) {
+  if (!std::isfinite(offset.east) || !std::isfinite(offset.north)) return;
+  while (std::max(std::fabs(offset.east), std::fabs(offset.north)) / cell > kMostCellIndex) {
+    coarsen();
+  }
+  insert(slots, static_cast<int32_t>(std::floor(offset.east / cell)),
+         static_cast<int32_t>(std::floor(offset.north / cell)), 1);
+  if (used > kMostCells) coarsen();
+}
+
+void SvgReport::FixGrid::coarsen() {
+  cell *= 2;
+  std::fill(spare.begin(), spare.end(), FixCell{0, 0, 0});
+  used = 0;
+  // Halving an index rounds it down: cell k of the new size holds cells 2k and 2k + 1.
+  for (const FixCell& c : slots) {
+    if (c.count != 0) insert(spare, c.east >> 1, c.north >> 1, c.count);
+  }
+  slots.swap(spare);
 }
 
 void SvgReport::add_sample(const PositionStatus& position) {
   const double time = seconds_of(position);
   if (std::isnan(time)) return;
   const bool joins =
-      joins_ && !samples_.empty() && std::fabs(time - samples_.back().time) <= kTimelineGap;
-  if (samples_.empty()) {
+      joins_ && sample_count_ > 0 && std::fabs(time - previous_time_) <= kTimelineGap;
+  if (sample_count_ == 0) {
     first_time_ = last_time_ = time;
   } else {
     first_time_ = std::min(first_time_, time);
     last_time_ = std::max(last_time_, time);
   }
-  samples_.push_back({time, position.no_tracked, position.dop, joins});
+  ++sample_count_;
+  previous_time_ = time;
   joins_ = true;
+  const Sample sample{time, position.no_tracked, position.dop, joins};
+  if (!spanned_) {
+    if (samples_.size() < kExactSamples) {
+      samples_.push_back(sample);
+      return;
+    }
+    spanned_ = true;
+    spans_.reserve(kMostSpans + 1);
+    for (const Sample& earlier : samples_) add_span(earlier);
+    samples_ = {};
+  }
+  add_span(sample);
+}
+
+void SvgReport::add_span(const Sample& sample) {
+  const auto slot = static_cast<int64_t>(std::floor(sample.time / span_seconds_));
+  auto at = spans_.end();
+  if (!spans_.empty() && spans_.back().slot >= slot) {
+    at = std::lower_bound(spans_.begin(), spans_.end(), slot,
+                          [](const SampleSpan& span, int64_t s) { return span.slot < s; });
+  }
+  if (at != spans_.end() && at->slot == slot) {
+    at->low_tracked = std::min(at->low_tracked, sample.tracked);
+    at->high_tracked = std::max(at->high_tracked, sample.tracked);
+    at->low_dop = std::min(at->low_dop, sample.dop);
+    at->high_dop = std::max(at->high_dop, sample.dop);
+    if (sample.time < at->time) {
+      at->time = sample.time;
+      at->joins = sample.joins;
+    }
+    return;
+  }
+  spans_.insert(at, SampleSpan{slot, sample.time, sample.tracked, sample.tracked, sample.dop,
+                               sample.dop, sample.joins});
+  while (spans_.size() > kMostSpans) {
+    // Spans twice as long: neighbours of one new slot become one.
+    span_seconds_ *= 2;
+    size_t kept = 0;
+    for (const SampleSpan& span : spans_) {
+      const int64_t merged = span.slot >> 1;
+      if (kept > 0 && spans_[kept - 1].slot == merged) {
+        SampleSpan& into = spans_[kept - 1];
+        into.low_tracked = std::min(into.low_tracked, span.low_tracked);
+        into.high_tracked = std::max(into.high_tracked, span.high_tracked);
+        into.low_dop = std::min(into.low_dop, span.low_dop);
+        into.high_dop = std::max(into.high_dop, span.high_dop);
+      } else {
+        spans_[kept] = span;
+        spans_[kept].slot = merged;
+        ++kept;
+      }
+    }
+    spans_.resize(kept);
+  }
+}
+
+void SvgReport::start_sky_dedupe() {
+  sky_deduped_ = true;
+  for (size_t t = 0; t < tracks_.size(); ++t) {
+    const SkyTrack& track = tracks_[t];
+    std::vector<uint64_t>& visited = visited_[track.svid];
+    if (visited.empty()) visited.assign(2 * kSkyWords, 0);
+    const size_t base = open_track_[track.svid] == static_cast<int32_t>(t) ? kSkyWords : 0;
+    for (const SkyPoint& p : track.points) {
+      const auto degree = static_cast<size_t>(p.elevation) * 360 + static_cast<size_t>(p.azimuth);
+      visited[base + degree / 64] |= uint64_t{1} << (degree % 64);
+    }
+  }
+}
+
+void SvgReport::end_pass(size_t svid) {
+  // The pass ends where the satellite was last seen.
+  if (open_track_[svid] >= 0 && held_[svid]) {
+    tracks_[static_cast<size_t>(open_track_[svid])].points.push_back(held_point_[svid]);
+  }
+  open_track_[svid] = -1;
+  held_[svid] = false;
+  if (!in_pass_[svid]) return;
+  in_pass_[svid] = false;
+  std::vector<uint64_t>& visited = visited_[svid];
+  if (visited.empty()) return;
+  for (size_t w = 0; w < kSkyWords; ++w) {
+    visited[w] |= visited[kSkyWords + w];
+    visited[kSkyWords + w] = 0;
+  }
 }
 
 void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satellites, size_t count) {
@@ -179,22 +368,65 @@ void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satelli
     in_view[s.svid] = true;
     const SkyPoint point{static_cast<float>(s.azimuth % 360),
                          static_cast<float>(std::min<int>(s.elevation, 90))};
-    int32_t& open = open_track_[s.svid];
+    const uint8_t svid = s.svid;
+    int32_t& open = open_track_[svid];
+    if (!in_pass_[svid]) {
+      in_pass_[svid] = true;
+      held_[svid] = false;
+      ++passes_;
+    }
+    if (!sky_deduped_) {
+      if (open < 0) {
+        open = static_cast<int32_t>(tracks_.size());
+        tracks_.push_back(SkyTrack{svid, s.health, {}});
+      }
+      SkyTrack& track = tracks_[static_cast<size_t>(open)];
+      track.health = s.health;
+      if (track.points.empty() || track.points.back().azimuth != point.azimuth ||
+          track.points.back().elevation != point.elevation) {
+        track.points.push_back(point);
+        ++sky_points_;
+      }
+      continue;
+    }
+    if (open >= 0) {
+      SkyTrack& track = tracks_[static_cast<size_t>(open)];
+      track.health = s.health;
+      const SkyPoint& last = held_[svid] ? held_point_[svid] : track.points.back();
+      if (last.azimuth == point.azimuth && last.elevation == point.elevation) continue;
+    } else if (held_[svid] && held_point_[svid].azimuth == point.azimuth &&
+               held_point_[svid].elevation == point.elevation) {
+      continue;
+    }
+    std::vector<uint64_t>& visited = visited_[svid];
+    if (visited.empty()) visited.assign(2 * kSkyWords, 0);
+    const auto degree =
+        static_cast<size_t>(point.elevation) * 360 + static_cast<size_t>(point.azimuth);
+    const uint64_t bit = uint64_t{1} << (degree % 64);
+    if ((visited[degree / 64] & bit) != 0) {
+      held_[svid] = true;
+      held_point_[svid] = point;
+      continue;
+    }
+    visited[kSkyWords + degree / 64] |= bit;
     if (open < 0) {
       open = static_cast<int32_t>(tracks_.size());
-      tracks_.push_back(SkyTrack{s.svid, s.health, {}});
+      tracks_.push_back(SkyTrack{svid, s.health, {}});
     }
     SkyTrack& track = tracks_[static_cast<size_t>(open)];
     track.health = s.health;
-    if (track.points.empty() || track.points.back().azimuth != point.azimuth ||
-        track.points.back().elevation != point.elevation) {
-      track.points.push_back(point);
-    }
+    if (held_[svid]) track.points.push_back(held_point_[svid]);
+    held_[svid] = false;
+    track.points.push_back(point);
   }
   // A satellite that left the list, or went below the horizon, ends its track.
   for (size_t svid = 0; svid < open_track_.size(); ++svid) {
-    if (!in_view[svid]) open_track_[svid] = -1;
+    if (!in_view[svid]) {
+      // The pass ends where the satellite was last seen.
+      end_pass(svid);
+    }
   }
+  if (!sky_deduped_ && sky_points_ > kExactSkyPoints) start_sky_dedupe();
 }
 
 std::string SvgReport::sky_group() const {
@@ -226,9 +458,13 @@ std::string SvgReport::sky_group() const {
     text(out, cx, cy + 40, "no visible satellites in the capture",
          "font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
   }
-  for (const SkyTrack& track : tracks_) {
+  for (size_t t = 0; t < tracks_.size(); ++t) {
+    const SkyTrack& track = tracks_[t];
     const char* colour = kTrackColours[track.svid % std::size(kTrackColours)];
-    if (track.points.size() > 1) {
+    // A pass still in view ends where the satellite is now.
+    const bool held = open_track_[track.svid] == static_cast<int32_t>(t) && held_[track.svid];
+    const SkyPoint& last = held ? held_point_[track.svid] : track.points.back();
+    if (track.points.size() + (held ? 1 : 0) > 1) {
       out += "<polyline fill=\"none\" stroke=\"";
       out += colour;
       out += "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
@@ -236,9 +472,13 @@ std::string SvgReport::sky_group() const {
         const auto [x, y] = at(p.azimuth, p.elevation);
         out += num(x) + "," + num(y) + " ";
       }
+      if (held) {
+        const auto [x, y] = at(last.azimuth, last.elevation);
+        out += num(x) + "," + num(y) + " ";
+      }
       out += "\"/>\n";
     }
-    const auto [x, y] = at(track.points.back().azimuth, track.points.back().elevation);
+    const auto [x, y] = at(last.azimuth, last.elevation);
     circle(out, x, y, 3.5, std::string("fill=\"") + colour + "\"");
     // Unhealthy satellites are named in bold, removed ones in grey.
     std::string attributes = std::string("font-size=\"12\" fill=\"") +
@@ -258,7 +498,7 @@ std::string SvgReport::track_group() const {
   const double cy = kPanel / 2 + 5;
   const double half = 180;  // pixels from the centre to the outermost grid line
 
-  if (fixes_.empty()) {
+  if (fix_count_ == 0) {
     line(out, cx - half, cy, cx + half, cy, "stroke=\"#cccccc\"");
     line(out, cx, cy - half, cx, cy + half, "stroke=\"#cccccc\"");
     text(out, cx, cy + 40, "no fixes in the capture",
@@ -269,21 +509,59 @@ std::string SvgReport::track_group() const {
 
   // East and north in the local frame about the fixes' mean taken in Earth-centred
   // coordinates, which keeps its shape round a pole and across the 180-degree meridian.
-  EcefMean sum;
-  for (const TimedFix& fix : fixes_) sum.add(ecef_of(fix.latitude, fix.longitude, fix.height));
-  const LocalFrame frame(sum.mean());
-  std::vector<EastNorth> offsets;
-  offsets.reserve(fixes_.size());
-  std::vector<double> distances;
-  distances.reserve(fixes_.size());
-  double widest = 0;
-  for (const TimedFix& fix : fixes_) {
+  const LocalFrame frame(fix_sum_.mean());
+  const auto offset_of = [&](const TimedFix& fix) {
     const Enu enu = frame.enu_of(ecef_of(fix.latitude, fix.longitude, fix.height));
-    offsets.push_back({enu.east, enu.north});
-    widest = std::max({widest, std::fabs(enu.east), std::fabs(enu.north)});
-    distances.push_back(std::hypot(enu.east, enu.north));
+    return EastNorth{enu.east, enu.north};
+  };
+  std::vector<EastNorth> offsets;  // the points that may be drawn
+  double widest = 0;
+  CircularErrors errors;
+  if (!gridded_) {
+    offsets.reserve(fixes_.size());
+    std::vector<double> distances;
+    distances.reserve(fixes_.size());
+    for (const TimedFix& fix : fixes_) {
+      const EastNorth offset = offset_of(fix);
+      offsets.push_back(offset);
+      widest = std::max({widest, std::fabs(offset.east), std::fabs(offset.north)});
+      distances.push_back(std::hypot(offset.east, offset.north));
+    }
+    errors = circular_errors(distances);
+  } else {
+    // Each fix at its cell's centre: a distance off by at most half the cell's diagonal,
+    // and so are the radii (the frame of the cells is the mean's for a receiver that
+    // stands still; its tilt against the mean's adds the spread times the spread over
+    // the Earth's radius, a millimetre for 80 m).
+    const Enu mean = grid_.frame.enu_of(frame.origin());
+    std::vector<std::pair<double, uint32_t>> distances;
+    distances.reserve(grid_.used);
+    const double cell = grid_.cell;
+    for (const FixCell& c : grid_.slots) {
+      if (c.count == 0) continue;
+      const double east = (c.east + 0.5) * cell - mean.east;
+      const double north = (c.north + 0.5) * cell - mean.north;
+      widest = std::max({widest, std::fabs(east) + cell / 2, std::fabs(north) + cell / 2});
+      distances.emplace_back(std::hypot(east, north), c.count);
+    }
+    std::sort(distances.begin(), distances.end());
+    const auto radius = [&](double share) {
+      const auto total = static_cast<double>(fix_count_);
+      const auto rank =
+          std::clamp<size_t>(static_cast<size_t>(std::ceil(share * total - 1e-9)), 1, fix_count_);
+      size_t seen = 0;
+      for (const auto& [distance, count] : distances) {
+        seen += count;
+        if (seen >= rank) return distance;
+      }
+      return distances.empty() ? 0.0 : distances.back().first;
+    };
+    errors.cep50 = radius(0.50);
+    errors.cep95 = radius(0.95);
+    offsets.reserve(drawn_.size());
+    for (const TimedFix& fix : drawn_) offsets.push_back(offset_of(fix));
   }
-  const CircularErrors errors = circular_errors(distances);
+  const EastNorth newest = offset_of(newest_);
   // Grid lines every `step` metres, three or four of them either side of the mean.
   const double step = round_scale(widest / 3.5, 0.01);
   const double extent = std::max(step, std::ceil(widest / step - 1e-9) * step);
@@ -311,7 +589,7 @@ std::string SvgReport::track_group() const {
     circle(out, x_of(offsets[i].east), y_of(offsets[i].north), 1.8, "");
   }
   out += "</g>\n";
-  circle(out, x_of(offsets.back().east), y_of(offsets.back().north), 3.5,
+  circle(out, x_of(newest.east), y_of(newest.north), 3.5,
          "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\"");
 
   if (reference_is_set(reference_)) {
@@ -335,7 +613,7 @@ std::string SvgReport::track_group() const {
        "font-size=\"12\" fill=\"#2ca02c\"");
   text(out, legend_x, 60, "CEP95 " + metres_text(errors.cep95),
        "font-size=\"12\" fill=\"#ff7f0e\"");
-  text(out, legend_x, 76, std::to_string(fixes_.size()) + " fixes", "font-size=\"12\"");
+  text(out, legend_x, 76, std::to_string(fix_count_) + " fixes", "font-size=\"12\"");
   circle(out, legend_x + 4, 88, 3.5, "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\"");
   text(out, legend_x + 12, 92, "the newest fix", "font-size=\"12\"");
 
@@ -378,7 +656,7 @@ std::string SvgReport::timeline_group() const {
 
   double start = first_time_;
   double end = last_time_;
-  if (samples_.empty()) start = end = 0;
+  if (sample_count_ == 0) start = end = 0;
   if (end - start < 60) end = start + 60;
   const auto x_of = [&](double t) { return left + (t - start) / (end - start) * width; };
 
@@ -387,6 +665,10 @@ std::string SvgReport::timeline_group() const {
   for (const Sample& s : samples_) {
     most_tracked = std::max(most_tracked, s.tracked);
     most_dop = std::max(most_dop, s.dop);
+  }
+  for (const SampleSpan& s : spans_) {
+    most_tracked = std::max(most_tracked, s.high_tracked);
+    most_dop = std::max(most_dop, s.high_dop);
   }
   most_dop = std::min(most_dop, 99.0);
   const double dop_step = round_scale(most_dop / 4, 0.5);
@@ -453,10 +735,10 @@ std::string SvgReport::timeline_group() const {
   }
   text(out, (left + right) / 2, dop_plot.bottom + 34, "time (UTC)",
        "font-size=\"12\" text-anchor=\"middle\"");
-  if (!samples_.empty()) {
+  if (sample_count_ != 0) {
     text(out, left, kTimelineHeight - 18,
          "from " + date_time_text(first_time_) + " to " + date_time_text(last_time_) + " UTC, " +
-             std::to_string(samples_.size()) + " position messages",
+             std::to_string(sample_count_) + " position messages",
          "font-size=\"11\" fill=\"#555555\"");
   } else {
     text(out, (left + right) / 2, (tracked_plot.top + dop_plot.bottom) / 2,
@@ -465,9 +747,11 @@ std::string SvgReport::timeline_group() const {
   }
 
   // The two series: a path through every sample, or through the lowest and highest
-  // value of each column when there are more samples than columns.
-  const bool thin = samples_.size() > kTimelineColumns * 2;
-  const auto series = [&](const Plot& plot, double top, const char* colour, auto value) {
+  // value of each column when there are more samples than columns (of a long capture,
+  // from spans of time of at most a quarter of a column each).
+  const bool thin = sample_count_ > kTimelineColumns * 2;
+  const auto series = [&](const Plot& plot, double top, const char* colour, auto value, auto low_of,
+                          auto high_of) {
     const auto y_of = [&](double v) {
       return plot.bottom - std::clamp(v, 0.0, top) / top * (plot.bottom - plot.top);
     };
@@ -482,6 +766,21 @@ std::string SvgReport::timeline_group() const {
           (move ? "M" : "L") + num(x) + "," + num(y_of(high)) + "L" + num(x) + "," + num(y_of(low));
     };
     bool move_next = true;
+    const auto take = [&](double time, bool joins, double lowest, double highest) {
+      const long c =
+          std::clamp(static_cast<long>((time - start) / (end - start) * kTimelineColumns), 0L,
+                     static_cast<long>(kTimelineColumns) - 1);
+      if (c != column || !joins) {
+        flush(move_next);
+        move_next = !joins;
+        column = c;
+        low = lowest;
+        high = highest;
+      } else {
+        low = std::min(low, lowest);
+        high = std::max(high, highest);
+      }
+    };
     for (const Sample& s : samples_) {
       const double v = value(s);
       if (!thin) {
@@ -489,27 +788,23 @@ std::string SvgReport::timeline_group() const {
         open = true;
         continue;
       }
-      const long c =
-          std::clamp(static_cast<long>((s.time - start) / (end - start) * kTimelineColumns), 0L,
-                     static_cast<long>(kTimelineColumns) - 1);
-      if (c != column || !s.joins) {
-        flush(move_next);
-        move_next = !s.joins;
-        column = c;
-        low = high = v;
-      } else {
-        low = std::min(low, v);
-        high = std::max(high, v);
-      }
+      take(s.time, s.joins, v, v);
     }
+    for (const SampleSpan& s : spans_) take(s.time, s.joins, low_of(s), high_of(s));
     if (thin) flush(move_next);
     if (d.empty()) return;
     out += "<path fill=\"none\" stroke=\"";
     out += colour;
     out += "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" d=\"" + d + "\"/>\n";
   };
-  series(tracked_plot, tracked_top, "#1f77b4", [](const Sample& s) { return double(s.tracked); });
-  series(dop_plot, dop_top, "#d62728", [](const Sample& s) { return s.dop; });
+  series(
+      tracked_plot, tracked_top, "#1f77b4", [](const Sample& s) { return double(s.tracked); },
+      [](const SampleSpan& s) { return double(s.low_tracked); },
+      [](const SampleSpan& s) { return double(s.high_tracked); });
+  series(
+      dop_plot, dop_top, "#d62728", [](const Sample& s) { return s.dop; },
+      [](const SampleSpan& s) { return s.low_dop; },
+      [](const SampleSpan& s) { return s.high_dop; });
   out += "</g>\n";
   return out;
 }
@@ -523,9 +818,9 @@ std::string SvgReport::document(std::string_view title) const {
   out += "<title>" + xml_escaped(title) + "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#f4f4f4\"/>\n";
   text(out, 20, 34, title, "font-size=\"20\" font-weight=\"bold\"");
-  std::string summary = std::to_string(fixes_.size()) + " fixes, " +
-                        std::to_string(tracks_.size()) + " satellite passes";
-  if (!samples_.empty()) {
+  std::string summary =
+      std::to_string(fix_count_) + " fixes, " + std::to_string(passes_) + " satellite passes";
+  if (sample_count_ != 0) {
     summary += ", " + date_time_text(first_time_) + " to " + date_time_text(last_time_) + " UTC";
   }
   text(out, 20, 58, summary, "font-size=\"13\" fill=\"#444444\"");

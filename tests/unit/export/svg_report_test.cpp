@@ -265,6 +265,117 @@ TEST(SvgReport, TracksEndWhenASatelliteLeavesTheList) {
   EXPECT_EQ(report.fix_count(), 2u);
 }
 
+// The text of a labelled figure, as ">CEP50 5.3 m<" gives "5.3 m".
+std::string label_after(const std::string& document, const std::string& label) {
+  const size_t at = document.find(">" + label + " ");
+  if (at == std::string::npos) return "";
+  const size_t start = at + label.size() + 2;
+  return document.substr(start, document.find('<', start) - start);
+}
+
+// Past the fixes kept one by one, the fixes are counted in cells: the radii stay those
+// of every fix. A lattice of 90,000 points 1 cm apart, once (each fix kept) and twice
+// (counted, in cells that grow past the first size), has the same radii and scale.
+TEST(SvgReport, ALongCapturesRadiiComeFromEveryFix) {
+  constexpr double kLatitude = 0.8290313946973;
+  constexpr double kMetresPerRadianNorth = 6367.4e3;
+  constexpr double kMetresPerRadianEast = 6389.77e3 * 0.67559;
+  const auto feed = [&](SvgReport& report, int times) {
+    Model model;
+    for (int t = 0; t < times; ++t) {
+      for (int k = 0; k < 90000; ++k) {
+        Fix fix;
+        fix.latitude = kLatitude + (k / 300 - 150) * 0.01 / kMetresPerRadianNorth;
+        fix.longitude = 0.15 + (k % 300 - 150) * 0.01 / kMetresPerRadianEast;
+        model.fixes.add(fix);
+        report.add(msg::Ba, model);
+      }
+    }
+  };
+  SvgReport once, twice;
+  feed(once, 1);
+  feed(twice, 2);
+  ASSERT_EQ(twice.fix_count(), 180000u);
+  const std::string exact = once.document("once");
+  const std::string counted = twice.document("twice");
+  EXPECT_NE(counted.find(">180000 fixes<"), std::string::npos);
+  for (const char* label : {"CEP50", "CEP95"}) {
+    SCOPED_TRACE(label);
+    EXPECT_NE(label_after(exact, label), "");
+    EXPECT_EQ(label_after(counted, label), label_after(exact, label));
+  }
+  EXPECT_EQ(label_after(exact, "CEP50"), "1.2 m");
+  // The outermost grid line (the scale follows the widest fix).
+  EXPECT_NE(exact.find(">-1.5<"), std::string::npos);
+  EXPECT_NE(counted.find(">-1.5<"), std::string::npos);
+}
+
+// Past the samples kept one by one, the time line keeps each column's lowest and
+// highest values: one sample of two days with 11 satellites and a DOP of 40 still
+// sets the axes and reaches the top of its column.
+TEST(SvgReport, ALongTimeLineKeepsEachColumnsExtremes) {
+  SvgReport report;
+  Model model;
+  PositionStatus& p = model.position;
+  p.year = 1994;
+  p.month = 11;
+  for (int s = 0; s < 2 * 86400; ++s) {
+    p.day = static_cast<uint8_t>(10 + s / 86400);
+    p.hour = static_cast<uint8_t>(s / 3600 % 24);
+    p.minutes = static_cast<uint8_t>(s / 60 % 60);
+    p.seconds = s % 60;
+    const bool spike = s == 30 * 3600;
+    p.no_tracked = spike ? 11 : 6;
+    p.dop = spike ? 40 : 2;
+    report.add(msg::Ba, model);
+  }
+  ASSERT_EQ(report.sample_count(), 172800u);
+  const std::string document = report.document("two days");
+  EXPECT_NE(document.find("172800 position messages"), std::string::npos);
+  EXPECT_NE(document.find(">12<"), std::string::npos);  // the top of the tracked axis
+  EXPECT_NE(document.find(">40<"), std::string::npos);  // the top of the DOP axis
+  // A column from 11 satellites (y 58.3) down to 6, and one from a DOP of 40 (the top,
+  // y 250) down to 2.
+  EXPECT_NE(document.find(",58.3L"), std::string::npos);
+  EXPECT_NE(document.find(",250.0L"), std::string::npos);
+}
+
+// A satellite's pass retraced day after day is drawn once past the sky's first points,
+// and each pass is still counted.
+TEST(SvgReport, RetracedPassesAreDrawnOnce) {
+  SvgReport report;
+  Model model;
+  const auto pass = [&] {
+    for (int step = 0; step <= 180; ++step) {
+      model.visibility.count = 1;
+      VisibleSatellite& s = model.visibility.satellites[0];
+      s = {};
+      s.svid = 9;
+      s.elevation = static_cast<int8_t>(step <= 90 ? step : 180 - step);
+      s.azimuth = static_cast<uint16_t>(step);
+      report.add(msg::Bb, model);
+    }
+    model.visibility.count = 0;
+    report.add(msg::Bb, model);  // the satellite has set
+  };
+  const auto polylines = [&] {
+    const std::string document = report.document("sky");
+    size_t n = 0;
+    for (size_t at = document.find("<polyline"); at != std::string::npos;
+         at = document.find("<polyline", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  for (int day = 0; day < 400; ++day) pass();
+  const size_t drawn = polylines();
+  for (int day = 0; day < 400; ++day) pass();
+  EXPECT_EQ(report.track_count(), 800u);
+  EXPECT_EQ(polylines(), drawn);
+  EXPECT_LT(drawn, 400u);
+  EXPECT_NE(report.document("sky").find("800 satellite passes"), std::string::npos);
+}
+
 // A failed write is reported with its reason.
 TEST(SvgReport, AWriteErrorIsReported) {
   SvgReport report;
