@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/rxlog.h"
 #include "console/usage.h"
 #include "record/record_words.h"
 #include "sim/options.h"
+#include "tools/rxlog.h"
+#include "tools/station_config.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ std::vector<ProgramRows> programs() {
        rx::console_key_rows()},
       {"rxlog", rx::rxlog_option_rows(), rx::rxlog_environment_rows(), {}},
       {"rxsim", rx::sim::kOptionRows, {}, {}},
+      {"rxstation", rx::station_option_rows(), rx::station_environment_rows(), {}},
   };
 }
 
@@ -150,7 +152,7 @@ void write_completion(std::FILE* out) {
       "  fi\n"
       "  case $program in\n"
       "    rxlog) COMPREPLY=($(compgen -f -- \"$cur\")); compopt -o filenames ;;\n"
-      "    rxsim) COMPREPLY=($(compgen -f -- \"$cur\")); compopt -o filenames ;;\n"
+      "    rxsim | rxstation) COMPREPLY=($(compgen -f -- \"$cur\")); compopt -o filenames ;;\n"
       "  esac\n"
       "}\n",
       out);

@@ -9,6 +9,8 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           libpng-dev libmosquitto-dev libssl-dev mosquitto openssl
           # the correction tests: the RINEX converter and the NTRIP caster
           rtklib
+          # rxstation: readiness and watchdog through sd_notify; its unit checked
+          libsystemd-dev systemd
           # man pages, completion and the Debian package (make install, make deb)
           scdoc mandoc man-db groff-base bsdextrautils bash-completion debhelper dpkg-dev
           lintian

@@ -13,7 +13,6 @@
 #include "commands/handlers.h"
 #include "commands/link_unit_handlers.h"
 #include "console/console.h"
-#include "console/dispatcher.h"
 #include "console/function_keys.h"
 #include "console/help.h"
 #include "decode/model_requests.h"
@@ -24,6 +23,7 @@
 #include "pages/track_page.h"
 #include "screen/regions.h"
 #include "session/publisher.h"
+#include "session/record_command.h"
 #include "session/serving.h"
 
 namespace rx {
@@ -77,10 +77,6 @@ std::filesystem::path resolve_run_file(const std::filesystem::path& directory,
   return matches == 1 ? found : path;
 }
 
-bool is_eight_channel_word(int16_t code) {
-  return code == rec::ps8 || code == rec::rg8 || code == rec::et8;
-}
-
 // The file name typed after `run`: the rest of the line as given, so that "/" and the
 // case of directories stay as typed. Empty when there is none, or more than one word.
 std::string_view run_argument(std::string_view line) {
@@ -98,53 +94,6 @@ std::string_view run_argument(std::string_view line) {
 }
 
 }  // namespace
-
-std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
-                                                    RecordWords& record_words,
-                                                    bool eight_channel_variant,
-                                                    bool six_channel_program) {
-  const uint8_t arguments = words.argument_count();
-  if (arguments == 255 || arguments < 1) return std::nullopt;
-  const std::string_view name = words.word(1);
-  if (name.size() != 3) return std::nullopt;
-  const RecordWord* entry = record_words.find(name);
-  if (entry == nullptr || !entry->recordable) return std::nullopt;
-  if (eight_channel_variant && !is_eight_channel_word(entry->code)) return std::nullopt;
-  if (six_channel_program && entry->code == rec::ext) return std::nullopt;
-
-  char mode = arguments >= 2 ? words.first(2) : '\0';
-  if (mode == '\r' || mode == '\n') mode = '\0';
-  switch (mode) {
-    case '\0':
-    case 'w':
-      return RecordRequest{entry->code, RecordAction::open_new};
-    case 'a':
-      return RecordRequest{entry->code, RecordAction::append};
-    case 'c':
-      return RecordRequest{entry->code, RecordAction::close};
-    default:
-      return std::nullopt;
-  }
-}
-
-RecordResponse record_command(Recorder& recorder, const CommandWords& words,
-                              const CalendarTime& pc_date, bool eight_channel_variant,
-                              bool six_channel_program, uint8_t unit_coordinate_system) {
-  const std::optional<RecordRequest> request =
-      parse_record_arguments(words, recorder.words(), eight_channel_variant, six_channel_program);
-  RecordResponse illegal;
-  illegal.illegal = true;
-  if (!request) return illegal;
-  switch (request->action) {
-    case RecordAction::open_new:
-      return recorder.open_new(request->code, pc_date, unit_coordinate_system);
-    case RecordAction::append:
-      return recorder.open_append(request->code, pc_date, unit_coordinate_system);
-    case RecordAction::close:
-      return recorder.close(request->code);
-  }
-  return illegal;
-}
 
 void Console::begin_response() {
   clear_response_line(screen_);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,7 +68,9 @@ void BroadcastServer::accept_waiting() {
     }
     Client c;
     c.fd = fd;
+    c.id = next_id_++;
     c.backlog.reserve(kClientBacklog);
+    c.backlog.assign(greeting_.begin(), greeting_.end());
     clients_.push_back(std::move(c));
     ++counts_.accepted;
   }
@@ -77,7 +80,11 @@ bool BroadcastServer::drain_input(Client& client) {
   uint8_t scratch[512];
   for (;;) {
     const ssize_t n = ::recv(client.fd, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (n > 0) continue;
+    if (n > 0) {
+      if (input_)
+        input_->client_bytes(client.id, std::span<const uint8_t>(scratch, static_cast<size_t>(n)));
+      continue;
+    }
     if (n == 0) return false;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   }
@@ -103,6 +110,7 @@ bool BroadcastServer::flush(Client& client) {
 
 void BroadcastServer::close_client(size_t i) {
   ::close(clients_[i].fd);
+  if (input_) input_->client_gone(clients_[i].id);
   clients_[i] = std::move(clients_.back());
   clients_.pop_back();
 }
@@ -115,6 +123,13 @@ void BroadcastServer::service() {
     } else {
       ++i;
     }
+  }
+}
+
+void BroadcastServer::poll_fds(std::vector<pollfd>& fds) const {
+  if (listen_fd_ >= 0) fds.push_back({listen_fd_, POLLIN, 0});
+  for (const Client& c : clients_) {
+    fds.push_back({c.fd, static_cast<short>(POLLIN | (c.backlog.empty() ? 0 : POLLOUT)), 0});
   }
 }
 

@@ -12,7 +12,19 @@
 #include <string_view>
 #include <vector>
 
+struct pollfd;
+
 namespace rx {
+
+// Told what each client sends, as it comes, and when a client has gone.
+class BroadcastInput {
+ public:
+  virtual void client_bytes(uint64_t client, std::span<const uint8_t> bytes) = 0;
+  virtual void client_gone(uint64_t client) = 0;
+
+ protected:
+  ~BroadcastInput() = default;
+};
 
 struct BroadcastCounts {
   uint64_t messages = 0;  // broadcast() calls with at least one client
@@ -44,8 +56,15 @@ class BroadcastServer {
   void broadcast(std::string_view text) {
     broadcast(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
-  // Takes waiting connections and notices clients that left, without a message.
+  // Takes waiting connections, reads what clients sent and notices those that left,
+  // without a message.
   void service();
+  // Sent to every client first, when its connection is taken.
+  void set_greeting(std::string_view text) { greeting_ = text; }
+  // Where what clients send goes (nullptr: thrown away).
+  void set_input(BroadcastInput* input) { input_ = input; }
+  // Appends the listening socket and every client's connection, for poll().
+  void poll_fds(std::vector<pollfd>& fds) const;
 
   size_t client_count() const { return clients_.size(); }
   const BroadcastCounts& counts() const { return counts_; }
@@ -53,6 +72,7 @@ class BroadcastServer {
  private:
   struct Client {
     int fd = -1;
+    uint64_t id = 0;
     std::vector<uint8_t> backlog;  // reserved once, never grown past kClientBacklog
   };
   void accept_waiting();
@@ -66,6 +86,9 @@ class BroadcastServer {
   int port_ = 0;
   std::vector<Client> clients_;
   BroadcastCounts counts_;
+  std::string greeting_;
+  BroadcastInput* input_ = nullptr;
+  uint64_t next_id_ = 1;
 };
 
 // Reads "tcp://[ADDR]:PORT" (ADDR a name, an IPv4 address or [IPv6]; the loopback

@@ -658,7 +658,35 @@ class TcpSerialPort final : public NetworkSerialPort {
  public:
   using NetworkSerialPort::NetworkSerialPort;
 
+  bool shared_line() const override { return shared_; }
+
  protected:
+  void connected() override {
+    shared_ = false;
+    greeting_seen_ = 0;
+  }
+
+  // The station's greeting, at the start of a connection, says that the line is shared;
+  // it is not data. Anything else at the start is data as it is.
+  void decode(std::span<const uint8_t> in, std::vector<uint8_t>& data) override {
+    size_t i = 0;
+    while (greeting_seen_ >= 0 && i < in.size()) {
+      if (in[i] != static_cast<uint8_t>(kSharedLineGreeting[static_cast<size_t>(greeting_seen_)])) {
+        // Not the greeting: what was taken for its start is data after all.
+        data.insert(data.end(), kSharedLineGreeting.begin(),
+                    kSharedLineGreeting.begin() + greeting_seen_);
+        greeting_seen_ = -1;
+        break;
+      }
+      ++i;
+      if (static_cast<size_t>(++greeting_seen_) == kSharedLineGreeting.size()) {
+        shared_ = true;
+        greeting_seen_ = -1;
+      }
+    }
+    data.insert(data.end(), in.begin() + static_cast<std::ptrdiff_t>(i), in.end());
+  }
+
   void line_changed(bool changed) override {
     if (!changed || told_fixed_speed_) return;
     // The probes of the baud-rate scan still go out: the receiver may answer one.
@@ -668,6 +696,8 @@ class TcpSerialPort final : public NetworkSerialPort {
 
  private:
   bool told_fixed_speed_ = false;
+  bool shared_ = false;
+  int greeting_seen_ = 0;  // bytes of the greeting matched so far; -1 once past it
 };
 
 // Telnet with the COM port option: every line setting goes to the far serial line.

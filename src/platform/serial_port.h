@@ -70,6 +70,10 @@ class SerialPort {
   // waiting for the server to answer): it ends in a connection or a failure within the
   // connection time-out.
   virtual bool connecting() const { return false; }
+  // The port is a receiver that a station shares with other programs (the station said
+  // so when the connection was made): nothing may scan its line or set the receiver's
+  // clock unasked.
+  virtual bool shared_line() const { return false; }
 };
 
 // Name of COM1 (port 0) or COM2 (port 1): $RXCONSOLE_COM1 / $RXCONSOLE_COM2, defaulting to
@@ -93,6 +97,10 @@ struct SerialPortOptions {
   // own line is missing) counts as a failure: the waits go on doubling.
   int steady_connection_ms = 10000;
 };
+
+// What a station that shares its receiver sends first on every connection it takes: a
+// line without "@", which no frame receiver takes for a frame.
+inline constexpr std::string_view kSharedLineGreeting = "RXSTATION SHARED LINE\r\n";
 
 enum class SerialPortKind { device, tcp, rfc2217, unknown_scheme };
 // The kind of port a COM port's name stands for: tcp://..., rfc2217://... (schemes in any

@@ -56,6 +56,7 @@ class SwitchingSerialPort final : public SerialPort {
     return current_ ? current_->not_open_notice() : std::string("no serial port has been opened");
   }
   bool connecting() const override { return current_ && current_->connecting(); }
+  bool shared_line() const override { return current_ && current_->shared_line(); }
 
  private:
   SerialPortOptions options_;

@@ -181,6 +181,12 @@ Session::StepResult Session::run_startup_step(int com, const StartupStep& step, 
     case Kind::text_probe:
       return sent_text(kTextProbe, sizeof kTextProbe - 1);
     case Kind::time: {
+      // A station owns a shared receiver and has brought it up: no scan of its line, and
+      // its clock is left as the station keeps it. The two queries after only read.
+      if (port.shared_line()) {
+        link_.receiver_needs_scan = false;
+        return StepResult::done;
+      }
       const LocalTime now = clock_.local_time();
       settings_.command_time.hour = static_cast<uint8_t>(now.hour);
       settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
@@ -188,6 +194,7 @@ Session::StepResult Session::run_startup_step(int com, const StartupStep& step, 
       return sent(encode_time(settings_, writer), "time (start-up)");
     }
     case Kind::date: {
+      if (port.shared_line()) return StepResult::done;
       const LocalTime now = clock_.local_time();
       settings_.command_time.month = static_cast<uint8_t>(now.month);
       settings_.command_time.day = static_cast<uint8_t>(now.day);
@@ -290,7 +297,7 @@ Session::LaterStartupEvent Session::advance_later_startup(int com, StartupView& 
     later.steps = kPlainSteps;
     later.next = 0;
   }
-  if (later.scanned) {
+  if (later.scanned || port_.shared_line()) {
     later.active = false;
     return frames_taken_ == later.frames_before ? LaterStartupEvent::ended_silent
                                                 : LaterStartupEvent::ended;

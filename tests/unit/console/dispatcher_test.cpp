@@ -8,7 +8,7 @@
 #include "commands/command_words.h"
 #include "commands/keyword_table.h"
 #include "console/console.h"
-#include "console/dispatcher.h"
+#include "session/record_command.h"
 #include "record/recorder.h"
 
 namespace rx {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "commands/command_words.h"
-#include "console/dispatcher.h"
+#include "session/record_command.h"
 #include "conversions/conversions.h"
 #include "record/recorder.h"
 

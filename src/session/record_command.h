@@ -1,5 +1,6 @@
 #pragma once
-// Argument reading of the local commands that the dispatcher carries out itself.
+// The `record` command: its arguments read, and the record file opened or closed, the
+// same in the console and in the station.
 #include <cstdint>
 #include <optional>
 

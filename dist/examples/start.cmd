@@ -1,0 +1,4 @@
+pos 1
+vis 10
+record pos
+record bin
