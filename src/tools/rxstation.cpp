@@ -224,7 +224,8 @@ class Station : public StartupView {
     if (code == kw::kRecord) {
       const bool eight = words_.word(1).find('8') != std::string_view::npos;
       const RecordResponse response =
-          record_command(session_.recorder(), words_, files_date_, eight, false);
+          record_command(session_.recorder(), words_, files_date_, eight, false,
+                         session_.model().link_unit.coordinate_system);
       if (response.illegal) {
         log_line("%s:%d: %s: not a record command", file, number, line.c_str());
       } else {
@@ -329,7 +330,9 @@ class Station : public StartupView {
     for (int16_t code = 0; code < kRecordWordCount; ++code) {
       if (!recorder.is_recording(code)) continue;
       std::string closed = recorder.close(code).message;
-      std::string opened = recorder.open_new(code, files_date_).message;
+      std::string opened =
+          recorder.open_new(code, files_date_, session_.model().link_unit.coordinate_system)
+              .message;
       for (std::string* text : {&closed, &opened}) {
         while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
       }
