@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-programs=(rxconsole rxconsole6 rxlog rxsim)
+programs=(rxconsole rxconsole6 rxlog rxsim rxstation)
 for program in "${programs[@]}"; do
   page=$build/man/$program.1
   [[ -s $page ]] || fail "no man page $page"
@@ -50,7 +50,8 @@ complete_line rxconsole --ver | grep -qx -- --version || fail "rxconsole --ver<T
 # make install into a DESTDIR, then uninstall.
 prefix=/opt/rxconsole-test
 DESTDIR=$tmp/root cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/rxconsole bin/rxconsole6 bin/rxlog bin/rxsim share/man/man1/rxlog.1 \
+for file in bin/rxconsole bin/rxconsole6 bin/rxlog bin/rxsim bin/rxstation share/man/man1/rxlog.1 \
+  lib/systemd/system/rxstation@.service share/doc/rxconsole/examples/start.cmd \
   share/bash-completion/completions/rxlog; do
   [[ -e $tmp/root$prefix/$file ]] || fail "make install left out $prefix/$file"
 done

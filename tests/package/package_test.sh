@@ -12,17 +12,19 @@ package=$("$source_dir/scripts/make_deb.sh" "$tmp/deb" | tail -n 1)
 [[ -f $package ]] || fail "make_deb.sh made no package"
 version=$(dpkg-deb -f "$package" Version)
 contents=$(dpkg -c "$package")
-for file in usr/bin/rxconsole usr/bin/rxconsole6 usr/bin/rxlog usr/bin/rxsim \
+for file in usr/bin/rxconsole usr/bin/rxconsole6 usr/bin/rxlog usr/bin/rxsim usr/bin/rxstation \
   usr/share/man/man1/rxconsole.1.gz usr/share/man/man1/rxlog.1.gz \
+  usr/share/man/man1/rxstation.1.gz lib/systemd/system/rxstation@.service \
+  usr/share/doc/rxconsole/examples/rxstation.env usr/share/doc/rxconsole/examples/start.cmd \
   usr/share/bash-completion/completions/rxlog usr/share/doc/rxconsole/copyright; do
   grep -q " \./$file\$" <<<"$contents" || fail "the package lacks /$file"
 done
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libncursesw6 libmosquitto1; do
+for library in libncursesw6 libmosquitto1 libsystemd0; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg -x "$package" "$tmp/root"
-for program in rxconsole rxconsole6 rxlog rxsim; do
+for program in rxconsole rxconsole6 rxlog rxsim rxstation; do
   binary=$tmp/root/usr/bin/$program
   "$binary" --help >"$tmp/help" || fail "$program --help failed"
   grep -qi '^usage: ' "$tmp/help" || fail "$program --help prints no usage"
