@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -328,24 +329,31 @@ void SvgReport::add_span(const Sample& sample) {
   }
 }
 
+void SvgReport::add_sky_point(size_t track, const SkyPoint& point) {
+  sky_points_.push_back({point, static_cast<uint32_t>(track)});
+  ++tracks_[track].count;
+  tracks_[track].last = point;
+}
+
 void SvgReport::start_sky_dedupe() {
   sky_deduped_ = true;
   for (size_t t = 0; t < tracks_.size(); ++t) {
-    const SkyTrack& track = tracks_[t];
-    std::vector<uint64_t>& visited = visited_[track.svid];
+    std::vector<uint64_t>& visited = visited_[tracks_[t].svid];
     if (visited.empty()) visited.assign(2 * kSkyWords, 0);
-    const size_t base = open_track_[track.svid] == static_cast<int32_t>(t) ? kSkyWords : 0;
-    for (const SkyPoint& p : track.points) {
-      const auto degree = static_cast<size_t>(p.elevation) * 360 + static_cast<size_t>(p.azimuth);
-      visited[base + degree / 64] |= uint64_t{1} << (degree % 64);
-    }
+  }
+  for (const TrackPoint& p : sky_points_) {
+    const uint8_t svid = tracks_[p.track].svid;
+    const size_t base = open_track_[svid] == static_cast<int32_t>(p.track) ? kSkyWords : 0;
+    const auto degree =
+        static_cast<size_t>(p.point.elevation) * 360 + static_cast<size_t>(p.point.azimuth);
+    visited_[svid][base + degree / 64] |= uint64_t{1} << (degree % 64);
   }
 }
 
 void SvgReport::end_pass(size_t svid) {
   // The pass ends where the satellite was last seen.
   if (open_track_[svid] >= 0 && held_[svid]) {
-    tracks_[static_cast<size_t>(open_track_[svid])].points.push_back(held_point_[svid]);
+    add_sky_point(static_cast<size_t>(open_track_[svid]), held_point_[svid]);
   }
   open_track_[svid] = -1;
   held_[svid] = false;
@@ -378,21 +386,20 @@ void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satelli
     if (!sky_deduped_) {
       if (open < 0) {
         open = static_cast<int32_t>(tracks_.size());
-        tracks_.push_back(SkyTrack{svid, s.health, {}});
+        tracks_.push_back(SkyTrack{svid, s.health, 0, {}});
       }
       SkyTrack& track = tracks_[static_cast<size_t>(open)];
       track.health = s.health;
-      if (track.points.empty() || track.points.back().azimuth != point.azimuth ||
-          track.points.back().elevation != point.elevation) {
-        track.points.push_back(point);
-        ++sky_points_;
+      if (track.count == 0 || track.last.azimuth != point.azimuth ||
+          track.last.elevation != point.elevation) {
+        add_sky_point(static_cast<size_t>(open), point);
       }
       continue;
     }
     if (open >= 0) {
       SkyTrack& track = tracks_[static_cast<size_t>(open)];
       track.health = s.health;
-      const SkyPoint& last = held_[svid] ? held_point_[svid] : track.points.back();
+      const SkyPoint& last = held_[svid] ? held_point_[svid] : track.last;
       if (last.azimuth == point.azimuth && last.elevation == point.elevation) continue;
     } else if (held_[svid] && held_point_[svid].azimuth == point.azimuth &&
                held_point_[svid].elevation == point.elevation) {
@@ -411,13 +418,12 @@ void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satelli
     visited[kSkyWords + degree / 64] |= bit;
     if (open < 0) {
       open = static_cast<int32_t>(tracks_.size());
-      tracks_.push_back(SkyTrack{svid, s.health, {}});
+      tracks_.push_back(SkyTrack{svid, s.health, 0, {}});
     }
-    SkyTrack& track = tracks_[static_cast<size_t>(open)];
-    track.health = s.health;
-    if (held_[svid]) track.points.push_back(held_point_[svid]);
+    tracks_[static_cast<size_t>(open)].health = s.health;
+    if (held_[svid]) add_sky_point(static_cast<size_t>(open), held_point_[svid]);
     held_[svid] = false;
-    track.points.push_back(point);
+    add_sky_point(static_cast<size_t>(open), point);
   }
   // A satellite that left the list, or went below the horizon, ends its track.
   for (size_t svid = 0; svid < open_track_.size(); ++svid) {
@@ -426,7 +432,7 @@ void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satelli
       end_pass(svid);
     }
   }
-  if (!sky_deduped_ && sky_points_ > kExactSkyPoints) start_sky_dedupe();
+  if (!sky_deduped_ && sky_points_.size() > kExactSkyPoints) start_sky_dedupe();
 }
 
 std::string SvgReport::sky_group() const {
@@ -458,17 +464,26 @@ std::string SvgReport::sky_group() const {
     text(out, cx, cy + 40, "no visible satellites in the capture",
          "font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
   }
+  // The points of each track together, in their order.
+  std::vector<size_t> first(tracks_.size() + 1, 0);
+  for (size_t t = 0; t < tracks_.size(); ++t) first[t + 1] = first[t] + tracks_[t].count;
+  std::vector<SkyPoint> ordered(sky_points_.size());
+  {
+    std::vector<size_t> next(first.begin(), first.end() - 1);
+    for (const TrackPoint& p : sky_points_) ordered[next[p.track]++] = p.point;
+  }
   for (size_t t = 0; t < tracks_.size(); ++t) {
     const SkyTrack& track = tracks_[t];
+    const std::span<const SkyPoint> points(ordered.data() + first[t], track.count);
     const char* colour = kTrackColours[track.svid % std::size(kTrackColours)];
     // A pass still in view ends where the satellite is now.
     const bool held = open_track_[track.svid] == static_cast<int32_t>(t) && held_[track.svid];
-    const SkyPoint& last = held ? held_point_[track.svid] : track.points.back();
-    if (track.points.size() + (held ? 1 : 0) > 1) {
+    const SkyPoint& last = held ? held_point_[track.svid] : track.last;
+    if (points.size() + (held ? 1 : 0) > 1) {
       out += "<polyline fill=\"none\" stroke=\"";
       out += colour;
       out += "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
-      for (const SkyPoint& p : track.points) {
+      for (const SkyPoint& p : points) {
         const auto [x, y] = at(p.azimuth, p.elevation);
         out += num(x) + "," + num(y) + " ";
       }

@@ -78,7 +78,14 @@ class SvgReport {
   struct SkyTrack {
     uint8_t svid = 0;
     uint8_t health = 0;  // as last reported
-    std::vector<SkyPoint> points;
+    uint32_t count = 0;  // of its points in sky_points_
+    SkyPoint last{};
+  };
+  // A point of a track; the points of all tracks share one store, so that a pass
+  // beginning allocates nothing of its own.
+  struct TrackPoint {
+    SkyPoint point;
+    uint32_t track;
   };
 
   void add_fix(const Fix& fix);
@@ -88,6 +95,7 @@ class SvgReport {
   void keep_for_drawing(const TimedFix& fix);
   void end_pass(size_t svid);
   void start_sky_dedupe();
+  void add_sky_point(size_t track, const SkyPoint& point);
 
   std::string sky_group() const;
   std::string track_group() const;
@@ -124,7 +132,7 @@ class SvgReport {
   // Per SVID, a bit per degree of sky: where earlier passes were, then where this one was.
   std::vector<std::vector<uint64_t>> visited_;
   size_t passes_ = 0;
-  size_t sky_points_ = 0;
+  std::vector<TrackPoint> sky_points_;
   bool sky_deduped_ = false;
   uint32_t fixes_stored_ = 0;  // FixHistory::stored at the last fix taken
   bool joins_ = false;         // the next sample continues the time line

@@ -1,12 +1,15 @@
-// Playing a capture into the logs, or into JSON Lines, allocates nothing per frame: the
-// count of allocations is the same for a capture of 200 seconds as for one of 2,000.
+// Playing a capture into the logs, into JSON Lines or into a GPX track allocates nothing
+// per frame: the count of allocations is the same for a capture of 200 seconds as for
+// one of 2,000. The SVG report's stores grow by doubling, a few times for a capture.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "export/gpx_writer.h"
 #include "export/message_json.h"
+#include "export/svg_report.h"
 #include "session/capture_player.h"
 #include "support/capture_fixture.h"
 #include "support/temp_dir.h"
@@ -47,6 +50,60 @@ class JsonLines : public FrameObserver {
   JsonWriter writer_;
 };
 
+// Each frame's GPX point and the SVG report, as rxlog gives them.
+class Documents : public FrameObserver {
+ public:
+  GpxWriter* gpx = nullptr;
+  SvgReport* svg = nullptr;
+  void on_frame(int16_t index, std::span<const uint8_t>, const Model& model) override {
+    if (gpx != nullptr && gpx_point(index, model, point_)) gpx->add(point_);
+    if (svg != nullptr) svg->add(index, model);
+  }
+
+ private:
+  GpxPoint point_;
+};
+
+enum class Into { every_log, gpx, svg };
+
+// Every message of every log into every recordable word's file, or into a document.
+long allocations_into(Into into, int seconds, const std::filesystem::path& dir) {
+  const std::vector<uint8_t> capture = rx::testing::every_log_capture(seconds);
+  std::FILE* file = std::tmpfile();
+  std::fwrite(capture.data(), 1, capture.size(), file);
+  std::rewind(file);
+  const ReceiverEdition& edition = full_receiver_edition();
+  Recorder recorder(edition.record_words, edition.logs, dir);
+  if (into == Into::every_log) {
+    for (int16_t code = 0; code < kRecordWordCount; ++code) {
+      if (!edition.record_words.present(code) || !edition.record_words.at(code).recordable ||
+          code == rec::bin || code == rec::evt) {
+        continue;
+      }
+      const std::string name = std::string("capture.") + edition.record_words.at(code).word;
+      EXPECT_EQ(recorder.open_named(code, dir / name, true), 0) << name;
+    }
+  }
+  GpxWriter gpx;
+  SvgReport svg;
+  Documents documents;
+  if (into == Into::gpx) {
+    EXPECT_EQ(gpx.open(dir / "capture.gpx", true, "capture"), 0);
+    documents.gpx = &gpx;
+  }
+  if (into == Into::svg) documents.svg = &svg;
+  CapturePlayer player(edition, recorder, 8);
+  allocations = 0;
+  counting = true;
+  const int error = player.play(file, CaptureFormat::bin, &documents, {});
+  counting = false;
+  EXPECT_EQ(error, 0);
+  EXPECT_GT(player.counts().valid, 10u * static_cast<unsigned>(seconds));
+  std::fclose(file);
+  EXPECT_EQ(gpx.close(), 0);
+  return allocations;
+}
+
 long allocations_while_playing(int seconds, const std::filesystem::path& dir, bool json = false) {
   const std::vector<uint8_t> capture = rx::testing::day_capture(seconds);
   std::FILE* file = std::tmpfile();
@@ -83,6 +140,24 @@ TEST(Allocation, NonePerFrameWhileWritingJsonLines) {
   const long short_capture = allocations_while_playing(200, dir.path(), true);
   const long long_capture = allocations_while_playing(2000, dir.path(), true);
   EXPECT_EQ(short_capture, long_capture);
+}
+
+TEST(Allocation, NonePerFrameIntoEveryLogAndTheGpxTrack) {
+  rx::testing::TempDir dir;
+  for (Into into : {Into::every_log, Into::gpx}) {
+    SCOPED_TRACE(into == Into::gpx ? "gpx" : "every log");
+    const long short_capture = allocations_into(into, 200, dir.path());
+    const long long_capture = allocations_into(into, 2000, dir.path());
+    EXPECT_EQ(short_capture, long_capture);
+  }
+}
+
+TEST(Allocation, TheSvgReportGrowsItsStoresNotPerFrame) {
+  rx::testing::TempDir dir;
+  const long short_capture = allocations_into(Into::svg, 200, dir.path());
+  const long long_capture = allocations_into(Into::svg, 2000, dir.path());
+  // Over 30,000 frames more: a store that doubles needs a few more allocations.
+  EXPECT_LT(long_capture - short_capture, 100);
 }
 
 }  // namespace
