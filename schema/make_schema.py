@@ -423,6 +423,14 @@ def navigation(full):
     return o
 
 
+def zone(o, key, description):
+    """A zone: its name where it is a state-plane zone with one, and its number."""
+    o.add(key, text("the state-plane zone's name (absent for a UTM zone, another system or "
+                    "a zone without a name)"), False)
+    o.add(key + "_code", integer(description))
+    return o
+
+
 def position_quality(o):
     o.add("position_quality", integer("bit 7 differential, bit 6 age at or above the maximum, "
                                       "bits 5..4 age class, bits 3..0 DOP class"))
@@ -438,7 +446,7 @@ def unit_position(destination):
     if destination:
         o.add("destination_id", integer("destination identifier", 16))
     unit_coordinates(o)
-    o.add("zone", integer("UTM or state-plane zone"))
+    zone(o, "zone", "UTM or state-plane zone")
     o.add("status", integer("receiver status bits"))
     position_quality(o)
     return o
@@ -449,7 +457,7 @@ def unit_extended(destination):
     if destination:
         o.add("destination_id", integer("destination identifier", 16))
     unit_coordinates(o)
-    o.add("zone", integer("UTM or state-plane zone"))
+    zone(o, "zone", "UTM or state-plane zone")
     o.add("velocity_m_s", scaled("speed, m/s (0.01 m/s on the wire)", 16, False, 0.01))
     o.add("heading_deg", scaled("heading, degrees (0.1 degree on the wire)", 16, False, 0.1))
     o.add("svids", array(SVID, 6, description="the satellite of each channel"))
@@ -492,7 +500,7 @@ def event_report():
     o.add("time", time_field("the event's date and time, UTC, to the millisecond; absent when the "
                              "date is not a calendar date"), False)
     unit_coordinates(o)
-    o.add("event_zone", integer("UTM or state-plane zone of the event position"))
+    zone(o, "event_zone", "UTM or state-plane zone of the event position")
     return o
 
 
@@ -699,7 +707,9 @@ def by_decoder(name, row_id):
         "height_reference": lambda: Obj().enum("height_reference", ["mean sea level", "ellipsoid"],
                                                "height reference"),
         "utm_zone": lambda: single("utm_zone", u8("UTM zone")),
-        "state_plane_zone": lambda: single("state_plane_zone", u8("state-plane zone index")),
+        "state_plane_zone": lambda: zone(Obj(), "state_plane_zone", "state-plane zone index, named "
+                                         "in the datum of the system in force (NAD83 in "
+                                         "SPCS83, NAD27 otherwise)"),
         "antenna_height": lambda: single("antenna_height_m", u8("antenna height, metres")),
         "magnetic_variance": lambda: single("magnetic_variance_deg", integer(
             "magnetic variance, degrees", 8, True)),

@@ -9,6 +9,7 @@
 #include "conversions/conversions.h"
 #include "conversions/utc_time.h"
 #include "link/message_table.h"
+#include "model/state_plane_zones.h"
 
 namespace rx {
 
@@ -104,7 +105,7 @@ void put_position(JsonWriter& w, const PositionStatus& p, int channels) {
 constexpr const char* kCoordinateSystems[] = {
     "geodetic", "local meters", "local feet", "UTM", "SPCS27(NAD27)", "ECEF", "SPCS83(NAD83)",
 };
-constexpr uint8_t kLocalFeet = 2, kStatePlane27 = 4, kEcef = 5, kStatePlane83 = 6;
+constexpr uint8_t kLocalFeet = 2, kEcef = 5;
 
 // A position of the link unit in its coordinate system: latitude and longitude in
 // degrees; northing and easting, or X and Y, in the system's unit, and the height (or Z)
@@ -122,7 +123,7 @@ void put_unit_coordinates(JsonWriter& w, const LinkUnitState& u, int32_t c1, int
     w.field("x_m", hundredths(c1));
     w.field("y_m", hundredths(c2));
     w.field("z_m", hundredths(c3));
-  } else if (system == kLocalFeet || system == kStatePlane27 || system == kStatePlane83) {
+  } else if (system == kLocalFeet || system == kStatePlaneNad27 || system == kStatePlaneNad83) {
     w.field("northing_ft", hundredths(c1));
     w.field("easting_ft", hundredths(c2));
     w.field("height_ft", hundredths(c3));
@@ -135,6 +136,14 @@ void put_unit_coordinates(JsonWriter& w, const LinkUnitState& u, int32_t c1, int
     w.field("coord_2", c2);
     w.field("coord_3", c3);
   }
+}
+
+// A zone: the state-plane zone's name in the state-plane systems, and its number always
+// (the UTM zone is only a number).
+void put_zone(JsonWriter& w, JsonKey text_key, JsonKey code_key, uint8_t system, uint8_t zone) {
+  const char* name = state_plane_zone_name(system, zone);
+  if (name != nullptr) w.field(text_key, name);
+  w.field(code_key, zone);
 }
 
 void put_coordinate_system(JsonWriter& w, const LinkUnitState& u) {
@@ -297,7 +306,7 @@ void put_event(JsonWriter& w, const LinkUnitState& u) {
   }
   put_coordinate_system(w, u);
   put_unit_coordinates(w, u, u.event_coord_1, u.event_coord_2, u.event_coord_3);
-  w.field("event_zone", u.event_zone);
+  put_zone(w, "event_zone", "event_zone_code", u.coordinate_system, u.event_zone);
 }
 
 // The payload bytes of a whole frame (from offset 4 up to the checksum), lower-case hex.
@@ -430,7 +439,7 @@ void put_position_quality(JsonWriter& w, uint8_t quality) {
 void put_unit_position_answer(JsonWriter& w, const LinkUnitState& u) {
   put_coordinate_system(w, u);
   put_unit_coordinates(w, u, u.coord_1, u.coord_2, u.coord_3);
-  w.field("zone", u.zone);
+  put_zone(w, "zone", "zone_code", u.coordinate_system, u.zone);
   w.field("status", u.lu_status);
   put_position_quality(w, u.position_quality);
 }
@@ -438,7 +447,7 @@ void put_unit_position_answer(JsonWriter& w, const LinkUnitState& u) {
 void put_unit_extended_answer(JsonWriter& w, const LinkUnitState& u) {
   put_coordinate_system(w, u);
   put_unit_coordinates(w, u, u.coord_1, u.coord_2, u.coord_3);
-  w.field("zone", u.zone);
+  put_zone(w, "zone", "zone_code", u.coordinate_system, u.zone);
   w.field("velocity_m_s", u.lu_speed / 100.0);
   w.field("heading_deg", u.lu_heading / 10.0);
   w.key("svids");
@@ -1065,7 +1074,11 @@ void utm_zone(JsonWriter& w, Frame, const Model& m) {
   w.field("utm_zone", m.link_unit.utm_zone);
 }
 void state_plane_zone(JsonWriter& w, Frame, const Model& m) {
-  w.field("state_plane_zone", m.link_unit.state_plane_zone);
+  // Named in the datum of the system in force, as the page names it: NAD83 in the
+  // NAD83 system, NAD27 otherwise.
+  const uint8_t system =
+      m.link_unit.coordinate_system == kStatePlaneNad83 ? kStatePlaneNad83 : kStatePlaneNad27;
+  put_zone(w, "state_plane_zone", "state_plane_zone_code", system, m.link_unit.state_plane_zone);
 }
 void antenna_height(JsonWriter& w, Frame, const Model& m) {
   w.field("antenna_height_m", m.link_unit.antenna_height);

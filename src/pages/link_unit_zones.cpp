@@ -1,199 +1,20 @@
 #include <algorithm>
 #include <cstring>
-#include <span>
 
+#include "model/state_plane_zones.h"
 #include "pages/link_unit_pages.h"
 
 namespace rx {
 
 namespace {
 
-struct ZoneEntry {
-  uint16_t code;
-  const char* name;
-};
-
-// State-plane zones by code; searched in this order, the first match wins.
-constexpr ZoneEntry kZoneNames[] = {
-    {101, "ALABAMA_EAST_101"},
-    {102, "ALABAMA_WEST_102"},
-    {5001, "ALASKA_1_5001"},
-    {5002, "ALASKA_2_5002"},
-    {5003, "ALASKA_3_5003"},
-    {5004, "ALASKA_4_5004"},
-    {5005, "ALASKA_5_5005"},
-    {5006, "ALASKA_6_5006"},
-    {5007, "ALASKA_7_5007"},
-    {5008, "ALASKA_8_5008"},
-    {5009, "ALASKA_9_5009"},
-    {5010, "ALASKA_10_5010"},
-    {202, "ARIZONA_CENTRAL_202"},
-    {201, "ARIZONA_EAST_201"},
-    {203, "ARIZONA_WEST_203"},
-    {301, "ARKANSAS_NORTH_301"},
-    {302, "ARKANSAS_SOUTH_302"},
-    {401, "CALIFORNIA_I_401"},
-    {402, "CALIFORNIA_II_402"},
-    {403, "CALIFORNIA_III_403"},
-    {404, "CALIFORNIA_IV_404"},
-    {405, "CALIFORNIA_V_405"},
-    {406, "CALIFORNIA_VI_406"},
-    {407, "CALIFORNIA_VII_407"},
-    {502, "COLORADO_CENTRAL_502"},
-    {501, "COLORADO_NORTH_501"},
-    {503, "COLORADO_SOUTH_503"},
-    {600, "CONNECTICUT_600"},
-    {700, "DELAWARE_700"},
-    {901, "FLORIDA_EAST_901"},
-    {903, "FLORIDA_NORTH_903"},
-    {902, "FLORIDA_WEST_902"},
-    {1001, "GEORGIA_EAST_1001"},
-    {1002, "GEORGIA_WEST_1002"},
-    {5101, "HAWAII_1_5101"},
-    {5102, "HAWAII_2_5102"},
-    {5103, "HAWAII_3_5103"},
-    {5104, "HAWAII_4_5104"},
-    {5105, "HAWAII_5_5105"},
-    {1102, "IDAHO_CENTRAL_1102"},
-    {1101, "IDAHO_EAST_1101"},
-    {1103, "IDAHO_WEST_1103"},
-    {1201, "ILLINOIS_EAST_1201"},
-    {1202, "ILLINOIS_WEST_1202"},
-    {1301, "INDIANA_EAST_1301"},
-    {1302, "INDIANA_WEST_1302"},
-    {1401, "IOWA_NORTH_1401"},
-    {1402, "IOWA_SOUTH_1402"},
-    {1501, "KANSAS_NORTH_1501"},
-    {1502, "KANSAS_SOUTH_1502"},
-    {1601, "KENTUCKY_NORTH_1601"},
-    {1602, "KENTUCKY_SOUTH_1602"},
-    {1701, "LOUISIANA_NORTH_1701"},
-    {1703, "LOUISIANA_OFFSHORE_1703"},
-    {1702, "LOUISIANA_SOUTH_1702"},
-    {1801, "MAINE_EAST_1801"},
-    {1802, "MAINE_WEST_1802"},
-    {1900, "MARYLAND_1900"},
-    {2002, "MASS_ISLAND_2002"},
-    {2001, "MASS_MAINLAND_2001"},
-    {2102, "MICHIGAN_CENTRAL_2102"},
-    {2112, "MICHIGAN_CENTRAL_2112"},
-    {2101, "MICHIGAN_EAST_2101"},
-    {2103, "MICHIGAN_WEST_2103"},
-    {2111, "MICHIGAN_NORTH_2111"},
-    {2113, "MICHIGAN_SOUTH_2113"},
-    {2202, "MINNESOTA_CENTRAL_2202"},
-    {2201, "MINNESOTA_NORTH_2201"},
-    {2203, "MINNESOTA_SOUTH_2203"},
-    {2301, "MISSISSIPPI_EAST_2301"},
-    {2302, "MISSISSIPPI_WEST_2302"},
-    {2402, "MISSOURI_CENTRAL_2402"},
-    {2401, "MISSOURI_EAST_2401"},
-    {2403, "MISSOURI_WEST_2403"},
-    {2500, "MONTANA_2500"},
-    {2502, "MONTANA_CENTRAL_2502"},
-    {2501, "MONTANA_NORTH_2501"},
-    {2503, "MONTANA_SOUTH_2503"},
-    {2600, "NEBRASKA_2600"},
-    {2601, "NEBRASKA_NORTH_2601"},
-    {2602, "NEBRASKA_SOUTH_2602"},
-    {2702, "NEVADA_CENTRAL_2702"},
-    {2701, "NEVADA_EAST_2701"},
-    {2703, "NEVADA_WEST_2703"},
-    {2800, "NEW_HAMPSHIRE_2800"},
-    {2900, "NEW_JERSEY_2900"},
-    {3002, "NEW_MEXICO_CENTRAL_3002"},
-    {3001, "NEW_MEXICO_EAST_3001"},
-    {3003, "NEW_MEXICO_WEST_3003"},
-    {3102, "NEW_YORK_CENTRAL_3102"},
-    {3101, "NEW_YORK_EAST_3101"},
-    {3103, "NEW_YORK_WEST_3103"},
-    {3104, "NEW_YORK_LONG_ISL_3104"},
-    {3200, "NORTH_CAROLINA_3200"},
-    {3301, "NORTH_DAKOTA_NORTH_3301"},
-    {3302, "NORTH_DAKOTA_SOUTH_3302"},
-    {3401, "OHIO_NORTH_3401"},
-    {3402, "OHIO_SOUTH_3402"},
-    {3501, "OKLAHOMA_NORTH_3501"},
-    {3502, "OKLAHOMA_SOUTH_3502"},
-    {3601, "OREGON_NORTH_3601"},
-    {3602, "OREGON_SOUTH_3602"},
-    {3701, "PENNSYLVANIA_NORTH_3701"},
-    {3702, "PENNSYLVANIA_SOUTH_3702"},
-    {5200, "PUERTO_RICO_5200"},
-    {5201, "PUERTO_RICO_V_ISL_5201"},
-    {5202, "ST_CROIX_5202"},
-    {3800, "RHODE_ISLAND_3800"},
-    {3900, "SOUTH_CAROLINA_3900"},
-    {3901, "SC_NORTH_3901"},
-    {3902, "SC_SOUTH_3902"},
-    {4001, "SOUTH_DAKOTA_NORTH_4001"},
-    {4002, "SOUTH_DAKOTA_SOUTH_4002"},
-    {4100, "TENNESSEE_4100"},
-    {4203, "TEXAS_CENTRAL_4203"},
-    {4201, "TEXAS_NORTH_4201"},
-    {4202, "TEXAS_NORTH_CEN_4202"},
-    {4204, "TEXAS_SOUTH_CEN_4204"},
-    {4205, "TEXAS_SOUTH_4205"},
-    {4302, "UTAH_CENTRAL_4302"},
-    {4301, "UTAH_NORTH_4301"},
-    {4303, "UTAH_SOUTH_4303"},
-    {4400, "VERMONT_4400"},
-    {4501, "VIRGINIA_NORTH_4501"},
-    {4502, "VIRGINIA_SOUTH_4502"},
-    {4601, "WASHINGTON_NORTH_4601"},
-    {4602, "WASHINGTON_SOUTH_4602"},
-    {4701, "W_VIRGINIA_NORTH_4701"},
-    {4702, "W_VIRGINIA_SOUTH_4702"},
-    {4802, "WISCONSIN_CENTRAL_4802"},
-    {4801, "WISCONSIN_NORTH_4801"},
-    {4803, "WISCONSIN_SOUTH_4803"},
-    {4901, "WYOMING_EAST_4901"},
-    {4902, "WYOMING_E_CENTRAL_4902"},
-    {4903, "WYOMING_W_CENTRAL_4903"},
-    {4904, "WYOMING_WEST_4904"},
-    {132, "GUAM_PROJECTION"},
-};
-
-// Zone codes by the zone index that the link unit reports, per datum.
-constexpr uint16_t kNad27Zones[] = {
-    101,  102,  5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009, 5010, 202,  201,  203,
-    301,  302,  401,  402,  403,  404,  405,  406,  407,  502,  501,  503,  600,  700,  901,
-    903,  902,  1001, 1002, 5101, 5102, 5103, 5104, 5105, 1102, 1101, 1103, 1201, 1202, 1301,
-    1302, 1401, 1402, 1501, 1502, 1601, 1602, 1701, 1703, 1702, 1801, 1802, 1900, 2002, 2001,
-    2102, 2112, 2101, 2103, 2111, 2113, 2202, 2201, 2203, 2301, 2302, 2402, 2401, 2403, 2502,
-    2501, 2503, 2601, 2602, 2702, 2701, 2703, 2800, 2900, 3002, 3001, 3003, 3102, 3101, 3103,
-    3104, 3200, 3301, 3302, 3401, 3402, 3501, 3502, 3601, 3602, 3701, 3702, 5201, 5202, 3800,
-    3901, 3902, 4001, 4002, 4100, 4203, 4201, 4202, 4204, 4205, 4302, 4301, 4303, 4400, 4501,
-    4502, 4601, 4602, 4701, 4702, 4802, 4801, 4803, 4901, 4902, 4903, 4904, 132,
-};
-
-constexpr uint16_t kNad83Zones[] = {
-    101,  102,  5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009, 5010, 202,  201,  203,  301,
-    302,  401,  402,  403,  404,  405,  406,  502,  501,  503,  600,  700,  901,  903,  902,  1001,
-    1002, 5101, 5102, 5103, 5104, 5105, 1102, 1101, 1103, 1201, 1202, 1301, 1302, 1401, 1402, 1501,
-    1502, 1601, 1602, 1701, 1703, 1702, 1801, 1802, 1900, 2002, 2001, 2112, 2111, 2113, 2202, 2201,
-    2203, 2301, 2302, 2402, 2401, 2403, 2500, 2600, 2702, 2701, 2703, 2800, 2900, 3002, 3001, 3003,
-    3102, 3101, 3103, 3104, 3200, 3301, 3302, 3401, 3402, 3501, 3502, 3601, 3602, 3701, 3702, 5200,
-    3800, 3900, 4001, 4002, 4100, 4203, 4201, 4202, 4204, 4205, 4302, 4301, 4303, 4400, 4501, 4502,
-    4601, 4602, 4701, 4702, 4802, 4801, 4803, 4901, 4902, 4903, 4904,
-};
-
 constexpr int kZoneFieldWidth = 23;
-
-const char* name_of_code(uint16_t code) {
-  for (const ZoneEntry& entry : kZoneNames) {
-    if (entry.code == code) return entry.name;
-  }
-  return "UNKNOWN";
-}
 
 }  // namespace
 
 ZoneName zone_name(uint8_t system, uint8_t zone) {
-  std::span<const uint16_t> codes;
-  if (system == 4) codes = kNad27Zones;
-  if (system == 6) codes = kNad83Zones;
-  const char* name = zone < codes.size() ? name_of_code(codes[zone]) : "UNKNOWN";
+  const char* known = state_plane_zone_name(system, zone);
+  const char* name = known != nullptr ? known : "UNKNOWN";
   ZoneName result;
   std::fill_n(result.text.begin(), kZoneFieldWidth, ' ');
   const size_t length = std::min<size_t>(std::strlen(name), kZoneFieldWidth);

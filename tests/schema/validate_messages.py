@@ -397,7 +397,7 @@ def expected(ident, p, system, channel_count):
         "RA": lambda: {"result_word": u16(p, 0), "board_byte": p[2]},
         "RC": lambda: {"height_reference_code": p[0]},
         "RD": lambda: {"utm_zone": p[0]},
-        "RE": lambda: {"state_plane_zone": p[0]},
+        "RE": lambda: {"state_plane_zone_code": p[0]},
         "RF": lambda: {"antenna_height_m": p[0]},
         "RG": lambda: {"magnetic_variance_deg": s8(p, 0)},
         "RH": lambda: {"call_sign": bytes(p[0:8]).split(b"\0")[0].decode("latin-1").rstrip(" ")},
@@ -524,13 +524,13 @@ def expected(ident, p, system, channel_count):
             if calendar(p, 0) and p[6] < 60 and u32(p, 7) < 1000000000:
                 e["time"] = iso(p, 0, p[6], u32(p, 7) // 1000000)
         elif ident == "Rn":
-            e["event_zone"] = p[21]
+            e["event_zone_code"] = p[21]
             if calendar(p, 0) and p[6] < 60 and u16(p, 7) < 1000:
                 e["time"] = iso(p, 0, p[6], u16(p, 7))
         elif ident in ("Rx", "Pa"):
-            e.update({"zone": p[at + 12], "status": p[at + 13], **quality(p[at + 14])})
+            e.update({"zone_code": p[at + 12], "status": p[at + 13], **quality(p[at + 14])})
         else:
-            e.update({"zone": p[at + 12], "velocity_m_s": u16(p, at + 13) / 100,
+            e.update({"zone_code": p[at + 12], "velocity_m_s": u16(p, at + 13) / 100,
                       "heading_deg": u16(p, at + 15) / 10, "svids": list(p[at + 17:at + 23]),
                       "status": p[at + 23], **quality(p[at + 24]), "control_event": p[at + 25]})
         if ident in ("Pa", "Pb"):

@@ -116,6 +116,36 @@ TEST(MessageJson, TheLinkUnitsSolutionInItsCoordinateSystem) {
   }
 }
 
+// The unit's short position answer (Rx) in zone `zone`.
+Bytes position_answer_payload(uint8_t zone) {
+  Bytes p;
+  p.s32(526080317).s32(46214919).s32(45000).u8(zone).u8(0x20).u8(0x80);
+  return p;
+}
+
+TEST(MessageJson, StatePlaneZonesByNameAndEveryZoneByNumber) {
+  struct Case {
+    uint8_t system;
+    uint8_t zone;
+    const char* name;  // nullptr: the zone has no name
+  };
+  const Case cases[] = {
+      {6, 0, "ALABAMA_EAST_101"}, {4, 2, "ALASKA_1_5001"}, {4, 250, nullptr}, {3, 17, nullptr}};
+  for (const Case& c : cases) {
+    Model model;
+    model.link_unit.coordinate_system = c.system;
+    test::decode(model, "Rx", position_answer_payload(c.zone));
+    const JsonObject o =
+        message_json(msg::Rx, test::frame("Rx", position_answer_payload(c.zone)), model);
+    EXPECT_EQ(o["zone_code"], c.zone);
+    if (c.name != nullptr) {
+      EXPECT_EQ(o["zone"], c.name);
+    } else {
+      EXPECT_FALSE(o.contains("zone")) << int{c.zone};
+    }
+  }
+}
+
 TEST(MessageJson, ParameterAnswersCarryTheirSettingAndOthersTheirPayload) {
   Model model;
   test::decode(model, "Ag", Bytes{15});
