@@ -19,21 +19,10 @@ constexpr const char* kBlankRow = "                                       \r\n";
 constexpr size_t kRowWidth = 39;
 constexpr size_t kVisibleRows = 12;
 
-// The column layout of the selection rows: the full program's, or the older one of the
-// six-channel program (the layout of the alert planning log), with one more blank after
-// the DOP and SVID columns one wider.
-struct SelectionLayout {
-  const char* svid_heading;
-  const char* channel_heading;
-  bool wide_columns;
-};
+using SelectionLayout = SelectionColumns;
 
-constexpr SelectionLayout kSixChannelLayout{"               SVIDs\r\n",
-                                            "      Ch1 Ch2 Ch3 Ch4 Ch5 Ch6\r\n\r\n", false};
 constexpr SelectionLayout kEightChannelLayout{
     "               SVIDs\r\n", "      Ch1 Ch2 Ch3 Ch4 Ch5 Ch6 Ch7 Ch8\r\n\r\n", false};
-constexpr SelectionLayout kSixChannelBuildLayout{
-    "              SVIDs\r\n", "        Ch1  Ch2  Ch3  Ch4  Ch5  Ch6\r\n\r\n", true};
 
 // One selection row: the DOP, then the first `places` SVIDs. Built in place and cut at
 // the pane's last column, so that a DOP of 1000.0 or more (whose eight-channel row would
@@ -109,12 +98,10 @@ void show_alert_planning_page(PageContext& context, int channels) {
 
   const SatelliteSelectionInfo& info = context.model.selection;
   if (context.show_selection_sub_page) {
-    if (context.layout.six_channel_build) {
-      draw_selection_view(screen, info, 6, kSixChannelBuildLayout);
-    } else if (eight) {
+    if (eight) {
       draw_selection_view(screen, info, 8, kEightChannelLayout);
     } else {
-      draw_selection_view(screen, info, 6, kSixChannelLayout);
+      draw_selection_view(screen, info, 6, context.layout.six_channel_selection);
     }
   } else {
     draw_visibility_view(screen, info);

@@ -55,11 +55,31 @@ struct BannerText {
   const char* release_date;
 };
 
-// How one program draws its pages: its banner, and the few layouts in which the older
-// six-channel program differs.
+// The columns of the alert planning page's selection rows: the headings, and whether the
+// DOP and SVID columns are one wider (the layout of the alert planning log).
+struct SelectionColumns {
+  const char* svid_heading;
+  const char* channel_heading;
+  bool wide_columns;
+};
+
+// How one program draws its pages: every field one layout, in which the older
+// six-channel program differs from the full one.
 struct PageLayout {
   BannerText banner;
-  bool six_channel_build = false;
+  // The selection rows for six channels (eight channels have one layout).
+  SelectionColumns six_channel_selection;
+  // The extension page's heading rows of the six URE values, up to the first value.
+  const char* six_channel_ure_heading;
+  // The position page's satellite counts: "TRACK/VIS" on one line, or two lines.
+  bool two_line_satellite_counts = false;
+  // The selection line's count: the receiver's N, or the fixed 4 and 6.
+  bool fixed_selection_counts = false;
+  // The range rows: the older columns (two range modes only, no "f" mark, a wider
+  // pseudorange).
+  bool older_range_columns = false;
+  // The corrections page's channel columns: the receiver's count (0), or always this many.
+  uint8_t corrections_channels = 0;
 };
 
 struct PageContext {

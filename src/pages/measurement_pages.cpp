@@ -57,26 +57,26 @@ float carrier_phase_degrees(int32_t icp) {
 
 // The older six-channel program filled a row only for the two modes it knew and had
 // no "f" mark; its wider pseudorange column takes the mark's place.
-bool usable_range(uint8_t range_mode, bool six_channel_build) {
-  if (six_channel_build) return range_mode == 0x08 || range_mode == 0x88;
+bool usable_range(uint8_t range_mode, bool older_columns) {
+  if (older_columns) return range_mode == 0x08 || range_mode == 0x88;
   return (range_mode & 0x0F) >= 5;
 }
 
 void write_range_row(Screen& screen, int number, const ChannelStatus& channel, uint8_t range_mode,
-                     double local_time, uint32_t interval_seconds, bool six_channel_build) {
+                     double local_time, uint32_t interval_seconds, bool older_columns) {
   screen.printf("%2d", number);
-  if (channel.svid == 0 || !usable_range(range_mode, six_channel_build)) {
+  if (channel.svid == 0 || !usable_range(range_mode, older_columns)) {
     screen.write("  -----------   --------   -------\r\n");
     return;
   }
   screen.put_char((range_mode & 0x80) ? 'p' : ' ');
-  if (!six_channel_build) screen.put_char((range_mode & 0x40) ? 'f' : ' ');
+  if (!older_columns) screen.put_char((range_mode & 0x40) ? 'f' : ' ');
 
   const double pseudorange = (local_time - channel.transmit_time) * kSpeedOfLight;
   if (std::fabs(pseudorange) < kPseudorangeLimit) {
-    screen.printf(six_channel_build ? "%12.2f" : "%11.2f", pseudorange);
+    screen.printf(older_columns ? "%12.2f" : "%11.2f", pseudorange);
   } else {
-    screen.write(six_channel_build ? " -----------" : "-----------");
+    screen.write(older_columns ? " -----------" : "-----------");
   }
 
   const double rate = range_rate(channel, interval_seconds);
@@ -116,15 +116,8 @@ constexpr std::array<std::array<size_t, 4>, 4> kMatrixElements = {{
 }};
 
 void write_ure_rows(Screen& screen, const PositionStatus& position, size_t channels,
-                    bool older_layout) {
-  if (older_layout) {
-    screen.write("      CHN   1   2   3   4   5   6\r\n");
-    screen.write("      URE");
-  } else {
-    screen.write(channels == 8 ? "CHN   1   2   3   4   5   6   7   8\r\n"
-                               : "CHN   1   2   3   4   5   6\r\n");
-    screen.write("URE");
-  }
+                    const char* six_channel_heading) {
+  screen.write(channels == 8 ? "CHN   1   2   3   4   5   6   7   8\r\nURE" : six_channel_heading);
   for (size_t k = 0; k < channels; ++k) {
     const uint8_t ure = position.channels[k].ure;
     if (ure == 63) {
@@ -186,7 +179,7 @@ void show_range_page(PageContext& context, int channels) {
   }
   begin_right_page(context, eight ? msg::Eg : msg::Bg);
   Screen& screen = context.screen;
-  const bool six_channel_build = context.layout.six_channel_build;
+  const bool older_columns = context.layout.older_range_columns;
 
   screen.printf("GPS LOCAL TIME %17.9f sec.\r\n", range.local_time);
   screen.write("\r\n");
@@ -196,7 +189,7 @@ void show_range_page(PageContext& context, int channels) {
   const size_t rows = eight ? 8 : 6;
   for (size_t k = 0; k < rows; ++k) {
     write_range_row(screen, static_cast<int>(k + 1), context.model.position.channels[k],
-                    range.range_mode[k], range.local_time, interval, six_channel_build);
+                    range.range_mode[k], range.local_time, interval, older_columns);
   }
   context.display.previous_local_time = range.local_time;
 
@@ -207,8 +200,9 @@ void show_corrections_page(PageContext& context) {
   begin_right_page(context, msg::Ce);
   Screen& screen = context.screen;
   const CorrectionTable& table = context.model.corrections;
-  // The older program serves 6-channel receivers only.
-  const int channels = context.layout.six_channel_build ? 6 : context.channel_count;
+  const int channels = context.layout.corrections_channels != 0
+                           ? context.layout.corrections_channels
+                           : context.channel_count;
 
   if (table.second_part == 0) {
     screen.printf("GPS Time Reference: %8.1f\r\n", table.time_reference);
@@ -257,9 +251,8 @@ void show_extension_page(PageContext& context, int channels) {
   screen.printf("Osc Offset (m/s) %7.1f\r\n", x.offset);
   screen.printf("Mag Var    (deg)  %6.1f\r\n", x.magvar);
 
-  // The older program has only the 6-channel page, with its own indented heading.
-  const bool older_layout = context.layout.six_channel_build && !eight;
-  write_ure_rows(screen, context.model.position, eight ? 8 : 6, older_layout);
+  write_ure_rows(screen, context.model.position, eight ? 8 : 6,
+                 context.layout.six_channel_ure_heading);
 
   screen.write("A-inverse Matrix\r\n");
   for (const auto& row : kMatrixElements) {

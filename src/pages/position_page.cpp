@@ -61,9 +61,9 @@ void write_channel_row(Screen& screen, int number, const ChannelStatus& channel)
 // lines. The second would follow the first line's line break to column 1 of row 3 and
 // overwrite the longitude, so it stands at column 1 of row 16, the row below the six
 // channel rows, which that layout leaves free.
-void write_satellite_counts(Screen& screen, const PositionStatus& p, bool six_channel_build) {
+void write_satellite_counts(Screen& screen, const PositionStatus& p, bool two_lines) {
   screen.gotoxy(23, 2);
-  if (six_channel_build) {
+  if (two_lines) {
     screen.printf("TRACK SATS     %d\r\n", p.no_tracked);
     screen.gotoxy(1, 16);
     screen.printf("VIS SATS      %2d\r\n", p.no_vis_sat);
@@ -128,7 +128,7 @@ void show_position_page(PageContext& context, int channel_rows) {
   screen.write("LON  ");
   screen.printf("%c %s\r\n", lon.negative ? 'W' : 'E',
                 angle_text(lon, 3, AngleStyle::colons).c_str());
-  write_satellite_counts(screen, p, context.layout.six_channel_build);
+  write_satellite_counts(screen, p, context.layout.two_line_satellite_counts);
 
   screen.gotoxy(1, 4);
   screen.write("HGT (msl)");

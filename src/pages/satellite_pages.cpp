@@ -33,9 +33,9 @@ void write_visible_row(Screen& screen, const VisibleSatellite& s) {
 
 // The selection line: best-of-4 or the N of N-in-view. The number is padded to the
 // widest value, so that N = 5 after N = 12 does not leave the 2 standing.
-void write_selection_line(Screen& screen, uint8_t selection, bool six_channel_build) {
+void write_selection_line(Screen& screen, uint8_t selection, bool fixed_counts) {
   const bool best_of_4 = selection == 4;
-  if (six_channel_build) {
+  if (fixed_counts) {
     // The older program knew only 6-channel receivers and showed fixed counts.
     screen.write(best_of_4 ? "Best-of-4:   4\r\n" : "N-in-View:   6\r\n");
     return;
@@ -91,7 +91,7 @@ void show_dop_table_page(PageContext& context, int satellites_per_combination) {
     screen.write("\r\n");
   }
   screen.printf("Number of valid combinations:%3d\r\n", t.valid_count);
-  write_selection_line(screen, t.selection, context.layout.six_channel_build);
+  write_selection_line(screen, t.selection, context.layout.fixed_selection_counts);
   screen.write("\r\nVALID\r\nCOMB   xDOP   SVID COMBINATIONS\r\n");
   // Nine combination rows at most, whatever the valid count says.
   const size_t places = eight ? 8 : 6;
