@@ -427,10 +427,7 @@ void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satelli
   }
   // A satellite that left the list, or went below the horizon, ends its track.
   for (size_t svid = 0; svid < open_track_.size(); ++svid) {
-    if (!in_view[svid]) {
-      // The pass ends where the satellite was last seen.
-      end_pass(svid);
-    }
+    if (!in_view[svid] && in_pass_[svid]) end_pass(svid);
   }
   if (!sky_deduped_ && sky_points_.size() > kExactSkyPoints) start_sky_dedupe();
 }
