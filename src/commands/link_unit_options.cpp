@@ -154,7 +154,6 @@ uint16_t handle_lcsref(CommandContext& context) {
 uint16_t handle_nmea(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
-  ArgumentNotes& notes = context.notes;
   uint8_t formats = 0;
   // The sentence's second letter tells it: gGa, gLl, rMc, gSa.
   for (size_t i = 1; i <= arguments(w); ++i) {

@@ -69,7 +69,6 @@ uint16_t port_output_command(CommandContext& context, const char* id, FormatRead
 uint16_t port_mode_command(CommandContext& context, const char* id) {
   CommandSettings& s = context.settings;
   const CommandWords& w = context.words;
-  ArgumentNotes& notes = context.notes;
   const std::optional<uint8_t> port = exactly(context, 2) ? port_letter(w, 1) : std::nullopt;
   const std::optional<uint8_t> mode = port ? args::option(w, 2, kPortOutputMode) : std::nullopt;
   if (port && mode) {

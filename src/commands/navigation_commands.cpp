@@ -139,7 +139,6 @@ uint16_t handle_outallwp(CommandContext& context) {
 
 uint16_t handle_leg(CommandContext& context) {
   const CommandWords& words = context.words;
-  ArgumentNotes& notes = context.notes;
   NavigationSettings& n = context.settings.navigation;
   const uint8_t count = words.argument_count();
   if (count >= 2) {
@@ -176,7 +175,6 @@ uint16_t handle_addwptort(CommandContext& context) {
 
 uint16_t handle_inswpinrt(CommandContext& context) {
   const CommandWords& words = context.words;
-  ArgumentNotes& notes = context.notes;
   NavigationSettings& n = context.settings.navigation;
   if (words.argument_count() < 4) return 0;
   n.waypoint_block = typed_name(words, 1);
