@@ -129,6 +129,19 @@ TEST(MessagePublisher, ThePubLineSaysSentConfirmedAndDroppedOnASecondLineWhenLon
             "broker's certificate is from an\r\nunknown authority; retry in 4 s");
 }
 
+// What would leave publishing off without a word is refused before the start, naming
+// the variable and what is wrong with it.
+TEST(MessagePublisher, AMissingAuthoritiesFileOrAQosOtherThanZeroOrOneIsAnError) {
+  PublishSetup missing =
+      make_publisher("mqtts://127.0.0.1/site7", "", "", "/nonexistent/ca.pem", true);
+  EXPECT_EQ(missing.publisher, nullptr);
+  EXPECT_EQ(missing.error,
+            "RXCONSOLE_PUBLISH_CAFILE /nonexistent/ca.pem: No such file or directory");
+  PublishSetup qos = make_publisher("mqtt://127.0.0.1/site7", "", "", "", true, "2");
+  EXPECT_EQ(qos.publisher, nullptr);
+  EXPECT_EQ(qos.error, "RXCONSOLE_PUBLISH_QOS is 2, not 0 or 1");
+}
+
 TEST(MessagePublisher, AMalformedAddressIsAnErrorAndNoPublisher) {
   PublishSetup setup = make_publisher("mqtt://broker", "", "", "", true);
   EXPECT_TRUE(setup.requested);
