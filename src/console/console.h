@@ -145,7 +145,7 @@ struct PlaybackTally {
 };
 
 // The console: the terminal, the screen and the pages on top of one receiver session.
-class Console : private StartupView, private FramePage {
+class Console final : private StartupView, private FramePage {
  public:
   // `history_file`: where the typed lines are kept across runs; empty: for this run only.
   Console(const Edition& edition, Platform platform, std::filesystem::path directory = ".",
