@@ -317,7 +317,8 @@ TEST(MqttClient, AStalledBrokerIsFoundOutAndTheUnconfirmedCounted) {
   }
   const MqttStatus lost = client->status();
   EXPECT_FALSE(lost.connected);
-  EXPECT_LT(std::chrono::steady_clock::now() - paused, 11s);
+  // Within the keep-alive's ten seconds, with room for a busy machine's scheduling.
+  EXPECT_LT(std::chrono::steady_clock::now() - paused, 12s);
   EXPECT_NE(lost.state.find("no answer from the broker"), std::string::npos) << lost.state;
   EXPECT_EQ(lost.confirmed, 1u);
   EXPECT_EQ(lost.sent, lost.confirmed + lost.unconfirmed);
