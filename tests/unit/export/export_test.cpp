@@ -1,11 +1,17 @@
 // The JSON object of a message and the GPX point of a position, from decoded frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
 #include "export/xml_text.h"
+#include "support/temp_dir.h"
 #include "unit/decode/fixtures.h"
 
 namespace rx {
@@ -245,6 +251,56 @@ TEST(GpxPoint, OnlyThePositionMessagesGivePoints) {
   EXPECT_EQ(with_points, "Ba Ea Rn ");
   GpxPoint point;
   EXPECT_FALSE(gpx_point(kNoMessage, model, point));
+}
+
+// The point's numbers are the digits printf's "%.8f", "%.2f" and "%.1f" give, also at
+// values a half unit apart from their neighbours, negative ones under half a unit, and
+// the largest.
+TEST(GpxWriter, NumbersAsPrintfWritesThem) {
+  struct Row {
+    double lat, lon, ele, dop;
+  };
+  const Row rows[] = {
+      {47.5, -8.5, 400.125, 0.25},
+      {-0.000000005, 179.999999995, -0.001, 2.45},
+      {89.99999999, -180.0, 1e7 + 0.005, 99.95},
+      {12.345678905, 0.000000015, 0.5, 1.05},
+  };
+  rx::testing::TempDir dir;
+  const std::filesystem::path path = dir.path() / "numbers.gpx";
+  GpxWriter gpx;
+  ASSERT_EQ(gpx.open(path, true, "numbers"), 0);
+  std::string expected;
+  for (const Row& row : rows) {
+    GpxPoint point;
+    point.lat_deg = row.lat;
+    point.lon_deg = row.lon;
+    point.has_ele = true;
+    point.ele_m = row.ele;
+    point.dop_name = "hdop";
+    point.dop = row.dop;
+    ASSERT_TRUE(gpx.add(point));
+    // As the writer rounds the coordinates to eight places before it prints them.
+    double lat = std::round(row.lat * 1e8) / 1e8;
+    double lon = std::round(row.lon * 1e8) / 1e8;
+    if (lon == 180.0) lon = -180.0;
+    if (lat == 0.0) lat = 0.0;
+    if (lon == 0.0) lon = 0.0;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "      <trkpt lat=\"%.8f\" lon=\"%.8f\"><ele>%.2f</ele><hdop>%.1f</hdop>"
+                  "</trkpt>\n",
+                  lat, lon, row.ele, row.dop);
+    expected += text;
+  }
+  ASSERT_EQ(gpx.close(), 0);
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  const std::string document = content.str();
+  const size_t start = document.find("      <trkpt");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(document.substr(start, expected.size()), expected);
 }
 
 TEST(GpxWriter, EscapesTheTrackName) {
