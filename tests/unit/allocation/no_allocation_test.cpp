@@ -3,15 +3,18 @@
 // one of 2,000. The SVG report's stores grow by doubling, a few times for a capture.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "console/console.h"
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
 #include "export/svg_report.h"
 #include "session/capture_player.h"
 #include "support/capture_fixture.h"
+#include "support/fakes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -158,6 +161,60 @@ TEST(Allocation, TheSvgReportGrowsItsStoresNotPerFrame) {
   const long long_capture = allocations_into(Into::svg, 2000, dir.path());
   // Over 30,000 frames more: a store that doubles needs a few more allocations.
   EXPECT_LT(long_capture - short_capture, 100);
+}
+
+// The fake clock's waits take no time, but the console's renders follow the real time,
+// as they do on a terminal.
+class RealTimeClock : public rx::testing::FakeClock {
+ public:
+  int64_t monotonic_microseconds() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+};
+
+// The console playing a capture back with the range page shown and the position log
+// open, as an operator's `run` does.
+long allocations_while_the_console_plays(int seconds, const std::filesystem::path& dir) {
+  const std::vector<uint8_t> capture = rx::testing::day_capture(seconds);
+  {
+    std::FILE* out = std::fopen((dir / "day.bin").c_str(), "wb");
+    std::fwrite(capture.data(), 1, capture.size(), out);
+    std::fclose(out);
+  }
+  std::filesystem::remove(dir / "94111001.pos");
+  rx::testing::ScriptedSerialPort port;
+  rx::testing::FakeTerminal terminal;
+  RealTimeClock clock;
+  rx::testing::FakeShell shell;
+  Console console(full_edition(), Platform{port, terminal, clock, shell, true}, dir);
+  terminal.type("\r\r");
+  EXPECT_TRUE(console.start());
+  // A first answer, so that no baud-rate scan follows.
+  port.feed(std::vector<uint8_t>{0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A});
+  console.iterate();
+  terminal.press_function_key(0x40);  // F6: the range page
+  terminal.type("record pos\r");
+  for (int i = 0; i < 100 && !terminal.keys.empty(); ++i) console.iterate();
+  const uint64_t before = console.link().frames_ok;
+  allocations = 0;
+  counting = true;
+  terminal.type("run day.bin\r");
+  for (int i = 0; i < 100 && !console.link().byte_playback; ++i) console.iterate();
+  while (!terminal.keys.empty() || console.link().byte_playback) console.iterate();
+  counting = false;
+  EXPECT_EQ(console.link().frames_ok - before, 4u * static_cast<unsigned>(seconds));
+  terminal.type("record pos c\r");
+  for (int i = 0; i < 100 && !terminal.keys.empty(); ++i) console.iterate();
+  return allocations;
+}
+
+TEST(Allocation, NonePerFrameWhileTheConsolePlaysACaptureBack) {
+  rx::testing::TempDir dir;
+  const long short_capture = allocations_while_the_console_plays(200, dir.path());
+  const long long_capture = allocations_while_the_console_plays(2000, dir.path());
+  EXPECT_EQ(short_capture, long_capture);
 }
 
 }  // namespace
