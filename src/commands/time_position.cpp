@@ -35,6 +35,13 @@ uint16_t four_digit_year(uint16_t year) {
 }
 
 // Heights travel as signed centimetres.
+// A typed height: what its field sends, in centimetres, named in a note on the word
+// (a height of 21 474 km or more is held at the field's limit).
+void note_height(CommandContext& context, size_t word, double metres) {
+  const double wanted = std::trunc((metres < 0 ? metres - 0.005 : metres + 0.005) * 100);
+  args::note_field(context.notes, word, wanted, scale_round(metres, 0.01), 2);
+}
+
 uint32_t height_cm(double metres) {
   return static_cast<uint32_t>(scale_round(metres, 0.01));
 }
@@ -288,6 +295,7 @@ uint16_t handle_hgt(CommandContext& context) {
   if (has_arguments(context, 2)) {
     // The height is kept even when the type letter turns the message into a query.
     context.settings.height = args::real(context.words, 1, context.notes);
+    note_height(context, 1, context.settings.height);
     store_height_type(context, 2, context.settings.height_type);
   } else {
     context.settings.query_only = true;
@@ -301,6 +309,7 @@ uint16_t handle_php(CommandContext& context) {
     s.latitude = args::dms_radians(context.words, 1, context.notes);
     s.longitude = args::dms_radians(context.words, 4, context.notes);
     s.height = args::real(context.words, 7, context.notes);
+    note_height(context, 7, s.height);
     store_height_type(context, 8, s.height_type);
   } else {
     s.query_only = true;
@@ -316,6 +325,7 @@ uint16_t handle_ahp(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (has_arguments(context, 2)) {
     s.altitude_hold_height = args::real(context.words, 1, context.notes);
+    note_height(context, 1, s.altitude_hold_height);
     store_height_type(context, 2, s.altitude_hold_height_type);
   } else {
     s.query_only = true;

@@ -183,6 +183,13 @@ TEST(NumberNote, ValuesTheirFieldsCannotHoldAreHeldAtTheLimitAndNoted) {
       {"alert 12 31 94 23 59 -5 0 33 30 0 117 0 0 150.7 10", 17, "00 96 0A", 0, kRange, ""},
       {"alert 12 31 94 23 59 -5 0 33 30 0 117 0 0 40000 10", 17, "7F FF", 14, kRange, "32767"},
       {"alert8 12 31 94 23 59 -5 0 33 30 0 117 0 0 -40000 10", 17, "80 00", 14, kRange, "-32768"},
+      // heights: signed 32-bit centimetres, named as sent
+      {"hgt 1.234x g", 0, "00 00 00 7B", 1, kText, "1.23"},
+      {"hgt 1e8 g", 0, "7F FF FF FF", 1, kRange, "21474836.47"},
+      {"hgt -1e8 g", 0, "80 00 00 00", 1, kRange, "-21474836.48"},
+      {"hgt -0.005 g", 0, "FF FF FF FF", 0, kRange, ""},
+      {"ahp 400.5 m", 0, "00 00 9C 72", 0, kRange, ""},
+      {"php 47 30 0 8 30 0 1e12 g", 8, "7F FF FF FF", 7, kRange, "21474836.47"},
       // integers sent with their low bits
       {"mask 300", 0, "2C", 1, kRange, "44"},
       {"mask -5", 0, "FB", 1, kRange, "251"},
