@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Soak test: the simulator with noise between frames and every Nth frame corrupted runs
+# Soak test: the simulator with noise between frames and frames corrupted at random runs
 # against the console (in tmux, 80 x 25) for MINUTES, with six outputs a second asked
-# for. Prints the frames that arrived, the frames the console dropped, the bad data,
-# the console's resident memory at the start and the end and its CPU time per frame,
-# so that a leak or a slowdown shows.
-#   scripts/soak.sh MINUTES [CORRUPT_EVERY]     (builds with `make` first)
-# Counting: the console records the raw capture of every byte it took (bin) and the
-# position and extension logs (one row per Ba and Bk frame). A frame that arrived whole
-# is one of the capture with its table length, checksum and line end; one that the
-# console dropped is a whole Ba or Bk frame of the capture without its log row.
+# for. Prints, for every message that arrived, the frames the simulator sent, how many
+# of them it corrupted and how many whole ones the console dropped, then the console's
+# resident memory at the start and the end and its CPU time per frame, so that a leak,
+# a loss or a slowdown shows.
+#   scripts/soak.sh MINUTES [CORRUPT]     (builds with `make` first)
+# CORRUPT: on average one frame in CORRUPT has a wrong checksum, chosen at random from a
+# fixed seed (default 25), so that the corruption falls on every message alike however
+# many messages a second are asked for.
+# Counting: the simulator tallies the frames it sent and corrupted by message (--summary);
+# the console records the all-frames log (one line per whole frame it took) and the
+# position, range and extension logs (one row per Ba, Bg and Bk). A frame that the
+# console dropped is a whole frame sent without its line or row.
 set -euo pipefail
-minutes=${1:?usage: scripts/soak.sh MINUTES [CORRUPT_EVERY]}
+minutes=${1:?usage: scripts/soak.sh MINUTES [CORRUPT]}
 corrupt=${2:-25}
 root=$(cd "$(dirname "$0")/.." && pwd)
 make -C "$root" --no-print-directory all >/dev/null
@@ -24,7 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$root/build/rxsim" --noise --corrupt "$corrupt" --seed 7 >"$work/sim.out" 2>"$work/sim.err" &
+"$root/build/rxsim" --noise --corrupt-random "$corrupt" --seed 7 --summary \
+  >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
 device=$(head -1 "$work/sim.out")
@@ -45,8 +50,9 @@ tmux send-keys -t "$session" Enter
 wait_for "6 or 8 Channel" 10
 tmux send-keys -t "$session" Enter
 wait_for "Enter Command:" 30
-for line in "record pos" "record ext" "record bin" "pos 1" "vis 1" "dop 1" "rng 1" "cor 1" \
-            "ext 1"; do
+# The logs first, so that every frame the outputs bring is counted.
+for line in "record all" "record pos" "record rng" "record ext" "pos 1" "vis 1" "dop 1" \
+            "rng 1" "cor 1" "ext 1"; do
   type_line "$line"
 done
 
@@ -56,7 +62,7 @@ sleep 5
 rss_start=$(rss_kb)
 cpu_start=$(cpu_ticks)
 start_s=$(date +%s)
-echo "soak: ${minutes} min against $device (console pid $console_pid, every ${corrupt}th frame corrupted)" >&2
+echo "soak: ${minutes} min against $device (console pid $console_pid, one frame in ${corrupt} corrupted at random)" >&2
 sleep $((minutes * 60))
 rss_end=$(rss_kb)
 cpu_end=$(cpu_ticks)
@@ -64,55 +70,62 @@ elapsed=$(($(date +%s) - start_s))
 # The console still answers keys; the outputs stop before the files close.
 for line in "pos 0" "vis 0" "dop 0" "rng 0" "cor 0" "ext 0"; do type_line "$line"; done
 sleep 3
-for line in "record pos c" "record ext c" "record bin c"; do type_line "$line"; done
+for line in "record all c" "record pos c" "record rng c" "record ext c"; do type_line "$line"; done
 type_line "quit"
 for _ in $(seq 100); do kill -0 "$console_pid" 2>/dev/null || break; sleep 0.1; done
+# The simulator's tally comes when it ends.
+kill -TERM "$sim_pid"
+wait "$sim_pid" || true
+sim_pid=
 
 python3 - "$root/src/link/messages.def" "$work" "$rss_start" "$rss_end" \
   "$((cpu_end - cpu_start))" "$(getconf CLK_TCK)" "$elapsed" <<'PY'
 import glob, os, re, sys
 table_source, work, rss_start, rss_end, ticks, hz, elapsed = sys.argv[1:]
-lengths = {ident.encode(): int(n) for ident, n in
-           re.findall(r"^RX_MESSAGE\((\w\w), *(\d+),", open(table_source).read(), re.M)}
-if len(lengths) != 126:
-    sys.exit(f"soak: read {len(lengths)} messages from {table_source}, not 126")
+rows = re.findall(r"^RX_MESSAGE\((\w\w), *(\d+),.*LOG\(([^)]*)\)\)", open(table_source).read(), re.M)
+if len(rows) != 126:
+    sys.exit(f"soak: read {len(rows)} messages from {table_source}, not 126")
+in_all_log = {ident for ident, _, logs in rows if "all" in [w.strip() for w in logs.split(",")]}
 def one(pattern):
     found = glob.glob(os.path.join(work, pattern))
-    return open(found[0], "rb").read() if found else b""
-capture = one("*.bin")
-whole, bad, by_id, i = 0, 0, {}, 0
-while True:
-    i = capture.find(b"@@", i)
-    if i < 0 or i + 4 > len(capture):
-        break
-    ident = capture[i + 2:i + 4]
-    n = lengths.get(ident)
-    if n is None:
-        i += 1
-        continue
-    f = capture[i:i + n]
-    check = 0
-    for byte in f[2:-3]:
-        check ^= byte
-    if len(f) == n and f[-3] == check and f[-2:] == b"\r\n":
-        whole += 1
-        by_id[ident] = by_id.get(ident, 0) + 1
-        i += n
-    else:
-        bad += 1
-        i += 2
-def rows(pattern):
-    text = one(pattern).decode("latin-1").splitlines()
+    return open(found[0], "rb").read().decode("latin-1") if found else ""
+sent, corrupted = {}, {}
+for line in one("sim.err").splitlines():
+    m = re.match(r"sent (\S\S) (\d+) (\d+)$", line)
+    if m:
+        sent[m[1]], corrupted[m[1]] = int(m[2]), int(m[3])
+stalled = re.search(r"not sent \(the line stalled\) (\d+)", one("sim.err"))
+taken = {}
+for line in one("*.all").splitlines():
+    if line.startswith("@@") and len(line) >= 4:
+        taken[line[2:4]] = taken.get(line[2:4], 0) + 1
+def rows_of(pattern):
+    text = one(pattern).splitlines()
     return max(0, len([t for t in text if t.strip()]) - 1)
-logged = rows("*.pos") + rows("*.ext")
-expected = by_id.get(b"Ba", 0) + by_id.get(b"Bk", 0)
-cpu_s = int(ticks) / int(hz)
+row_logs = {"Ba": rows_of("*.pos"), "Bg": rows_of("*.rng"), "Bk": rows_of("*.ext")}
+ok = bool(sent)
+dropped_total = whole_total = 0
 print(f"minutes run:         {int(elapsed) / 60:.1f}")
-print(f"bytes taken:         {len(capture)}")
-print(f"frames received:     {whole} whole (Ba {by_id.get(b'Ba', 0)}, Bk {by_id.get(b'Bk', 0)})")
-print(f"frames dropped:      {expected - logged} (of {expected} Ba and Bk frames, {logged} log rows)")
-print(f"bad data:            {bad} frames cut or with a wrong checksum")
+print(f"{'message':8} {'sent':>8} {'corrupted':>10} {'whole':>8} {'taken':>8} {'dropped':>8}")
+for ident in sorted(sent):
+    whole = sent[ident] - corrupted[ident]
+    got = taken.get(ident, 0) if ident in in_all_log else None
+    dropped = whole - got if got is not None else None
+    if ident in row_logs and whole != row_logs[ident]:
+        print(f"soak: {ident}: {row_logs[ident]} log rows for {whole} whole frames")
+        ok = False
+    if dropped is not None:
+        ok = ok and dropped == 0
+        dropped_total += dropped
+    whole_total += whole
+    print(f"{ident:8} {sent[ident]:8} {corrupted[ident]:10} {whole:8} "
+          f"{'-' if got is None else got:>8} {'-' if dropped is None else dropped:>8}")
+if stalled:
+    print(f"not sent:            {stalled[1]} frames found the line stalled")
+cpu_s = int(ticks) / int(hz)
+print(f"frames dropped:      {dropped_total} of {whole_total} whole frames")
+print(f"frames corrupted:    {sum(corrupted.values())} of {sum(sent.values())} sent")
 print(f"resident memory:     {rss_start} kB at start, {rss_end} kB at end")
-print(f"CPU:                 {cpu_s:.2f} s, {1e6 * cpu_s / max(whole, 1):.1f} us per frame")
-sys.exit(0 if expected == logged and whole > 0 else 1)
+print(f"CPU:                 {cpu_s:.2f} s, {1e6 * cpu_s / max(whole_total, 1):.1f} us per frame")
+sys.exit(0 if ok and whole_total > 0 else 1)
 PY

@@ -15,8 +15,9 @@ bool parse_number(std::string_view text, long& value) {
 
 void print_usage(std::FILE* out) {
   std::fputs(
-      "usage: rxsim [--channels 6|8] [--link-unit] [--noise] [--corrupt N] [--silent] [--nmea]\n"
-      "             [--gps-time] [--seed N] [--verbose] [--ranging-errors] [DEVICE]\n"
+      "usage: rxsim [--channels 6|8] [--link-unit] [--noise] [--corrupt N] [--corrupt-random N]\n"
+      "             [--silent] [--nmea] [--gps-time] [--seed N] [--verbose] [--summary]\n"
+      "             [--ranging-errors] [DEVICE]\n"
       "       rxsim --station rtcm3|msm|rtcm2 [--listen PORT]\n"
       "Simulates a GPS receiver speaking the binary frame protocol. Without DEVICE it opens a\n"
       "pseudo-terminal and prints its device path as the first line; with DEVICE (a serial\n"
@@ -61,6 +62,13 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
         return false;
       }
       options.config.corrupt_every = static_cast<int>(n);
+    } else if (a == "--corrupt-random") {
+      if (!value(n)) return false;
+      if (n < 1 || n > 1000000) {
+        error = "--corrupt-random takes a count of at least 1";
+        return false;
+      }
+      options.config.corrupt_random = static_cast<int>(n);
     } else if (a == "--seed") {
       if (!value(n)) return false;
       options.config.seed = static_cast<uint32_t>(n);
@@ -70,6 +78,8 @@ bool parse_options(std::span<const std::string_view> args, Options& options, std
       options.config.silent = true;
     } else if (a == "--verbose" || a == "-v") {
       options.config.verbose = true;
+    } else if (a == "--summary") {
+      options.summary = true;
     } else if (a == "--nmea") {
       options.config.nmea = true;
     } else if (a == "--link-unit") {

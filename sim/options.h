@@ -18,6 +18,7 @@ struct Options {
   bool version = false;
   StationFormat station = StationFormat::none;  // a reference station instead of a receiver
   uint16_t listen_port = 0;                     // the station's TCP port; 0 standard output
+  bool summary = false;                         // the frames sent, by message, on stderr at the end
 };
 
 // The options, as --help prints them and the man page lists them.
@@ -28,13 +29,17 @@ inline constexpr UsageRow kOptionRows[] = {
      "families and reports its position with Rw every second"},
     {"--noise", "random bytes between frames"},
     {"--corrupt N", "every Nth frame with a wrong checksum"},
+    {"--corrupt-random N",
+     "on average one frame in N with a wrong checksum, chosen at random from the seed, so "
+     "that no message's period lines up with it"},
     {"--silent", "answer nothing at all"},
     {"--nmea", "start in NMEA text output at 4800 baud until the switch sentence"},
     {"--gps-time",
      "the clock keeps the machine's UTC, as a receiver with satellites in view "
      "does: the console's time and date do not move it (for time service)"},
-    {"--seed N", "seed of the noise (default 1)"},
+    {"--seed N", "seed of the noise and of the random corruption (default 1)"},
     {"--verbose", "list received frames and line changes on stderr"},
+    {"--summary", "at the end, one line per message sent on stderr: sent ID FRAMES CORRUPTED"},
     {"--ranging-errors",
      "the sky's pseudorange errors (metres, drifting) reach the fixes; correction "
      "messages sent to the receiver take them out again"},

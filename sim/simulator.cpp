@@ -45,11 +45,20 @@ void emit_frame(Simulator& sim, std::span<uint8_t> frame) {
   if (frame.size() < 7) return;
   if (sim.config.noise) emit_noise(sim);
   ++sim.frames_sent;
-  if (sim.config.corrupt_every > 0 &&
-      sim.frames_sent % static_cast<uint32_t>(sim.config.corrupt_every) == 0) {
-    frame[frame.size() - 3] ^= 0xFF;
+  const bool every_nth = sim.config.corrupt_every > 0 &&
+                         sim.frames_sent % static_cast<uint32_t>(sim.config.corrupt_every) == 0;
+  const bool at_random =
+      sim.config.corrupt_random > 0 &&
+      next_random(sim.corrupt_state) % static_cast<uint32_t>(sim.config.corrupt_random) == 0;
+  if (every_nth || at_random) frame[frame.size() - 3] ^= 0xFF;
+  if (!append(sim.output, frame)) {
+    ++sim.output.dropped_frames;
+    return;
   }
-  if (!append(sim.output, frame)) ++sim.output.dropped_frames;
+  static const MessageTable table;
+  const auto index = static_cast<size_t>(table.lookup(frame[2], frame[3]));
+  ++sim.sent_by_message[index];
+  if (every_nth || at_random) ++sim.corrupted_by_message[index];
 }
 
 Epoch epoch_at(Simulator& sim, double now) {
@@ -319,8 +328,22 @@ void init_simulator(Simulator& sim, const SimulatorConfig& config) {
   sim.config.channels = config.channels == 8 ? 8 : 6;
   sim.mode = config.nmea ? LineMode::nmea_text : LineMode::binary;
   sim.noise_state = config.seed != 0 ? config.seed : 1;
+  // Another stream of the same seed: the corruption does not move the noise.
+  sim.corrupt_state = sim.noise_state ^ 0x9E3779B9u;
+  if (sim.corrupt_state == 0) sim.corrupt_state = 1;
   sim.log = config.verbose ? stderr : nullptr;
   if (config.link_unit) sim.config.channels = 6;  // the unit's receiver has six channels
+}
+
+void print_sent_frames(const Simulator& sim, std::FILE* out) {
+  for (size_t i = 0; i < sim.sent_by_message.size(); ++i) {
+    if (sim.sent_by_message[i] == 0) continue;
+    const char* id = i < kFullMessageTable.size() ? kFullMessageTable[i].id : "??";
+    std::fprintf(out, "sent %.2s %u %u\n", id, sim.sent_by_message[i], sim.corrupted_by_message[i]);
+  }
+  if (sim.output.dropped_frames > 0) {
+    std::fprintf(out, "not sent (the line stalled) %u\n", sim.output.dropped_frames);
+  }
 }
 
 int line_baud(const Simulator& sim) {

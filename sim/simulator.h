@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <span>
 
+#include "link/message_table.h"
 #include "sim/frame_parser.h"
 #include "sim/link_unit.h"
 #include "sim/messages.h"
@@ -26,9 +27,12 @@ inline constexpr uint8_t kRateQuery = 0xFF;
 inline constexpr size_t kMaxNoiseBurst = 8;
 
 struct SimulatorConfig {
-  int channels = 6;        // 6 or 8
-  bool noise = false;      // random bytes (never "@") before every frame
-  int corrupt_every = 0;   // every Nth frame with a wrong checksum; 0 = none
+  int channels = 6;       // 6 or 8
+  bool noise = false;     // random bytes (never "@") before every frame
+  int corrupt_every = 0;  // every Nth frame with a wrong checksum; 0 = none
+  // On average one frame in N with a wrong checksum, chosen at random (from the seed), so
+  // that no message's period can line up with it; 0 = none.
+  int corrupt_random = 0;
   bool silent = false;     // answers nothing at all
   bool nmea = false;       // starts in the text output mode at 4800 baud
   uint32_t seed = 1;       // of the noise
@@ -79,6 +83,7 @@ struct Simulator {
   int64_t next_sentence_s = 0;                  // text mode
   uint32_t frames_sent = 0;
   uint32_t noise_state = 1;
+  uint32_t corrupt_state = 1;  // of the random corruption, apart from the noise's
   uint32_t requests = 0;
   BeaconState beacon;
   std::array<uint8_t, 2> logic2_channels{1, 2};  // the channels Td reports, 1-based
@@ -89,6 +94,10 @@ struct Simulator {
   LinkUnitState link = default_link_unit();
   ReceivedCorrections corrections;
   OutputQueue output;
+  // Frames put on the line, by message (kNoMessage: an identifier not in the table), and
+  // how many of them were corrupted on purpose.
+  std::array<uint32_t, kMessageCount + 1> sent_by_message{};
+  std::array<uint32_t, kMessageCount + 1> corrupted_by_message{};
   std::FILE* log = nullptr;  // where received frames are listed, if anywhere
 };
 
@@ -100,6 +109,10 @@ void receive_bytes(Simulator& sim, std::span<const uint8_t> bytes, double now);
 void tick(Simulator& sim, double now);
 // When tick next has something to send (never later than one second from now).
 double next_wakeup(const Simulator& sim, double now);
+
+// One line per message sent: "sent ID FRAMES CORRUPTED", then the frames that found no
+// room on a stalled line, if any.
+void print_sent_frames(const Simulator& sim, std::FILE* out);
 
 // The line speed the receiver currently speaks at.
 int line_baud(const Simulator& sim);

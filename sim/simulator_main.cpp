@@ -74,6 +74,7 @@ int simulator_main(int argc, char** argv) {
   init_simulator(*sim, options.config);
   const int status = run_on_line(*sim, line, stop_fd);
   if (status != 0) std::fprintf(stderr, "rxsim: line %s failed\n", line.path.c_str());
+  if (options.summary) print_sent_frames(*sim, stderr);
   close_line(line);
   ::close(stop_fd);
   return status;

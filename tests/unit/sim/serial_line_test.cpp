@@ -278,6 +278,15 @@ TEST(Options, CommandLine) {
     EXPECT_EQ(o.device, c.device);
     EXPECT_EQ(o.config.link_unit, c.link_unit);
   }
+  Options o;
+  std::string error;
+  const std::vector<std::string_view> random_corruption = {"--corrupt-random", "7", "--seed", "3"};
+  ASSERT_TRUE(parse_options(random_corruption, o, error)) << error;
+  EXPECT_EQ(o.config.corrupt_random, 7);
+  EXPECT_EQ(o.config.corrupt_every, 0);
+  EXPECT_EQ(o.config.seed, 3u);
+  const std::vector<std::string_view> none = {"--corrupt-random", "0"};
+  EXPECT_FALSE(parse_options(none, o, error));
 }
 
 }  // namespace

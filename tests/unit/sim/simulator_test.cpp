@@ -158,6 +158,49 @@ TEST(Simulator, CorruptsEveryNthFrame) {
   }
 }
 
+// At random, one frame in N on average: the same frames for the same seed, others for
+// another, and no period for a message sent at a fixed rate to line up with; the tally
+// of frames sent and corrupted by message agrees with the line.
+TEST(Simulator, CorruptsFramesAtRandomFromTheSeed) {
+  const auto corrupted = [](uint32_t seed) {
+    SimulatorConfig config;
+    config.corrupt_random = 5;
+    config.seed = seed;
+    auto sim = make_sim(config);
+    std::vector<uint8_t> requests;
+    for (int i = 0; i < 400; ++i) {
+      const auto r = request("Ag", {static_cast<uint8_t>(i % 90)});
+      requests.insert(requests.end(), r.begin(), r.end());
+    }
+    receive_bytes(*sim, requests, kT0);
+    const auto split = split_frames(drain(*sim));
+    std::vector<bool> bad;
+    for (const auto& frame : split.frames) bad.push_back(!frame.checksum_ok);
+    // The tally of what went out agrees.
+    const auto ag = static_cast<size_t>(MessageTable().lookup('A', 'g'));
+    EXPECT_EQ(sim->sent_by_message[ag], bad.size());
+    EXPECT_EQ(sim->corrupted_by_message[ag],
+              static_cast<uint32_t>(std::count(bad.begin(), bad.end(), true)));
+    return bad;
+  };
+  const std::vector<bool> seven = corrupted(7);
+  ASSERT_EQ(seven.size(), 400u);
+  const auto count = std::count(seven.begin(), seven.end(), true);
+  EXPECT_GT(count, 40);
+  EXPECT_LT(count, 130);
+  EXPECT_EQ(corrupted(7), seven);
+  EXPECT_NE(corrupted(8), seven);
+  // Every residue of a period of 2 to 10 frames has corrupted frames and whole ones.
+  for (size_t period = 2; period <= 10; ++period) {
+    for (size_t residue = 0; residue < period; ++residue) {
+      size_t bad = 0, whole = 0;
+      for (size_t i = residue; i < seven.size(); i += period) (seven[i] ? bad : whole)++;
+      EXPECT_GT(bad, 0u) << period << " " << residue;
+      EXPECT_GT(whole, 0u) << period << " " << residue;
+    }
+  }
+}
+
 TEST(Simulator, NoiseBetweenFramesNeverHoldsAnAt) {
   SimulatorConfig config;
   config.noise = true;
