@@ -23,7 +23,15 @@ std::string written(double v) {
   return std::string(w.text());
 }
 
-TEST(JsonWriter, DoublesAsTheLibraryPrintsThem) {
+// The 400,000 random doubles of one sequence, in eight shards of one test each, so that
+// no one test carries all of it under one time-out: shard k checks every eighth value,
+// from the k-th on, of the same sequence.
+constexpr int kDoubleShards = 8;
+
+class JsonWriterDoubles : public ::testing::TestWithParam<int> {};
+
+TEST_P(JsonWriterDoubles, AsTheLibraryPrintsThem) {
+  const int shard = GetParam();
   std::mt19937_64 random(7);
   constexpr double kScales[] = {1, 10, 100, 1000, 10000, 65536, 1e9, 3600000};
   for (int i = 0; i < 400000; ++i) {
@@ -47,8 +55,14 @@ TEST(JsonWriter, DoublesAsTheLibraryPrintsThem) {
         v = static_cast<double>(random() % 604800) +
             static_cast<double>(random() % 1000000000) * 1e-9;
     }
+    if (i / 4 % kDoubleShards != shard) continue;
     ASSERT_EQ(written(v), nlohmann::json(v).dump()) << i;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, JsonWriterDoubles, ::testing::Range(0, kDoubleShards));
+
+TEST(JsonWriter, DoublesAtTheEdgesAsTheLibraryPrintsThem) {
   for (double v :
        {0.0, -0.0, 0.0001, -0.0001, 1e-5, 450.0, 99999999999999.99, 1e14, 1e15, 1e16,
         123456789012345.6, std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
