@@ -19,7 +19,9 @@ rows() { awk '/^[a-z]/ {print $1, $2}' "$table"; }
 max_len_of() { rows | awk -v t="$1" '$1 == t {print $2}'; }
 
 if [ "${1:-}" = "--coverage" ]; then
-  build=$2
+  # Absolute: rxlog's target works in a scratch directory, where a relative profile would
+  # be written and removed.
+  build=$(cd "$2" && pwd)
   shift 2
   [ $# -gt 0 ] || set -- $(rows | awk '{print $1}')
   profiles="$build/profiles"
@@ -37,7 +39,7 @@ if [ "${1:-}" = "--coverage" ]; then
   llvm-profdata merge -o "$profiles/all.profdata" "$profiles"/*.profraw
   llvm-cov report -instr-profile="$profiles/all.profdata" "${objects[@]:1}" \
     -ignore-filename-regex='(/usr/|tests/)' 2>/dev/null |
-    awk 'NR > 2 && $1 ~ /^(src|sim|apps)\// {printf "%-44s %6s %8s\n", $1, $8, $10}'
+    awk 'NR > 2 && ($1 ~ /^(src|sim|apps)\// || $1 == "TOTAL") {printf "%-44s %6s %8s\n", $1, $8, $10}'
   exit 0
 fi
 
