@@ -9,10 +9,11 @@
 # CORRUPT: on average one frame in CORRUPT has a wrong checksum, chosen at random from a
 # fixed seed (default 25), so that the corruption falls on every message alike however
 # many messages a second are asked for.
-# Counting: the simulator tallies the frames it sent and corrupted by message (--summary);
-# the console records the all-frames log (one line per whole frame it took) and the
-# position, range and extension logs (one row per Ba, Bg and Bk). A frame that the
-# console dropped is a whole frame sent without its line or row.
+# Counting: the simulator tallies the frames it sent and corrupted by message (SIGUSR1 once
+# the logs have begun, --summary at the end); the console records the all-frames log (one
+# line per whole frame it took) and the position, range and extension logs (one row per
+# Ba, Bg and Bk). A frame that the console dropped is a whole frame sent in between
+# without its line or row.
 set -euo pipefail
 minutes=${1:?usage: scripts/soak.sh MINUTES [CORRUPT]}
 corrupt=${2:-25}
@@ -50,11 +51,20 @@ tmux send-keys -t "$session" Enter
 wait_for "6 or 8 Channel" 10
 tmux send-keys -t "$session" Enter
 wait_for "Enter Command:" 30
-# The logs first, so that every frame the outputs bring is counted.
-for line in "record all" "record pos" "record rng" "record ext" "pos 1" "vis 1" "dop 1" \
-            "rng 1" "cor 1" "ext 1"; do
-  type_line "$line"
-done
+# The start-up goes on behind the prompt (the receiver's clock, date and datum set and
+# answered, the position output started): it is not counted. The position output stops
+# for the moment, so that no frame is under way while the counting starts.
+sleep 10
+type_line "pos 0"
+sleep 2
+# The logs first, then the simulator's tally so far (the start-up's answers, some of them
+# at speeds the console was not listening at), then the outputs: what the simulator sends
+# from here on is counted against the logs.
+for line in "record all" "record pos" "record rng" "record ext"; do type_line "$line"; done
+sleep 1
+kill -USR1 "$sim_pid"
+for _ in $(seq 50); do grep -q "^frames sent by message:" "$work/sim.err" && break; sleep 0.1; done
+for line in "pos 1" "vis 1" "dop 1" "rng 1" "cor 1" "ext 1"; do type_line "$line"; done
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$console_pid/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$console_pid/stat"; }
@@ -89,11 +99,22 @@ in_all_log = {ident for ident, _, logs in rows if "all" in [w.strip() for w in l
 def one(pattern):
     found = glob.glob(os.path.join(work, pattern))
     return open(found[0], "rb").read().decode("latin-1") if found else ""
-sent, corrupted = {}, {}
+# The tally when the logs had begun, and the one at the end: the difference is what the
+# logs should hold.
+tallies = []
 for line in one("sim.err").splitlines():
+    if line.startswith("frames sent by message:"):
+        tallies.append({})
     m = re.match(r"sent (\S\S) (\d+) (\d+)$", line)
-    if m:
-        sent[m[1]], corrupted[m[1]] = int(m[2]), int(m[3])
+    if m and tallies:
+        tallies[-1][m[1]] = (int(m[2]), int(m[3]))
+if len(tallies) != 2:
+    sys.exit(f"soak: {len(tallies)} tallies from the simulator, not 2 (start of the logs, end)")
+sent, corrupted = {}, {}
+for ident, (n, bad) in tallies[1].items():
+    n0, bad0 = tallies[0].get(ident, (0, 0))
+    if n > n0:
+        sent[ident], corrupted[ident] = n - n0, bad - bad0
 stalled = re.search(r"not sent \(the line stalled\) (\d+)", one("sim.err"))
 taken = {}
 for line in one("*.all").splitlines():

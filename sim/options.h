@@ -39,7 +39,9 @@ inline constexpr UsageRow kOptionRows[] = {
      "does: the console's time and date do not move it (for time service)"},
     {"--seed N", "seed of the noise and of the random corruption (default 1)"},
     {"--verbose", "list received frames and line changes on stderr"},
-    {"--summary", "at the end, one line per message sent on stderr: sent ID FRAMES CORRUPTED"},
+    {"--summary",
+     "at the end, one line per message sent on stderr: sent ID FRAMES CORRUPTED (SIGUSR1 "
+     "prints the same so far at any time)"},
     {"--ranging-errors",
      "the sky's pseudorange errors (metres, drifting) reach the fixes; correction "
      "messages sent to the receiver take them out again"},

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -104,6 +106,21 @@ void close_line(Line& line) {
   line.fd = -1;
 }
 
+namespace {
+
+// The signal waiting on the signalfd: true when it ends the loop, false for SIGUSR1,
+// which is answered with the frames sent so far.
+bool take_stop_signal(const Simulator& sim, int stop_fd) {
+  signalfd_siginfo info{};
+  if (::read(stop_fd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return true;
+  if (info.ssi_signo != SIGUSR1) return true;
+  print_sent_frames(sim, stderr);
+  std::fflush(stderr);
+  return false;
+}
+
+}  // namespace
+
 int run_on_line(Simulator& sim, Line& line, int stop_fd) {
   std::array<uint8_t, kReadChunk> chunk{};
   bool hung_up = false;  // the console has its end closed
@@ -152,7 +169,7 @@ int run_on_line(Simulator& sim, Line& line, int stop_fd) {
     timeout_ms = timeout_ms < 1 ? 1 : (timeout_ms > 1000 ? 1000 : timeout_ms);
     if (hung_up) {
       pollfd stop{stop_fd, POLLIN, 0};
-      if (::poll(&stop, 1, kHangupPauseMs) > 0) return 0;
+      if (::poll(&stop, 1, kHangupPauseMs) > 0 && take_stop_signal(sim, stop_fd)) return 0;
       hung_up = false;  // look at the line again
       timeout_ms = 0;
     }
@@ -164,7 +181,7 @@ int run_on_line(Simulator& sim, Line& line, int stop_fd) {
       if (errno == EINTR) continue;
       return 1;
     }
-    if (fds[1].revents & POLLIN) return 0;
+    if ((fds[1].revents & POLLIN) && take_stop_signal(sim, stop_fd)) return 0;
     const short events = fds[0].revents;
     if (events & POLLIN) {
       const ssize_t n = ::read(line.fd, chunk.data(), chunk.size());

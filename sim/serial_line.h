@@ -30,6 +30,8 @@ int peer_baud(int master_fd);
 // directions are lost while the console's line speed differs from the receiver's, as
 // they would be garbled on a real line; while the console has the line closed the
 // loop only looks again every 50 ms. Returns 0, or 1 after a line error.
+// `stop_fd` is a signalfd: SIGUSR1 on it prints the frames sent so far (print_sent_frames)
+// on stderr and the loop goes on; any other signal ends it.
 int run_on_line(Simulator& sim, Line& line, int stop_fd);
 
 }  // namespace rx::sim

@@ -336,6 +336,7 @@ void init_simulator(Simulator& sim, const SimulatorConfig& config) {
 }
 
 void print_sent_frames(const Simulator& sim, std::FILE* out) {
+  std::fputs("frames sent by message:\n", out);
   for (size_t i = 0; i < sim.sent_by_message.size(); ++i) {
     if (sim.sent_by_message[i] == 0) continue;
     const char* id = i < kFullMessageTable.size() ? kFullMessageTable[i].id : "??";

@@ -110,8 +110,8 @@ void tick(Simulator& sim, double now);
 // When tick next has something to send (never later than one second from now).
 double next_wakeup(const Simulator& sim, double now);
 
-// One line per message sent: "sent ID FRAMES CORRUPTED", then the frames that found no
-// room on a stalled line, if any.
+// "frames sent by message:", then one line per message sent: "sent ID FRAMES CORRUPTED",
+// then the frames that found no room on a stalled line, if any.
 void print_sent_frames(const Simulator& sim, std::FILE* out);
 
 // The line speed the receiver currently speaks at.

@@ -18,12 +18,14 @@
 namespace rx::sim {
 namespace {
 
-// SIGINT and SIGTERM become readable on a descriptor, so the loop ends in order.
+// SIGINT and SIGTERM become readable on a descriptor, so the loop ends in order; SIGUSR1
+// too, which asks the receiver's loop for the frames sent so far.
 int open_stop_signals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGUSR1);
   if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
   return signalfd(-1, &set, SFD_CLOEXEC);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +200,23 @@ TEST(Simulator, CorruptsFramesAtRandomFromTheSeed) {
       EXPECT_GT(whole, 0u) << period << " " << residue;
     }
   }
+}
+
+// The tally the soak reads (at SIGUSR1 and with --summary at the end).
+TEST(Simulator, PrintsTheFramesSentAndCorruptedByMessage) {
+  SimulatorConfig config;
+  config.corrupt_every = 2;
+  auto sim = make_sim(config);
+  receive_bytes(*sim, concat({request("Ag", {1}), request("Ag", {2}), request("Bb", {0})}), kT0);
+  drain(*sim);
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  ASSERT_NE(out, nullptr);
+  print_sent_frames(*sim, out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(text, size), "frames sent by message:\nsent Ag 2 1\nsent Bb 1 0\n");
+  std::free(text);
 }
 
 TEST(Simulator, NoiseBetweenFramesNeverHoldsAnAt) {
