@@ -32,15 +32,20 @@ TEST(E2eCommands, TypedFramesReachTheReceiver) {
     s.type(std::string(c.typed) + "\r");
     Bytes got = s.receiver_read(std::string_view(c.sent).size() / 3 + 1, 5s);
     EXPECT_EQ(hex(got), c.sent) << c.typed;
-    EXPECT_TRUE(
-        s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command:"; }, 2s))
+    EXPECT_TRUE(s.wait_for_screen(
+        [&] {
+          return s.row_trimmed(kCommandRow) == "Enter Command:" &&
+                 s.cursor() == std::pair<int, int>{16, kCommandRow};
+        },
+        2s))
         << "the typed line stays on the command line after " << c.typed;
     EXPECT_EQ(s.cursor(), (std::pair<int, int>{16, kCommandRow}));
   }
   EXPECT_EQ(hex(s.receiver_drain(300ms)), "") << "nothing else is sent";
 }
 
-// The command line as typed: the terminal's Backspace (DEL) removes the last character, a
+// The command line as typed (each wait takes the cursor's move too, which may come after
+// the text): the terminal's Backspace (DEL) removes the last character, a
 // line that reaches column 79 goes on at the start of the second row, and a Backspace
 // there takes back the last character of the first row.
 TEST(E2eCommands, CommandLineEditingAcrossTheWrap) {
@@ -49,8 +54,12 @@ TEST(E2eCommands, CommandLineEditingAcrossTheWrap) {
   s.type("comx");
   ASSERT_TRUE(s.wait_for_text(kCommandRow, "Enter Command: comx", 3s));
   s.press("\x7f");
-  ASSERT_TRUE(
-      s.wait_for_screen([&] { return s.row_trimmed(kCommandRow) == "Enter Command: com"; }, 3s));
+  ASSERT_TRUE(s.wait_for_screen(
+      [&] {
+        return s.row_trimmed(kCommandRow) == "Enter Command: com" &&
+               s.cursor() == std::pair<int, int>{19, kCommandRow};
+      },
+      3s));
   EXPECT_EQ(s.cursor(), (std::pair<int, int>{19, kCommandRow}));
   s.type("\r");
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: Comport = 1", 3s));
@@ -61,11 +70,19 @@ TEST(E2eCommands, CommandLineEditingAcrossTheWrap) {
   ASSERT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kCommandRow + 1) == "22"; }, 3s));
   EXPECT_EQ(s.row_trimmed(kCommandRow), "Enter Command: " + first_row);
   s.press("\x7f\x7f");
-  ASSERT_TRUE(s.wait_for_screen([&] { return s.row_trimmed(kCommandRow + 1).empty(); }, 3s));
+  ASSERT_TRUE(s.wait_for_screen(
+      [&] {
+        return s.row_trimmed(kCommandRow + 1).empty() &&
+               s.cursor() == std::pair<int, int>{1, kCommandRow + 1};
+      },
+      3s));
   EXPECT_EQ(s.cursor(), (std::pair<int, int>{1, kCommandRow + 1}));
   s.press("\x7f");
   ASSERT_TRUE(s.wait_for_screen(
-      [&] { return s.row_trimmed(kCommandRow) == "Enter Command: " + first_row.substr(0, 63); },
+      [&] {
+        return s.row_trimmed(kCommandRow) == "Enter Command: " + first_row.substr(0, 63) &&
+               s.cursor() == std::pair<int, int>{79, kCommandRow};
+      },
       3s));
   EXPECT_EQ(s.cursor(), (std::pair<int, int>{79, kCommandRow}));
   s.type("3\r");

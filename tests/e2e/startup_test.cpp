@@ -45,9 +45,10 @@ TEST_P(StartupPrompts, ChoosePortAndChannelCount) {
 
   ASSERT_TRUE(s.wait_for_text(kCommandRow, kPortPrompt, 10s));
   EXPECT_EQ(s.row_trimmed(kCommandRow), std::string(kPortPrompt.substr(0, kPortPrompt.size() - 1)));
-  EXPECT_EQ(s.cursor(),
-            (std::pair<int, int>{static_cast<int>(kPortPrompt.size()) + 1, kCommandRow}))
-      << "typing starts right after the prompt";
+  // The prompt's text may arrive before the cursor's move: wait for the move.
+  const std::pair<int, int> after_prompt{static_cast<int>(kPortPrompt.size()) + 1, kCommandRow};
+  s.wait_for_screen([&] { return s.cursor() == after_prompt; }, 5s);
+  EXPECT_EQ(s.cursor(), after_prompt) << "typing starts right after the prompt";
   std::string_view shown = kPortPrompt;
   for (const Answer& a : c.answers) {
     s.type(a.keys);
