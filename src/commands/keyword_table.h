@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace rx {
 
@@ -551,7 +552,12 @@ enum class KeywordEditions : uint8_t { both, full_only };
     "console; WORD: any keyword. Left out: the first help page, then the next one each time.") \
   X(kServe, "serve", nullptr, local, both, \
     "", "NMEA clients and sentences, time samples and offset served (no message)", \
-    "Takes no arguments. What is served is set by RXCONSOLE_NMEA and RXCONSOLE_NTP_SHM.")
+    "Takes no arguments. What is served is set by RXCONSOLE_NMEA and RXCONSOLE_NTP_SHM.") \
+  X(kPage, "page", nullptr, local, both, \
+    "KEY", "do what a function key does, on any terminal", \
+    "KEY: the key's name (f1..f10, shift+f1, ctrl+f1..ctrl+f7) or its word: vis dop als " \
+    "alm eph rng cor test alert event ext bcn bcndir nav cc1 cc2 sky track (help keys). Left " \
+    "out: says so.")
 // clang-format on
 
 namespace kw {
@@ -566,7 +572,7 @@ RX_KEYWORD_ROWS(RX_KEYWORD_CODE)
 }  // namespace kw
 
 inline constexpr int kKeywordCount = kw::position::end;
-static_assert(kKeywordCount == 133);
+static_assert(kKeywordCount == 134);
 static_assert(kw::kRcsx == 129 && kw::kPub == 130 && kw::kHelp == 131,
               "new keywords go after the 130 first");
 // Code of the end entry "don't care", which no word equals.
@@ -593,6 +599,11 @@ class KeywordTable {
 
   // Code of the first entry equal to the word (exact, case-sensitive), or kNoKeyword.
   int16_t lookup(std::string_view word) const;
+  // The keywords nearest to a word that is none (a letter wrong, missing, added, or two
+  // swapped: "maks" gives mask), at most `most`, nearest first and in table order among
+  // equals; none when no keyword is that close (one edit for words of up to three
+  // letters, two for longer ones).
+  std::vector<int16_t> nearest(std::string_view word, size_t most) const;
   bool contains(int16_t code) const { return code >= 0 && code < kKeywordCount && present_[code]; }
   int size() const;
 

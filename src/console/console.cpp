@@ -345,6 +345,7 @@ bool Console::input_step() {
     } else if (state_.illegal_command) {
       begin_response();
       screen_.write("Illegal command or command format!");
+      screen_.write(state_.illegal_hint);
     }
     const bool prompt_pending = state_.event_description_pending || state_.mail_prompt_pending ||
                                 state_.user_message_prompt_pending;

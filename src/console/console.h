@@ -53,6 +53,9 @@ struct ConsoleState {
   uint8_t serial_port = 0;  // 0 = COM1, 1 = COM2
   uint8_t channel_count = 6;
   bool illegal_command = false;
+  // Said behind "Illegal command or command format!" for a word that is no keyword: the
+  // keywords nearest to it ("  did you mean mask?  help mask"), or "".
+  std::string illegal_hint;
   bool bad_data_shown = false;
   bool response_to_clear = false;
   bool command_file_active = false;
@@ -243,6 +246,7 @@ class Console final : private StartupView, private FramePage {
   // One key at the keyboard: edits the typed line; true when it completed a line.
   bool take_key(int key);
   bool take_extended_key(uint8_t scan);
+  void complete_at_cursor();
   void complete_typed_line(std::string line);
   // Shows the typed line from its start and puts the cursor at its place.
   void echo_typed_line();
@@ -284,6 +288,7 @@ class Console final : private StartupView, private FramePage {
   uint16_t command_dos();
   uint16_t command_record();
   uint16_t command_help();
+  uint16_t command_page();
   // PgDn and PgUp while a help page is shown: the next or the previous page.
   bool page_help(int step);
   void note_other_channel_word(std::string_view word);

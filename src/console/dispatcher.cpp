@@ -12,6 +12,7 @@
 #include "commands/command_context.h"
 #include "commands/handlers.h"
 #include "commands/link_unit_handlers.h"
+#include "console/completion.h"
 #include "console/console.h"
 #include "console/function_keys.h"
 #include "console/help.h"
@@ -120,6 +121,7 @@ Console::Dispatched Console::dispatch_command() {
 
 uint16_t Console::dispatch_line() {
   CommandWords& words = input_.words;
+  state_.illegal_hint.clear();
   if (state_.illegal_command || state_.response_to_clear) {
     clear_response();
     state_.response_to_clear = false;
@@ -272,7 +274,7 @@ const Console::OwnCommand Console::kOwnCommands[] = {
     {kw::kRun, &Console::command_run},     {kw::kRecord, &Console::command_record},
     {kw::kPause, &Console::command_pause}, {kw::kDsp6, &Console::command_dsp6},
     {kw::kHelp, &Console::command_help},   {kw::kUmpx, &Console::command_umpx},
-    {kw::kMail, &Console::command_mail},
+    {kw::kMail, &Console::command_mail},   {kw::kPage, &Console::command_page},
 };
 
 bool Console::carries_out(int16_t keyword) {
@@ -285,7 +287,10 @@ bool Console::carries_out(int16_t keyword) {
 uint16_t Console::dispatch_keyword(int16_t code) {
   const CommandWords& words = input_.words;
   if (code == kNoKeyword) {
-    if (words.first(0) != '\0' && words.first(0) != '\r') state_.illegal_command = true;
+    if (words.first(0) != '\0' && words.first(0) != '\r') {
+      state_.illegal_command = true;
+      state_.illegal_hint = nearest_keywords_hint(edition_.keywords, words.word(0));
+    }
     return 0;
   }
   for (const OwnCommand& own : kOwnCommands) {
@@ -401,6 +406,25 @@ uint16_t Console::command_help() {
     draw_help_page(*keyword_page, 0, 0, screen_);
   }
   return 0;
+}
+
+// `page KEY` is the function key itself, for terminals that cannot send it: the key's
+// request goes on as the typed frame it makes.
+uint16_t Console::command_page() {
+  const FunctionKey* key = function_key_named(input_.words.word(1));
+  if (key == nullptr) {
+    begin_response();
+    screen_.printf("page: no key '%.12s'; help keys lists them with their words",
+                   std::string(input_.words.word(1)).c_str());
+    state_.response_to_clear = true;
+    return 0;
+  }
+  dispatch_function_key(key->scan);
+  CommandWords& words = input_.words;
+  if (words.first(0) != '@') return 0;
+  const uint16_t n = frame_from_hex_text(words.word(0), link_.transmit_buffer);
+  if (n == 0) state_.illegal_command = true;
+  return n;
 }
 
 bool Console::page_help(int step) {

@@ -61,8 +61,12 @@ std::string_view sent_identifier(std::string_view help) {
   return help.substr(help.size() - 3, 2);
 }
 
-std::string key_line(const FunctionKey& key, bool eight_channel) {
-  std::string text = padded(key.name, 9) + key.help;
+constexpr size_t kKeyColumn = 9;      // the longest key name, "Shift+F1", and a blank
+constexpr size_t kKeyWordColumn = 7;  // the longest word `page` takes, "bcndir", and a blank
+
+// A key's line: its name, the word `page` takes for it, what it shows and requests.
+std::vector<std::string> key_lines(const FunctionKey& key, bool eight_channel) {
+  std::string text = padded(key.name, kKeyColumn) + padded(key.word, kKeyWordColumn) + key.help;
   const std::string_view six = key.id_6;
   const std::string_view eight = key.id_8;
   if (!six.empty()) {
@@ -74,7 +78,7 @@ std::string key_line(const FunctionKey& key, bool eight_channel) {
     }
     text += ')';
   }
-  return text;
+  return wrap_words(text, HelpPage::kWidth, kKeyColumn + kKeyWordColumn);
 }
 
 // Splits a list into pages under one heading; a group of lines stays on one page.
@@ -111,16 +115,18 @@ HelpBook::HelpBook(const KeywordTable& keywords, bool eight_channel) : keywords_
     index.lines.push_back(padded(group.name, 11) + group.heading);
   }
   index.lines.push_back("");
-  index.lines.push_back("help NAME: the keywords of a group");
-  index.lines.push_back("help WORD: one keyword in full");
+  index.lines.push_back("help NAME|WORD: a group, or a keyword");
   index.lines.push_back("help again, or PgDn, PgUp: other pages");
-  index.lines.push_back("Esc 1..9, 0: F1..F10 on any terminal");
-  index.lines.push_back("Up, Down: earlier lines; Ctrl-U clears");
+  index.lines.push_back("page WORD, Esc 1..0: keys (help keys)");
+  index.lines.push_back("Tab completes; Up, Down: earlier lines");
+  index.lines.push_back("Ctrl-U clears the line");
   pages_.push_back(index);
 
   groups_.emplace_back(kKeysName, pages_.size());
   std::vector<std::vector<std::string>> keys;
-  for (const FunctionKey& key : kFunctionKeys) keys.push_back({key_line(key, eight_channel)});
+  // Every key can be typed as `page` and its word, on terminals that cannot send it.
+  keys.push_back({"Any terminal: page WORD, Esc 1..0"});
+  for (const FunctionKey& key : kFunctionKeys) keys.push_back(key_lines(key, eight_channel));
   add_pages(pages_, capitalised(kKeysHeading), keys);
 
   for (const HelpGroup& group : kHelpGroups) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/completion.h"
 #include "console/console.h"
 #include "platform/key_map.h"
 #include "screen/regions.h"
@@ -172,6 +173,9 @@ bool Console::take_key(int key) {
       in.typed.clear();
       in.cursor = 0;
       break;
+    case kKeyTab:
+      complete_at_cursor();
+      break;
     default:
       if (key < 32 || key > 255 || in.typed.size() >= InputState::kTypedLimit) return false;
       in.typed.insert(in.cursor++, 1, static_cast<char>(key));
@@ -180,6 +184,41 @@ bool Console::take_key(int key) {
   history_.end_recall();
   echo_typed_line();
   return false;
+}
+
+// Tab: the word before the cursor completed as far as it is unambiguous; when it could
+// still become several, they are listed on the response line.
+void Console::complete_at_cursor() {
+  InputState& in = input_;
+  // The prompts that wait for free text (an event description, a message) take no
+  // keywords.
+  if (!prompts_answered_ || state_.event_description_pending || state_.mail_prompt_pending ||
+      state_.user_message_prompt_pending) {
+    return;
+  }
+  const Completion completion = complete_word(in.typed, in.cursor, edition_.keywords, directory_);
+  const size_t end = in.cursor;
+  std::string typed =
+      in.typed.substr(0, completion.word_start) + completion.word + in.typed.substr(end);
+  if (typed.size() <= InputState::kTypedLimit) {
+    in.typed = std::move(typed);
+    in.cursor = completion.word_start + completion.word.size();
+  }
+  if (completion.candidates.empty()) return;
+  // As many as the response line holds behind "Response: ".
+  constexpr size_t kRoom = 70;
+  std::string list = "Tab:";
+  for (size_t i = 0; i < completion.candidates.size(); ++i) {
+    const std::string& candidate = completion.candidates[i];
+    const bool last = i + 1 == completion.candidates.size();
+    if (list.size() + 1 + candidate.size() + (last ? 0 : 4) > kRoom) {
+      list += " ...";
+      break;
+    }
+    list += " " + candidate;
+  }
+  show_response(list);
+  state_.response_to_clear = true;
 }
 
 bool Console::read_command_input() {

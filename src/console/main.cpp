@@ -17,8 +17,8 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
   if (!publishing.error.empty()) {
     // An error of another variable names that variable itself.
     const bool named = publishing.error.starts_with(kPublishVariable);
-    std::fprintf(stderr, "%s: %s%s%s\n", edition.receiver.program_name, named ? "" : kPublishVariable,
-                 named ? "" : ": ", publishing.error.c_str());
+    std::fprintf(stderr, "%s: %s%s%s\n", edition.receiver.program_name,
+                 named ? "" : kPublishVariable, named ? "" : ": ", publishing.error.c_str());
     return 2;
   }
   ServingSetup serving = serving_from_environment();

@@ -59,6 +59,7 @@ constexpr UsageRow kKeys[] = {
     {"Ctrl+F6", "sky plot"},
     {"Ctrl+F7", "track of the last 500 fixes"},
     {"Esc then 1..9 or 0", "F1..F10, for terminals that keep those keys"},
+    {"page WORD", "any of these keys by its word or name (help keys lists them), on any terminal"},
 };
 
 void print_usage(const Edition& edition, std::FILE* out) {

@@ -148,8 +148,8 @@ void PcKeyDecoder::feed(int value, bool is_key_code) {
     push(kEnter);
   } else if (value == kBackspace || value == kDelete) {
     push(kBackspace);
-  } else if (value == kKeyClearLine) {
-    push(kKeyClearLine);
+  } else if (value == kKeyClearLine || value == kKeyTab) {
+    push(value);
   } else if (value >= 32 && value <= 126) {
     push(value);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Keys of the user's terminal as PC key codes: printable ASCII as is, Enter 13,
-// Backspace 8, Ctrl-U 21, Esc 27, and the function and cursor keys as 0 followed by their scan
-// code. Pure, so that it is tested without a terminal.
+// Backspace 8, Tab 9, Ctrl-U 21, Esc 27, and the function and cursor keys as 0 followed by their
+// scan code. Pure, so that it is tested without a terminal.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,6 +31,8 @@ inline constexpr uint8_t kScanDelete = 0x53;
 inline constexpr int kKeyEscape = 27;
 // Ctrl-U, which clears the line being typed.
 inline constexpr int kKeyClearLine = 21;
+// Tab, which completes the word being typed.
+inline constexpr int kKeyTab = 9;
 
 // Scan code of the ncurses function key KEY_F(n), numbered as the xterm terminfo does:
 // 1..10 plain, 13..22 Shift, 25..34 Ctrl, 49..58 Alt. 0 for any other n.

@@ -3,8 +3,11 @@
 // same in the console and in the station.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "commands/command_words.h"
+#include "commands/keyword_table.h"
 #include "conversions/conversions.h"
 #include "record/recorder.h"
 
@@ -24,6 +27,11 @@ std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
                                                     RecordWords& record_words,
                                                     bool eight_channel_variant,
                                                     bool six_channel_program);
+
+// What follows "Illegal command or command format!" for a word that is no keyword: the
+// nearest keywords and the help of the first ("  did you mean mask?  help mask"), fitted
+// to the response line, or "" when none is near.
+std::string nearest_keywords_hint(const KeywordTable& keywords, std::string_view word);
 
 // The whole `record` command: its arguments read, then the file opened or closed;
 // `unit_coordinate_system` is the model's, for the columns of an ein header.

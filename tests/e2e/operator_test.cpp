@@ -34,7 +34,8 @@ TEST_P(Operator, HelpPagesThroughTheKeysAndKeywords) {
   EXPECT_TRUE(s.wait_for_text(2, "keys       function keys", 3s));
   s.type("help\r");
   ASSERT_TRUE(s.wait_for_text(1, "Function keys", 3s));
-  EXPECT_TRUE(s.wait_for_text(2, "F1       visible satellites (Bb)", 3s));
+  EXPECT_TRUE(s.wait_for_text(2, "Any terminal: page WORD, Esc 1..0", 3s));
+  EXPECT_TRUE(s.wait_for_text(3, "F1       vis    visible satellites (Bb)", 3s));
   s.type("HELP MASK\r");
   ASSERT_TRUE(s.wait_for_text(1, "Help: mask", 3s));
   EXPECT_TRUE(s.wait_for_text(2, "mask [DEG]", 3s));
@@ -82,6 +83,30 @@ TEST_P(Operator, ValuesTheirFieldsCannotHoldAreSaidAsSent) {
   s.type("mask 300\r");
   EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {44})));
   EXPECT_TRUE(s.wait_for_text(kResponseRow, "Response: mask: 300 is out of range, sent 44", 3s));
+}
+
+// On a terminal that cannot send Ctrl+F6, `page sky` does what the key does; a typing
+// slip names the nearest keyword; Tab completes a keyword and a file name after run.
+TEST_P(Operator, EveryPageByAWordSlipsNamedAndTabCompletes) {
+  SessionOptions o = options();
+  o.files.push_back({"masks.cmd", "mask 9\n"});
+  ConsoleSession s(o);
+  ASSERT_NO_FATAL_FAILURE(link_up(s));
+  s.type("page sky\r");
+  EXPECT_TRUE(s.wait_for_text(18, "* Sky Plot", 3s)) << s.dump();
+  EXPECT_TRUE(s.wait_for_text(17, " Waiting for Bb", 3s)) << s.dump();
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Bb", {0x00})));
+  s.type("page ctrl+f7\r");
+  EXPECT_TRUE(s.wait_for_text(16, "No fixes yet", 3s)) << s.dump();
+  s.type("maks 10\r");
+  EXPECT_TRUE(s.wait_for_text(
+      kResponseRow, "Response: Illegal command or command format!  did you mean mask?  help mask",
+      3s))
+      << s.dump();
+  s.type("mas\t10\r");
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {0x0A})));
+  s.type("run mas\t\r");
+  EXPECT_EQ(hex(s.receiver_read(8, 3s)), hex(frame("Ag", {0x09})));
 }
 
 std::string hex_line(const Bytes& frame_bytes) {

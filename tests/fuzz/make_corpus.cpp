@@ -156,6 +156,8 @@ void command(const fs::path& dir) {
   write(dir / "editing", kFull8, std::string("pos\b\b\bvis 1\r") + std::string(360, 'w') + "\r");
   write(dir / "record-and-run", kFull8, "record pos\rrecord all\rrecord pos c\rrun nofile.txt\r");
   write(dir / "quit", kSix, "quit\r");
+  write(dir / "completion-and-slips", kFull8,
+        "mas\t10\rrun \t\t\rhelp ou\t\rpage b\t\t\rmaks 1\rpage sky\rpage\rrun ../\t\r");
 }
 
 void default_data(const fs::path& dir) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_context.h"
 #include "commands/command_words.h"
@@ -30,15 +31,17 @@ TEST(KeywordTable, CodesAreTablePositionsAndWordsAreUnique) {
   EXPECT_EQ(kw::kPub, 130);  // added after the first 130, whose codes stay
   EXPECT_EQ(kw::kHelp, 131);
   EXPECT_EQ(kw::kServe, 132);
+  EXPECT_EQ(kw::kPage, 133);
   EXPECT_EQ(KeywordTable().lookup("don't care"), kNoKeyword);
   EXPECT_EQ(KeywordTable().lookup("QUIT"), kNoKeyword);
 }
 
 TEST(KeywordTable, SixChannelProgramLeavesOutTwelveAndKeepsTheCodes) {
   const KeywordTable six = KeywordTable::six_channel();
-  // The receiver console's 130 words, and `pub`, `help` and `serve` added after them.
-  EXPECT_EQ(KeywordTable().size(), 133);
-  EXPECT_EQ(six.size(), 121);
+  // The receiver console's 130 words, and `pub`, `help`, `serve` and `page` added after
+  // them.
+  EXPECT_EQ(KeywordTable().size(), 134);
+  EXPECT_EQ(six.size(), 122);
   for (const char* word : {"com", "hr_mask", "isolate", "flight", "limit", "dto", "ps8", "dp8",
                            "rg8", "et8", "selftest8", "alert8"}) {
     EXPECT_EQ(six.lookup(word), kNoKeyword) << word;
@@ -70,7 +73,40 @@ TEST(KeywordTable, EveryKeywordIsInOneFamilyAndLocalOnesHaveNoHandler) {
     });
   }
   EXPECT_EQ(static_cast<int>(seen.size()), kKeywordCount);
-  EXPECT_EQ(six_channel_rows, 121);
+  EXPECT_EQ(six_channel_rows, 122);
+}
+
+// A word that is no keyword finds the keywords one typing slip away (two for longer
+// words): a letter wrong, missing, added, or two swapped.
+TEST(KeywordTable, NearestKeywordsToATypingSlip) {
+  struct Case {
+    const char* word;
+    std::vector<const char*> nearest;
+  };
+  const Case cases[] = {
+      {"maks", {"mask"}},         // two letters swapped
+      {"mas", {"mask"}},          // one missing
+      {"makss", {"mask"}},        // one added, one swapped
+      {"selftes", {"selftest"}},  // the nearer only, not selftest8
+      {"hrmask", {"hr_mask"}},
+      {"recrod", {"record"}},
+      {"qiut", {"quit"}},
+      {"xyz", {}},  // nothing that close
+      {"q", {}},
+      {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", {}},
+  };
+  const KeywordTable table;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::vector<std::string> got;
+    for (int16_t code : table.nearest(c.word, 3)) got.emplace_back(kFullKeywordTable[code].keyword);
+    EXPECT_EQ(got, std::vector<std::string>(c.nearest.begin(), c.nearest.end()));
+  }
+  // The six-channel program suggests only its own keywords.
+  const KeywordTable six = KeywordTable::six_channel();
+  EXPECT_TRUE(six.nearest("ps9", 3).empty() ||
+              kFullKeywordTable[six.nearest("ps9", 3)[0]].keyword != std::string("ps8"));
+  EXPECT_EQ(table.nearest("ps9", 1), std::vector<int16_t>{kw::kPs8});
 }
 
 TEST(KeywordTable, HelpLinesFitTheScreen) {

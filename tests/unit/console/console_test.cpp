@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "console/completion.h"
+#include "console/function_keys.h"
 #include "conversions/conversions.h"
 #include "link/frame.h"
 #include "link/message_table.h"
@@ -153,6 +155,62 @@ TEST(Dispatcher, AnUnknownWordIsIllegalAndTheNextLineClearsIt) {
   EXPECT_EQ(rig.row(22).find("Illegal"), std::string::npos);
 }
 
+// A typing slip keeps the old text and adds the nearest keywords; a word near none, a
+// malformed frame and a handler's own refusal say only the old text.
+TEST(Dispatcher, AnUnknownWordNamesTheNearestKeywords) {
+  struct Case {
+    const char* line;
+    const char* response;
+  };
+  const Case cases[] = {
+      {"maks 10", "Illegal command or command format!  did you mean mask?  help mask"},
+      {"MAKS 10", "Illegal command or command format!  did you mean mask?  help mask"},
+      {"recrod pos", "Illegal command or command format!  did you mean record?  help record"},
+      {"hello", "Illegal command or command format!  did you mean help?  help help"},
+      {"xyzzy", "Illegal command or command format!"},
+      {"@@Ba0", "Illegal command or command format!"},
+      {"record xyz", "Illegal command or command format!"},
+  };
+  Rig rig;
+  rig.start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    rig.port.sent.clear();
+    rig.type_line(c.line);
+    std::string row = rig.row(22);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, std::string("Response: ") + c.response);
+    EXPECT_TRUE(rig.port.sent.empty());
+  }
+  // Many near keywords: as many as the line holds, the help of the nearest.
+  EXPECT_EQ(nearest_keywords_hint(KeywordTable(), "delwpfmrtx"),
+            "  did you mean delwpfmrt?  help delwpfmrt");
+  EXPECT_LE(std::string("Illegal command or command format!").size() +
+                nearest_keywords_hint(KeywordTable(), "ss").size(),
+            70u);
+}
+
+// Tab completes the keyword being typed, and a file name after run; when the word could
+// still become several, they are listed on the response line.
+TEST(Dispatcher, TabCompletesKeywordsAndFileNames) {
+  Rig rig;
+  rig.start();
+  rig.port.sent.clear();
+  rig.type_line("mas\t10");
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x41, 0x67, 0x0A, 0x2C, 0x0D, 0x0A}));
+
+  std::ofstream(rig.dir.path() / "pages.cmd") << "mask 12\n";
+  std::ofstream(rig.dir.path() / "pass.cmd") << "mask 13\n";
+  rig.terminal.type("run pa\t");
+  rig.run_until_keys_taken();
+  EXPECT_EQ(rig.console.input().typed, "run pa");
+  EXPECT_NE(rig.row(22).find("Tab: pages.cmd pass.cmd"), std::string::npos) << rig.row(22);
+  rig.port.sent.clear();
+  rig.type_line("g\t");
+  for (int i = 0; i < 20; ++i) rig.console.iterate();
+  EXPECT_EQ(rig.port.sent, bytes({0x40, 0x40, 0x41, 0x67, 0x0C, 0x2A, 0x0D, 0x0A}));
+}
+
 TEST(Dispatcher, FunctionKeysRequestWithTheRateLastUsed) {
   Rig rig;
   rig.start();
@@ -216,31 +274,65 @@ TEST(Dispatcher, EveryFunctionKeySetsItsModeAndSendsItsRequest) {
       {0x63, 15, 200, "Bb", "* Sky Plot"},
       {0x64, 16, 201, "", "* Track"},
   };
+  // Pressed, and typed as `page` with the key's word or name, which any terminal can.
+  enum class Way { pressed, word, name };
+  for (const Way way : {Way::pressed, Way::word, Way::name}) {
+    SCOPED_TRACE(way == Way::pressed ? "pressed" : way == Way::word ? "page WORD" : "page NAME");
+    Rig rig;
+    rig.start();
+    for (const auto& key : keys) {
+      rig.port.sent.clear();
+      const FunctionKey* row = nullptr;
+      for (const FunctionKey& k : kFunctionKeys) {
+        if (k.scan == key.scan) row = &k;
+      }
+      ASSERT_NE(row, nullptr);
+      if (way == Way::pressed) {
+        rig.terminal.press_function_key(key.scan);
+        rig.run_until_keys_taken();
+      } else {
+        rig.type_line(std::string("page ") + (way == Way::word ? row->word : row->name));
+      }
+      EXPECT_EQ(rig.console.display().display_mode, key.mode) << std::hex << key.scan;
+      EXPECT_EQ(rig.console.display().right_page, key.right_page) << std::hex << key.scan;
+      if (key.sent[0] != '\0') {
+        ASSERT_GE(rig.port.sent.size(), 7u) << std::hex << key.scan;
+        EXPECT_EQ(rig.port.sent[2], key.sent[0]) << std::hex << key.scan;
+        EXPECT_EQ(rig.port.sent[3], key.sent[1]) << std::hex << key.scan;
+      } else {
+        EXPECT_TRUE(rig.port.sent.empty()) << std::hex << key.scan;
+      }
+      if (key.title[0] != '\0') {
+        EXPECT_NE(rig.row(18).find(key.title), std::string::npos) << std::hex << key.scan;
+      }
+    }
+    // F10 leaves the mode and asks for the event description.
+    if (way == Way::pressed) {
+      rig.terminal.press_function_key(0x44);
+      rig.run_until_keys_taken();
+    } else {
+      rig.type_line(way == Way::word ? "page event" : "page F10");
+    }
+    EXPECT_EQ(rig.console.display().display_mode, 16);
+    EXPECT_TRUE(rig.console.state().event_description_pending);
+    EXPECT_NE(rig.row(19).find("Enter Event Description: "), std::string::npos);
+  }
+}
+
+// `page` with no key, or one it does not know, says so and changes nothing.
+TEST(Dispatcher, PageWithoutAKeySaysSo) {
   Rig rig;
   rig.start();
-  for (const auto& key : keys) {
-    rig.port.sent.clear();
-    rig.terminal.press_function_key(key.scan);
-    rig.run_until_keys_taken();
-    EXPECT_EQ(rig.console.display().display_mode, key.mode) << std::hex << key.scan;
-    EXPECT_EQ(rig.console.display().right_page, key.right_page) << std::hex << key.scan;
-    if (key.sent[0] != '\0') {
-      ASSERT_GE(rig.port.sent.size(), 7u) << std::hex << key.scan;
-      EXPECT_EQ(rig.port.sent[2], key.sent[0]) << std::hex << key.scan;
-      EXPECT_EQ(rig.port.sent[3], key.sent[1]) << std::hex << key.scan;
-    } else {
-      EXPECT_TRUE(rig.port.sent.empty()) << std::hex << key.scan;
-    }
-    if (key.title[0] != '\0') {
-      EXPECT_NE(rig.row(18).find(key.title), std::string::npos) << std::hex << key.scan;
-    }
+  const int16_t mode = rig.console.display().display_mode;
+  rig.port.sent.clear();
+  for (const char* line : {"page", "page f11", "page skyplot"}) {
+    SCOPED_TRACE(line);
+    rig.type_line(line);
+    EXPECT_NE(rig.row(22).find("help keys lists them with their words"), std::string::npos)
+        << rig.row(22);
+    EXPECT_EQ(rig.console.display().display_mode, mode);
+    EXPECT_TRUE(rig.port.sent.empty());
   }
-  // F10 leaves the mode and asks for the event description.
-  rig.terminal.press_function_key(0x44);
-  rig.run_until_keys_taken();
-  EXPECT_EQ(rig.console.display().display_mode, 16);
-  EXPECT_TRUE(rig.console.state().event_description_pending);
-  EXPECT_NE(rig.row(19).find("Enter Event Description: "), std::string::npos);
 }
 
 TEST(Dispatcher, F9ShowsTheVisibilityViewFirstAndThenTheSelectionView) {

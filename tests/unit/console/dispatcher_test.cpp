@@ -31,7 +31,7 @@ TEST(OwnCommands, EveryKeywordWithoutAHandlerIsOneOfTheConsoles) {
     EXPECT_EQ(Console::carries_out(row.code), keyword_handler(row.code) == nullptr || prompted);
     own += Console::carries_out(row.code) ? 1 : 0;
   }
-  EXPECT_EQ(own, 13);
+  EXPECT_EQ(own, 14);
   EXPECT_FALSE(Console::carries_out(kNoKeyword));
 }
 

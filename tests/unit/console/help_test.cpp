@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ TEST(HelpBook, ListsEveryKeywordOfTheProgramOnceAndEveryLineFits) {
       for (const std::string& line : page.lines) {
         EXPECT_LE(line.size(), HelpPage::kWidth) << line;
         if (p >= first_keywords) ++listed[listed_word(line)];
-        if (p >= 1 && p < first_keywords) ++keys;
+        if (p >= 1 && p < first_keywords && function_key_named(listed_word(line))) ++keys;
       }
     }
     listed.erase("");
@@ -64,6 +66,33 @@ TEST(HelpBook, ListsEveryKeywordOfTheProgramOnceAndEveryLineFits) {
     EXPECT_TRUE(listed.empty()) << listed.begin()->first << " is listed but no keyword";
     EXPECT_EQ(keys, kFunctionKeys.size());
   }
+}
+
+// The keys' pages give each key the word that `page` takes for it; names and words
+// are each one key's.
+TEST(HelpBook, EveryKeyIsListedWithTheWordThatPageTakes) {
+  const HelpBook book(full_edition().keywords, true);
+  std::string keys_text;
+  for (size_t p = *book.group_page("keys"); p < *book.group_page("position"); ++p) {
+    for (const std::string& line : book.pages()[p].lines) keys_text += line + "\n";
+  }
+  std::set<std::string> seen;
+  for (const FunctionKey& key : kFunctionKeys) {
+    SCOPED_TRACE(key.name);
+    std::string start = key.name;
+    start.resize(9, ' ');
+    start += key.word;
+    EXPECT_NE(keys_text.find("\n" + start + " "), std::string::npos) << keys_text;
+    EXPECT_TRUE(seen.insert(key.word).second);
+    EXPECT_TRUE(seen.insert(key.name).second);
+    EXPECT_EQ(function_key_named(key.word), &key);
+    std::string lower = key.name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(function_key_named(lower), &key);
+  }
+  EXPECT_EQ(function_key_named("f11"), nullptr);
+  EXPECT_NE(keys_text.find("page WORD"), std::string::npos);
+  EXPECT_NE(book.pages()[0].lines[13].find("page WORD"), std::string::npos);
 }
 
 TEST(HelpBook, GroupsAreFoundByNamesThatNoKeywordHas) {
@@ -143,8 +172,8 @@ TEST(HelpBook, EveryKeywordPageSaysWhatItsArgumentsMeanInFull) {
   EXPECT_FALSE(six.keyword_page("ps8").has_value());
   EXPECT_TRUE(six.keyword_page("pos").has_value());
   // Without 8-channel receivers the keys name only the 6-channel identifier.
-  EXPECT_EQ(six.pages()[1].lines[1], "F2       DOP table (Bc)");
-  EXPECT_EQ(full.pages()[1].lines[1], "F2       DOP table (Bc/Ec)");
+  EXPECT_EQ(six.pages()[1].lines[2], "F2       dop    DOP table (Bc)");
+  EXPECT_EQ(full.pages()[1].lines[2], "F2       dop    DOP table (Bc/Ec)");
 }
 
 struct Rig {

@@ -73,8 +73,9 @@ TEST(PcKeyDecoder, GivesAsciiEnterBackspaceAndFunctionKeysAsZeroThenScanCode) {
       {"ignored: F11, F12, Ctrl+Shift+F1, resize",
        {code(KEY_F(11)), code(KEY_F(12)), code(KEY_F(37)), code(KEY_RESIZE)},
        {}},
-      {"ignored: Tab, Ctrl letters, non-ASCII characters",
-       {{9}, {1}, {26}, {0xE9}, {0x2550}, {'k'}},
+      {"Tab and Ctrl-U as themselves", {{9}, {21}}, {9, 21}},
+      {"ignored: other Ctrl letters, non-ASCII characters",
+       {{1}, {26}, {0xE9}, {0x2550}, {'k'}},
        {'k'}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.keys), c.expected) << c.name;
