@@ -220,9 +220,10 @@ void show_sky_plot_page(PageContext& context, SkySource source) {
     put_text_right(grid, kRows, text);
   }
   if (not_a_place > 0) {
-    std::snprintf(text, sizeof text, "%2d bad %s", not_a_place,
+    // Above "in view", clear of the horizon ring's lowest row.
+    std::snprintf(text, sizeof text, "%d bad %s", not_a_place,
                   not_a_place == 1 ? "entry" : "entries");
-    put_text(grid, 1, kRows - 1, text);
+    put_text_right(grid, kRows - 1, text);
   }
 
   for (int row = 1; row <= kRows; ++row) {

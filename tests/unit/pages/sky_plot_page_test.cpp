@@ -280,21 +280,21 @@ TEST(SkyPlotPage, EntriesThatAreNoPlaceAreLeftOffAndCounted) {
     EXPECT_EQ(find_label(f.screen, hidden, 15).row, 0) << hidden;
   }
   EXPECT_EQ(find_label(f.screen, "9").row, 9);
-  EXPECT_EQ(pane_text(f.screen, 16).substr(0, 14), " 6 bad entries");
+  EXPECT_EQ(pane_text(f.screen, 16).substr(26), "6 bad entries");
   EXPECT_EQ(pane_text(f.screen, 17).substr(0, 16), " 0 below horizon");
   EXPECT_EQ(pane_text(f.screen, 17).substr(29), " 1 in view");
 
   v.count = 1;
   v.satellites[0] = sat(0, 10, 10, 0);
   show_sky_plot_page(f.context, SkySource::visibility);
-  EXPECT_EQ(pane_text(f.screen, 16).substr(0, 12), " 1 bad entry");
+  EXPECT_EQ(pane_text(f.screen, 16).substr(28), "1 bad entry");
 
   for (auto& s : v.satellites) s = sat(37, 88, 65535, 7);
   v.satellites[3] = sat(37, 45, 200, 7);
   v.count = 255;
   show_sky_plot_page(f.context, SkySource::visibility);
   EXPECT_EQ(pane_text(f.screen, 17).substr(29), " 1 in view");
-  EXPECT_EQ(pane_text(f.screen, 16).substr(0, 14), "11 bad entries");
+  EXPECT_EQ(pane_text(f.screen, 16).substr(25), "11 bad entries");
   for (int row = 1; row <= 17; ++row) {
     EXPECT_EQ(f.screen.cell(39, row).ch, 186) << row;  // the frame line stays
     EXPECT_EQ(f.screen.cell(80, row).ch, ' ') << row;
