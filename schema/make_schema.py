@@ -757,6 +757,18 @@ def by_decoder(name, row_id):
         "navigation": lambda: navigation(False),
         "none": payload,
     }
+    # Echoes whose decoder stores nothing, in the layout of the commands that asked for them.
+    echoes = {
+        "Pc": lambda: Obj().add("mail_destination", u16("destination")).add(
+            "user_message_mode", u8("user message mode: 0 a, 1 b, 2 d (255 in a query)")).add(
+            "user_message_text", text("the user message, up to CR or NUL, without the blanks "
+                                      "that pad it (40 bytes on the wire)", 40)),
+        "Pd": lambda: Obj().add("mail_destination", u16("destination")).enum(
+            "transmit_channel_mode", ["disabled", "enabled"], "transmit channel mode").enum(
+            "receive_transmit", ["1/1", "1/2", "2/1", "2/2"], "receive/transmit channels"),
+    }
+    if name == "none" and row_id in echoes:
+        return echoes[row_id]()
     return table[name]()
 
 

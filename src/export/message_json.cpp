@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "conversions/byte_reader.h"
 #include "conversions/conversions.h"
 #include "conversions/utc_time.h"
 #include "link/message_table.h"
@@ -1100,14 +1101,46 @@ void none(JsonWriter& w, Frame frame, const Model&) {
   put_payload(w, frame);
 }
 
+// The unit's echoes of the user message and of the message channel settings store nothing
+// (the console sent those values itself), but their layout is the one the console sends,
+// so they are read from the frame.
+constexpr size_t kPayloadOffset = 4;
+constexpr size_t kUserMessageTextBytes = 40;
+
+void user_message_echo(JsonWriter& w, Frame frame, const Model&) {  // Pc
+  ByteReader r(frame.subspan(std::min(frame.size(), kPayloadOffset)));
+  w.field("mail_destination", r.u16());
+  w.field("user_message_mode", r.u8());
+  const std::span<const uint8_t> raw = r.bytes(kUserMessageTextBytes);
+  std::array<char, kUserMessageTextBytes> text{};
+  std::copy(raw.begin(), raw.end(), text.begin());
+  w.field("user_message_text", stored_text(text, true));
+}
+void message_channel_echo(JsonWriter& w, Frame frame, const Model&) {  // Pd
+  static constexpr const char* kPairs[] = {"1/1", "1/2", "2/1", "2/2"};
+  ByteReader r(frame.subspan(std::min(frame.size(), kPayloadOffset)));
+  w.field("mail_destination", r.u16());
+  put_enum(w, "transmit_channel_mode", "transmit_channel_mode_code", kDisabledEnabled, r.u8());
+  put_enum(w, "receive_transmit", "receive_transmit_code", kPairs, r.u8());
+}
+
 }  // namespace json
 
 namespace {
 
 using Encoder = void (*)(JsonWriter&, Frame, const Model&);
 
+// Most objects follow the row's decoder; the echoes whose decoder stores nothing but whose
+// layout is known have their own.
+constexpr Encoder encoder_for(std::string_view id, Encoder by_decoder) {
+  if (id == "Pc") return &json::user_message_echo;
+  if (id == "Pd") return &json::message_channel_echo;
+  return by_decoder;
+}
+
 constexpr std::array<Encoder, kMessageCount> kEncoders = {
-#define RX_MESSAGE(id, total_length, editions, decoder_name, ...) &json::decoder_name,
+#define RX_MESSAGE(id, total_length, editions, decoder_name, ...) \
+  encoder_for(#id, &json::decoder_name),
 #include "link/messages.def"
 #undef RX_MESSAGE
 };

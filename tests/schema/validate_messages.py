@@ -365,6 +365,12 @@ def expected(ident, p, system, channel_count):
                        "last_rtcm_type": p[10]},
         "Dd": lambda: {"answer_param1": u16(p, 0), "answer_param2": p[2],
                        "answer_command": chr(p[3]) if p[3] else ""},
+        "Pc": lambda: {"mail_destination": u16(p, 0), "user_message_mode": p[2],
+                       "user_message_text": bytes(p[3:43]).split(b"\0")[0].split(b"\r")[0].decode("latin-1").rstrip(" ")},
+        "Pd": lambda: {"mail_destination": u16(p, 0), "transmit_channel_mode_code": p[2],
+                       "receive_transmit_code": p[3], **({"transmit_channel_mode": ["disabled", "enabled"][p[2]]}
+                                                         if p[2] < 2 else {}),
+                       **({"receive_transmit": ["1/1", "1/2", "2/1", "2/2"][p[3]]} if p[3] < 4 else {})},
         "Pe": lambda: {"mail_destination": u16(p, 0),
                        "mail_text": bytes(p[2:42]).split(b"\0")[0].split(b"\r")[0].decode("latin-1").rstrip(" ")},
         "Ra": lambda: {"unit_id": u16(p, 0)},
@@ -509,7 +515,7 @@ def expected(ident, p, system, channel_count):
     simple["Wh"] = simple["Wf"]
     if ident in simple:
         return simple[ident]()  # None: this payload's values depend on earlier messages
-    if ident in ("Bh", "Bi", "Bl", "Bz", "Cf", "Ck", "Pc", "Pd", "Rz", "RB", "Wb", "We", "Wj", "Wl"):
+    if ident in ("Bh", "Bi", "Bl", "Bz", "Cf", "Ck", "Rz", "RB", "Wb", "We", "Wj", "Wl"):
         return {"payload": bytes(p).hex()}
     if ident in UNIT_POSITIONS:
         at = UNIT_POSITIONS[ident]
