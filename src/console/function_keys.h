@@ -40,7 +40,7 @@ struct FunctionKey {
   KeyAction action;
   const char* id_6;  // identifier requested, 6 / 8 channels
   const char* id_8;
-  int16_t rate_word_6, rate_word_8;  // record word whose last_rate goes with it
+  int16_t rate_word_6, rate_word_8;  // record word whose request rate goes with it
   const char* help;                  // what the key shows, for the help page
 };
 
