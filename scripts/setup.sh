@@ -7,8 +7,8 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           # the GPX tests validate against a GPX 1.1 subset schema
           libxml2-utils
           libpng-dev libmosquitto-dev libssl-dev mosquitto openssl
-          # the correction tests: the RINEX converter and the NTRIP caster
-          rtklib
+          # the correction tests: the RINEX converter and the NTRIP caster; the NTRIP client
+          rtklib libcurl4-openssl-dev
           # rxstation: readiness and watchdog through sd_notify; its unit checked
           libsystemd-dev systemd
           # man pages, completion and the Debian package (make install, make deb)

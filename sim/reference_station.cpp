@@ -11,7 +11,7 @@ namespace rx::sim {
 namespace {
 
 constexpr int64_t kPositionEveryS = 10;
-constexpr int64_t kEphemerisEveryS = 60;
+constexpr int64_t kEphemerisEveryS = 10;
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // A differential reference station beside the simulated receiver: it stands at a known
 // place near the track, sees the same sky with the same errors (and a clock of its own),
-// and sends a correction stream once a second.
+// and sends a correction stream once a second: observations every second, its position
+// and each satellite's ephemeris every 10 s (and a new ephemeris at once).
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -557,7 +557,13 @@ enum class KeywordEditions : uint8_t { both, full_only };
     "KEY", "do what a function key does, on any terminal", \
     "KEY: the key's name (f1..f10, shift+f1, ctrl+f1..ctrl+f7) or its word: vis dop als " \
     "alm eph rng cor test alert event ext bcn bcndir nav cc1 cc2 sky track (help keys). Left " \
-    "out: says so.")
+    "out: says so.") \
+  X(kNtrip, "ntrip", nullptr, local, both, \
+    "[on|off|table]", "NTRIP caster's corrections: stream, sent (no message)", \
+    "Alone: the caster and mountpoint, bytes, messages by type, corrections sent, their age " \
+    "and satellites, or why the stream does not flow. off: end the connection; on: make it " \
+    "again at once; table: show the caster's source table. The caster is set by " \
+    "RXCONSOLE_NTRIP.")
 // clang-format on
 
 namespace kw {
@@ -572,7 +578,7 @@ RX_KEYWORD_ROWS(RX_KEYWORD_CODE)
 }  // namespace kw
 
 inline constexpr int kKeywordCount = kw::position::end;
-static_assert(kKeywordCount == 134);
+static_assert(kKeywordCount == 135);
 static_assert(kw::kRcsx == 129 && kw::kPub == 130 && kw::kHelp == 131,
               "new keywords go after the 130 first");
 // Code of the end entry "don't care", which no word equals.

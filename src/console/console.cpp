@@ -8,6 +8,7 @@
 #include "link/transmitter.h"
 #include "platform/signals.h"
 #include "screen/regions.h"
+#include "session/correction_forwarder.h"
 #include "session/default_data.h"
 #include "session/publisher.h"
 #include "session/serving.h"
@@ -54,6 +55,7 @@ Console::Console(const Edition& edition, Platform platform, std::filesystem::pat
       recorder_(session_.recorder()),
       history_(std::move(history_file)) {
   session_.set_serving(platform.serving);
+  session_.set_corrections(platform.corrections);
 }
 
 Console::~Console() {
@@ -616,8 +618,26 @@ void Console::wait_for_input() {
     // Wake up when the pause of a command file ends.
     timeout = static_cast<int>(std::clamp<int64_t>((state_.pause_until - now) * 1000, 10, 1000));
   }
+  forward_corrections();
   render();
-  wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd()}, timeout);
+  const int corrections_fd = platform_.corrections ? platform_.corrections->wake_fd() : -1;
+  wait_readable({platform_.terminal.input_fd(), platform_.port.poll_fd(), corrections_fd}, timeout);
+}
+
+// The caster's stream into the decoders, and the newest corrections to the receiver; the
+// corrections page shows what was sent.
+void Console::forward_corrections() {
+  const int sent = session_.step_corrections(state_.channel_count);
+  if (platform_.corrections == nullptr) return;
+  // A new source table (the mountpoint is missing or unknown) is shown at once.
+  const uint64_t tables = platform_.corrections->source_table_version();
+  if (tables != source_tables_shown_) {
+    source_tables_shown_ = tables;
+    if (tables > 0) show_source_table();
+  }
+  if (sent == 0) return;
+  const ReceiverCorrectionFrames& frames = platform_.corrections->last_sent();
+  for (int f = 0; f < sent && f < frames.count; ++f) show_frame(msg::Ce, frames.frames[f]);
 }
 
 void Console::wait_readable(std::initializer_list<int> fds, int timeout_ms) {

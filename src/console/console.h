@@ -33,6 +33,7 @@ namespace rx {
 
 class MessagePublisher;
 class Serving;
+class CorrectionForwarder;
 
 struct Platform {
   SerialPort& port;
@@ -46,6 +47,8 @@ struct Platform {
   MessagePublisher* publisher = nullptr;
   // NMEA and time for the rest of the machine, when asked for.
   Serving* serving = nullptr;
+  // Differential corrections from an NTRIP caster, when asked for.
+  CorrectionForwarder* corrections = nullptr;
 };
 
 // Console state shared by the loop, the input, the dispatcher and the link.
@@ -147,6 +150,9 @@ struct PlaybackTally {
   std::array<uint8_t, 3> last_time{};
 };
 
+// The right page while the caster's source table is shown (in the help display mode).
+inline constexpr int16_t kSourceTableRightPage = -3;
+
 // The console: the terminal, the screen and the pages on top of one receiver session.
 class Console final : private StartupView, private FramePage {
  public:
@@ -227,6 +233,10 @@ class Console final : private StartupView, private FramePage {
 
   // Main loop pieces.
   bool input_step();
+  void forward_corrections();
+  void command_ntrip();
+  // The caster's source table in the right pane.
+  void show_source_table();
   void receive_step();
   // Sends the frame in transmit_buffer; false when the port is not open, which is shown
   // in the response line unless `report_closed` is false.
@@ -349,6 +359,7 @@ class Console final : private StartupView, private FramePage {
   bool dispatch_answered_ = false;
   int64_t last_render_us_ = 0;
   int64_t last_maintain_s_ = 0;
+  uint64_t source_tables_shown_ = 0;  // the caster's source tables shown so far
 };
 
 }  // namespace rx

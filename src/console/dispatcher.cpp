@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/function_keys.h"
 #include "console/help.h"
+#include "console/ntrip_pages.h"
 #include "decode/model_requests.h"
 #include "link/transmitter.h"
 #include "pages/alert_pages.h"
@@ -23,6 +24,7 @@
 #include "pages/sky_plot_page.h"
 #include "pages/track_page.h"
 #include "screen/regions.h"
+#include "session/correction_forwarder.h"
 #include "session/publisher.h"
 #include "session/record_command.h"
 #include "session/serving.h"
@@ -275,6 +277,7 @@ const Console::OwnCommand Console::kOwnCommands[] = {
     {kw::kPause, &Console::command_pause}, {kw::kDsp6, &Console::command_dsp6},
     {kw::kHelp, &Console::command_help},   {kw::kUmpx, &Console::command_umpx},
     {kw::kMail, &Console::command_mail},   {kw::kPage, &Console::command_page},
+    {kw::kNtrip, &Console::command_ntrip},
 };
 
 bool Console::carries_out(int16_t keyword) {

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/usage.h"
 #include "platform/signals.h"
+#include "session/correction_forwarder.h"
 #include "session/publisher.h"
 #include "session/serving.h"
 
@@ -26,6 +27,12 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
     std::fprintf(stderr, "%s: %s\n", edition.receiver.program_name, serving.error.c_str());
     return 2;
   }
+  NtripSetup ntrip = ntrip_from_environment("NTRIP rxconsole/" RX_VERSION);
+  if (!ntrip.error.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", edition.receiver.program_name, kNtripVariable,
+                 ntrip.error.c_str());
+    return 2;
+  }
   install_quit_signals();
   const bool available = serial_service_available();
   std::unique_ptr<SerialPort> port = make_serial_port();
@@ -34,7 +41,7 @@ int console_main(const Edition& edition, int argc, const char* const* argv) {
   std::unique_ptr<Terminal> terminal = make_ncurses_terminal();
   Console console(edition,
                   Platform{*port, *terminal, *clock, *shell, available, publishing.publisher.get(),
-                           serving.serving.get()},
+                           serving.serving.get(), ntrip.forwarder.get()},
                   ".", history_file_from_environment());
   int status = console.run();
   terminal->shutdown();

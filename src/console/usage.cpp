@@ -35,6 +35,11 @@ constexpr UsageRow kEnvironment[] = {
     {"RXCONSOLE_NTP_SHM",
      "UNIT: time samples for chrony or ntpd in the NTP shared-memory "
      "reference clock of that unit"},
+    {"RXCONSOLE_NTRIP",
+     "ntrip://HOST[:PORT]/MOUNTPOINT (port 2101 by default): differential corrections "
+     "from that NTRIP caster's stream into the receiver; ntrip shows how it goes"},
+    {"RXCONSOLE_NTRIP_USER, RXCONSOLE_NTRIP_PASSWORD",
+     "the caster's login; the password is never shown and is taken out of the environment"},
     {"XDG_STATE_HOME",
      "the command history is kept in XDG_STATE_HOME/rxconsole/history "
      "(default ~/.local/state/rxconsole/history)"},

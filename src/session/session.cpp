@@ -12,6 +12,7 @@
 #include "commands/handlers.h"
 #include "link/transmitter.h"
 #include "platform/baud_rates.h"
+#include "session/correction_forwarder.h"
 
 namespace rx {
 
@@ -306,6 +307,13 @@ Session::LaterStartupEvent Session::advance_later_startup(int com, StartupView& 
   later.frames_before = frames_taken_;
   later.wait = clock_.begin_seconds_wait(kAnswerWaitSeconds);
   return LaterStartupEvent::plain_done;
+}
+
+int Session::step_corrections(uint8_t channel_count) {
+  if (corrections_ == nullptr) return 0;
+  const double now = static_cast<double>(clock_.realtime_nanoseconds()) * 1e-9;
+  corrections_->receive(model_, now);
+  return corrections_->forward(*this, channel_count, now);
 }
 
 }  // namespace rx

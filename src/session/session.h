@@ -25,6 +25,7 @@ namespace rx {
 
 class MessagePublisher;
 class Serving;
+class CorrectionForwarder;
 
 // What the program that runs a session is told while the receiver starts, and how it
 // waits meanwhile: the console shows the progress on its screen and ends on a quit signal.
@@ -82,6 +83,13 @@ class Session {
   // NMEA and time for the machine, when asked for (session/serving.h).
   void set_serving(Serving* serving) { serving_ = serving; }
   Serving* serving() { return serving_; }
+  // Differential corrections from an NTRIP caster, when asked for
+  // (session/correction_forwarder.h).
+  void set_corrections(CorrectionForwarder* corrections) { corrections_ = corrections; }
+  CorrectionForwarder* corrections() { return corrections_; }
+  // Takes what the caster sent and sends the receiver the newest corrections when due;
+  // returns the frames sent, whose bytes stay in link().transmit_buffer for the last one.
+  int step_corrections(uint8_t channel_count);
   Model& model() { return model_; }
   CommandSettings& settings() { return settings_; }
   LinkState& link() { return link_; }
@@ -147,6 +155,7 @@ class Session {
   Clock& clock_;
   MessagePublisher* publisher_;
   Serving* serving_ = nullptr;
+  CorrectionForwarder* corrections_ = nullptr;
   Model model_;
   CommandSettings settings_;
   LinkState link_;
