@@ -2,7 +2,11 @@
 # Tries the console against the receiver simulator: starts build/rxsim on a new
 # pseudo-terminal, runs build/rxconsole on it in this terminal, and stops the simulator
 # when the console ends. Answer the two start-up prompts with Enter, Enter.
-#   DEMO_ARGS   options for the simulator, e.g. DEMO_ARGS="--channels 8 --noise"
+#   DEMO_ARGS   options for the simulator, e.g. DEMO_ARGS="--channels 8 --noise";
+#               --ntrip (or --ntrip=rtcm2, --ntrip=msm) adds the simulator's reference
+#               station behind a local NTRIP caster (RTKLIB's str2str) on 127.0.0.1:
+#               $DEMO_NTRIP_PORT (default 21101), the receiver's fixes carry the sky's
+#               errors, and the console forwards the caster's corrections to it
 #   BUILD_DIR   where the programs are (default: build)
 #   DEMO_VIA    "rfc2217" or "tcp": serve the simulator's line with ser2net on
 #               127.0.0.1:$DEMO_PORT (default 20017) and point the console at it
@@ -21,7 +25,16 @@ for program in rxsim rxconsole; do
   fi
 done
 
-read -r -a sim_args <<<"${DEMO_ARGS:-}"
+read -r -a given_args <<<"${DEMO_ARGS:-}"
+sim_args=()
+ntrip_format=""
+for arg in "${given_args[@]}"; do
+  case $arg in
+    --ntrip) ntrip_format=rtcm3 ;;
+    --ntrip=*) ntrip_format=${arg#--ntrip=} ;;
+    *) sim_args+=("$arg") ;;
+  esac
+done
 workdir="$build/demo"
 mkdir -p "$workdir"
 # The first time, the reference point is the centre of the simulator's track, so that
@@ -42,8 +55,20 @@ device_file=$(mktemp)
 sim_pid=""
 server_pid=""
 
+station_pid=""
+caster_pid=""
+
 # shellcheck disable=SC2317  # called by the trap
 stop_simulator() {
+  for pid in "$caster_pid" "$station_pid"; do
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  caster_pid=""
+  station_pid=""
+
   if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
     kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -59,6 +84,25 @@ stop_simulator() {
 trap stop_simulator EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+if [[ -n $ntrip_format ]]; then
+  if ! command -v str2str >/dev/null; then
+    echo "demo: str2str is missing (Debian package rtklib; make installs it as root)" >&2
+    exit 1
+  fi
+  caster_port=${DEMO_NTRIP_PORT:-21101}
+  station_port=$((caster_port + 1))
+  "$build/rxsim" --station "$ntrip_format" --listen "$station_port" >/dev/null \
+    2>"$workdir/station.log" </dev/null &
+  station_pid=$!
+  str2str -in "tcpcli://127.0.0.1:$station_port" \
+    -out "ntripc://demo:demo@:$caster_port/SIM:Near the track;RTCM;1004(1);2;GPS;SIM;CHE;47.53;8.54;0;0" \
+    -b 1 -r 1000 >"$workdir/caster.log" 2>&1 </dev/null &
+  caster_pid=$!
+  sim_args+=(--ranging-errors --gps-time)
+  export RXCONSOLE_NTRIP="ntrip://127.0.0.1:$caster_port/SIM" RXCONSOLE_NTRIP_USER=demo \
+    RXCONSOLE_NTRIP_PASSWORD=demo
+fi
 
 "$build/rxsim" --verbose "${sim_args[@]}" >"$device_file" 2>"$workdir/rxsim.log" </dev/null &
 sim_pid=$!

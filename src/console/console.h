@@ -234,7 +234,7 @@ class Console final : private StartupView, private FramePage {
   // Main loop pieces.
   bool input_step();
   void forward_corrections();
-  void command_ntrip();
+  uint16_t command_ntrip();
   // The caster's source table in the right pane.
   void show_source_table();
   void receive_step();

@@ -378,6 +378,28 @@ uint16_t Console::start_message_prompt(bool mail) {
   return n;
 }
 
+uint16_t Console::command_ntrip() {
+  CorrectionForwarder* corrections = platform_.corrections;
+  if (corrections == nullptr) {
+    show_response(std::string(kNtripOff));
+    return 0;
+  }
+  const std::string_view word = input_.words.argument_count() > 0 ? input_.words.word(1) : "";
+  if (word == "off") corrections->set_enabled(false);
+  if (word == "on") corrections->set_enabled(true);
+  if (word == "table") show_source_table();
+  show_response(
+      corrections->report(static_cast<double>(platform_.clock.realtime_nanoseconds()) * 1e-9));
+  return 0;
+}
+
+void Console::show_source_table() {
+  if (platform_.corrections == nullptr) return;
+  display_.display_mode = mode::help;
+  display_.right_page = kSourceTableRightPage;
+  draw_source_table(platform_.corrections->sources(), model_.position, screen_);
+}
+
 uint16_t Console::command_help() {
   const CommandWords& words = input_.words;
   const HelpBook book(edition_.keywords, edition_.eight_channel());
