@@ -32,16 +32,18 @@ TEST(KeywordTable, CodesAreTablePositionsAndWordsAreUnique) {
   EXPECT_EQ(kw::kHelp, 131);
   EXPECT_EQ(kw::kServe, 132);
   EXPECT_EQ(kw::kPage, 133);
+  EXPECT_EQ(kw::kNtrip, 134);
   EXPECT_EQ(KeywordTable().lookup("don't care"), kNoKeyword);
   EXPECT_EQ(KeywordTable().lookup("QUIT"), kNoKeyword);
 }
 
 TEST(KeywordTable, SixChannelProgramLeavesOutTwelveAndKeepsTheCodes) {
   const KeywordTable six = KeywordTable::six_channel();
-  // The receiver console's 130 words, and `pub`, `help`, `serve` and `page` added after
+  // The receiver console's 130 words, and `pub`, `help`, `serve`, `page` and `ntrip`
+  // added after
   // them.
-  EXPECT_EQ(KeywordTable().size(), 134);
-  EXPECT_EQ(six.size(), 122);
+  EXPECT_EQ(KeywordTable().size(), 135);
+  EXPECT_EQ(six.size(), 123);
   for (const char* word : {"com", "hr_mask", "isolate", "flight", "limit", "dto", "ps8", "dp8",
                            "rg8", "et8", "selftest8", "alert8"}) {
     EXPECT_EQ(six.lookup(word), kNoKeyword) << word;
@@ -73,7 +75,7 @@ TEST(KeywordTable, EveryKeywordIsInOneFamilyAndLocalOnesHaveNoHandler) {
     });
   }
   EXPECT_EQ(static_cast<int>(seen.size()), kKeywordCount);
-  EXPECT_EQ(six_channel_rows, 122);
+  EXPECT_EQ(six_channel_rows, 123);
 }
 
 // A word that is no keyword finds the keywords one typing slip away (two for longer
