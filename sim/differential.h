@@ -14,7 +14,7 @@ namespace rx::sim {
 
 inline constexpr double kCorrectionTimeoutS = 30.0;
 inline constexpr uint32_t kReceiverNoiseId = 1;
-inline constexpr double kReceiverNoiseM = 0.5;
+inline constexpr double kReceiverNoiseM = 0.2;
 
 // A Ce payload: frames with the reference time of the ones before add to them.
 void store_corrections(ReceivedCorrections& store, std::span<const uint8_t> payload);

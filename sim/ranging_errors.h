@@ -12,8 +12,8 @@ namespace rx::sim {
 
 // Metres, shared by everyone near the track at a time (Unix seconds).
 inline double ranging_error_m(int svid, double unix_s) {
-  return 6.0 * std::sin(2 * kPi * unix_s / 900.0 + svid * 0.9) + 4.0 * std::cos(svid * 1.7) +
-         2.0 * std::sin(2 * kPi * unix_s / 317.0 + svid * 2.3);
+  return 8.0 * std::sin(2 * kPi * unix_s / 900.0 + svid * 0.9) + 6.0 * std::cos(svid * 1.7) +
+         3.0 * std::sin(2 * kPi * unix_s / 317.0 + svid * 2.3);
 }
 
 // A receiver's own measurement noise: about `amplitude_m` / 1.7 rms, the same for the

@@ -19,7 +19,7 @@ enum class StationFormat : uint8_t { none, rtcm3, rtcm3_msm, rtcm2 };
 inline constexpr Geodetic kStationPlace{47.53 * kDegree, 8.54 * kDegree, 430.0};
 inline constexpr uint16_t kStationId = 73;
 inline constexpr uint32_t kStationReceiver = 2;  // whose noise the station's measurements carry
-inline constexpr double kStationNoiseM = 0.3;
+inline constexpr double kStationNoiseM = 0.1;
 inline constexpr double kStationMaskDeg = 5.0;
 // Room for one second of the stream.
 inline constexpr size_t kStationEpochBytes = 8192;

@@ -87,6 +87,10 @@ CorrectionForwarder::CorrectionForwarder(NtripSettings settings) : settings_(std
   set_enabled(true);
 }
 
+CorrectionForwarder::CorrectionForwarder(NtripSettings settings,
+                                         std::unique_ptr<NtripClient> client)
+    : settings_(std::move(settings)), client_(std::move(client)) {}
+
 void CorrectionForwarder::set_enabled(bool on) {
   if (on && !client_) client_ = make_ntrip_client(settings_);
   if (!on) client_.reset();

@@ -36,6 +36,8 @@ std::string gga_sentence(const PositionStatus& position, double unix_s);
 class CorrectionForwarder {
  public:
   explicit CorrectionForwarder(NtripSettings settings);
+  // With a client of the caller's (`ntrip on` after `ntrip off` makes the real one).
+  CorrectionForwarder(NtripSettings settings, std::unique_ptr<NtripClient> client);
 
   // The client's wake descriptor, -1 while off.
   int wake_fd() const { return client_ ? client_->wake_fd() : -1; }
