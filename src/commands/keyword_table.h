@@ -560,9 +560,9 @@ enum class KeywordEditions : uint8_t { both, full_only };
     "out: says so.") \
   X(kNtrip, "ntrip", nullptr, local, both, \
     "[on|off|table]", "NTRIP caster's corrections: stream, sent (no message)", \
-    "Alone: the caster and mountpoint, bytes, messages by type, corrections sent, their age " \
-    "and satellites, or why the stream does not flow. off: end the connection; on: make it " \
-    "again at once; table: show the caster's source table. The caster is set by " \
+    "off: end the connection; on: make it again at once; table: show the caster's source " \
+    "table. Left out: the caster and mountpoint, bytes, messages by type, corrections sent, " \
+    "their age and satellites, or why the stream does not flow. The caster is set by " \
     "RXCONSOLE_NTRIP.")
 // clang-format on
 
