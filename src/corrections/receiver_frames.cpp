@@ -6,11 +6,14 @@
 namespace rx {
 
 ReceiverCorrectionFrames build_receiver_frames(const CorrectionSet& set,
-                                               const SatelliteVisibility& visible, int frames) {
+                                               const SatelliteVisibility& visible,
+                                               const PositionStatus& tracking, int frames) {
   frames = std::clamp(frames, 1, kMaxCorrectionFrames);
-  // Each correction with its elevation; -100 when the receiver has no list yet.
+  // Each correction with whether a channel tracks it and its elevation (-100 when the
+  // receiver has not listed it).
   struct Candidate {
     SatelliteCorrection c;
+    bool tracked;
     int elevation;
   };
   std::array<Candidate, kGpsSatellites> candidates{};
@@ -26,11 +29,16 @@ ReceiverCorrectionFrames build_receiver_frames(const CorrectionSet& set,
         seen = true;
       }
     }
-    if (seen) candidates[n++] = {c, elevation};
+    bool tracked = false;
+    for (const ChannelStatus& channel : tracking.channels)
+      tracked = tracked || channel.svid == c.svid;
+    if (seen || tracked) candidates[n++] = {c, tracked, elevation};
   }
-  std::stable_sort(
-      candidates.begin(), candidates.begin() + n,
-      [](const Candidate& a, const Candidate& b) { return a.elevation > b.elevation; });
+  std::stable_sort(candidates.begin(), candidates.begin() + n,
+                   [](const Candidate& a, const Candidate& b) {
+                     if (a.tracked != b.tracked) return a.tracked;
+                     return a.elevation > b.elevation;
+                   });
   ReceiverCorrectionFrames out;
   out.satellites = std::min(n, frames * kCorrectionsPerFrame);
   for (int i = 0; i < out.satellites; ++i) out.sent[i] = candidates[i].c;

@@ -2,8 +2,9 @@
 // Corrections into the receiver's own correction messages: six satellites a frame, the
 // frames after the first with the same reference time (the receiver reads them as the
 // continuation of the first). When more satellites are corrected than the frames carry,
-// the highest in the receiver's visible list go; satellites the receiver does not see
-// are left out once it has reported what it sees.
+// those the receiver's channels track go first, then the highest in its visible list;
+// satellites the receiver neither tracks nor sees are left out once it has reported what
+// it sees.
 #include <array>
 #include <cstdint>
 
@@ -25,6 +26,7 @@ struct ReceiverCorrectionFrames {
 
 // `frames` is 1 for a six-channel receiver, 2 for an eight-channel one.
 ReceiverCorrectionFrames build_receiver_frames(const CorrectionSet& set,
-                                               const SatelliteVisibility& visible, int frames);
+                                               const SatelliteVisibility& visible,
+                                               const PositionStatus& tracking, int frames);
 
 }  // namespace rx

@@ -128,7 +128,8 @@ int CorrectionForwarder::forward(Session& session, int channel_count, double uni
   if (std::fabs(week_difference(gps_time_of_week(unix_s), set.tow_s)) > kCorrectionAgeLimitS)
     return 0;
   const int frames = channel_count == 8 ? 2 : 1;
-  ReceiverCorrectionFrames out = build_receiver_frames(set, session.model().visibility, frames);
+  ReceiverCorrectionFrames out =
+      build_receiver_frames(set, session.model().visibility, session.model().position, frames);
   if (out.satellites == 0) return 0;
   int sent = 0;
   for (int f = 0; f < out.count; ++f) {

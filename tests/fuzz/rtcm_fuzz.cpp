@@ -26,12 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rx::SatelliteVisibility visible;
   for (uint8_t svid = 1; svid <= 12; ++svid)
     visible.satellites[visible.count++] = {static_cast<int8_t>(90 - 7 * svid), svid, 0, 0, 0};
+  rx::PositionStatus tracking;
+  for (int c = 0; c < 8; ++c) tracking.channels[c].svid = static_cast<uint8_t>(3 * c + 2);
   rx::CorrectionFeed feed;
   const size_t chunk = ((selector >> 1) & 0x3F) + 1u;
   for (size_t at = 0; at < stream.size(); at += chunk) {
     feed.receive(stream.subspan(at, std::min(chunk, stream.size() - at)), 345600.0, own);
     rx::CorrectionSet set;
-    if (feed.take_new(set)) rx::build_receiver_frames(set, visible, (selector & 1) ? 2 : 1);
+    if (feed.take_new(set))
+      rx::build_receiver_frames(set, visible, tracking, (selector & 1) ? 2 : 1);
   }
   return 0;
 }

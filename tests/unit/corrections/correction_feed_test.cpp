@@ -132,7 +132,8 @@ TEST(ReceiverFrames, HighestVisibleSatellitesSixAFrameWithTheWireValues) {
       {{9, 80}, {1, 70}, {2, 60}, {4, 50}, {3, 40}, {5, 30}, {6, 20}, {7, 10}}};  // no 8
   for (auto [svid, el] : seen) visible.satellites[visible.count++] = {el, svid, 0, 0, 0};
 
-  const ReceiverCorrectionFrames six = build_receiver_frames(set, visible, 1);
+  const PositionStatus none;
+  const ReceiverCorrectionFrames six = build_receiver_frames(set, visible, none, 1);
   ASSERT_EQ(six.count, 1);
   ASSERT_EQ(six.satellites, 6);
   const std::array<uint8_t, 52> expected = {
@@ -148,13 +149,24 @@ TEST(ReceiverFrames, HighestVisibleSatellitesSixAFrameWithTheWireValues) {
   got[49] = 0;
   EXPECT_EQ(got, expected);
 
-  const ReceiverCorrectionFrames eight = build_receiver_frames(set, visible, 2);
+  const ReceiverCorrectionFrames eight = build_receiver_frames(set, visible, none, 2);
   ASSERT_EQ(eight.count, 2);
   EXPECT_EQ(eight.satellites, 8);       // SVID 8 is not in the receiver's sky
   EXPECT_EQ(eight.frames[1][4], 0x34);  // the same reference time
   EXPECT_EQ(eight.frames[1][7], 6);
   EXPECT_EQ(eight.frames[1][14], 7);
   EXPECT_EQ(eight.frames[1][21], 0);  // the rest empty
+
+  // The satellites the receiver's channels track go first, also one it has not listed.
+  PositionStatus tracking;
+  tracking.channels[0].svid = 7;
+  tracking.channels[1].svid = 8;
+  const ReceiverCorrectionFrames tracked = build_receiver_frames(set, visible, tracking, 1);
+  ASSERT_EQ(tracked.satellites, 6);
+  EXPECT_EQ(tracked.sent[0].svid, 7);
+  EXPECT_EQ(tracked.sent[1].svid, 8);
+  EXPECT_EQ(tracked.sent[2].svid, 9);  // then by elevation
+  EXPECT_EQ(tracked.sent[5].svid, 4);
 }
 
 }  // namespace
