@@ -28,6 +28,7 @@
 #include "platform/broadcast_server.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
+#include "session/correction_forwarder.h"
 #include "session/publisher.h"
 #include "session/record_command.h"
 #include "session/serving.h"
@@ -100,12 +101,13 @@ bool same_day(const CalendarTime& a, const CalendarTime& b) {
 class Station : public StartupView {
  public:
   Station(const StationConfig& config, SerialPort& port, Clock& clock, MessagePublisher* publisher,
-          Serving* serving, int signal_fd)
+          Serving* serving, CorrectionForwarder* corrections, int signal_fd)
       : config_(config),
         clock_(clock),
         signal_fd_(signal_fd),
         session_(full_receiver_edition(), port, clock, publisher, config.directory) {
     session_.set_serving(serving);
+    session_.set_corrections(corrections);
     uint64_t usec = 0;
     if (sd_watchdog_enabled(0, &usec) > 0) watchdog_us_ = static_cast<int64_t>(usec);
     fds_.reserve(BroadcastServer::kMaxClients + 4);
@@ -269,6 +271,8 @@ class Station : public StartupView {
     const int port_fd = session_.port().poll_fd();
     if (port_fd >= 0) fds_.push_back({port_fd, POLLIN, 0});
     share_.poll_fds(fds_);
+    if (CorrectionForwarder* c = session_.corrections(); c != nullptr && c->wake_fd() >= 0)
+      fds_.push_back({c->wake_fd(), POLLIN, 0});
     int timeout_ms = 1000;
     if (watchdog_us_ > 0)
       timeout_ms = static_cast<int>(std::min<int64_t>(1000, watchdog_us_ / 4000));
@@ -284,6 +288,9 @@ class Station : public StartupView {
       take_frames();
       if (session_.link().receiver_needs_scan) start();
     }
+    // A caster's corrections, into a receiver that answers.
+    if (!session_.link().receiver_needs_scan)
+      session_.step_corrections(static_cast<uint8_t>(config_.channels));
   }
 
   // Every frame the port holds now.
@@ -432,12 +439,17 @@ int rxstation_main(int argc, char** argv) {
     log_line("%s: %s", kProgram, serving.error.c_str());
     return 2;
   }
+  NtripSetup ntrip = ntrip_from_environment("NTRIP rxstation/" RX_VERSION);
+  if (!ntrip.error.empty()) {
+    log_line("%s: %s: %s", kProgram, kNtripVariable, ntrip.error.c_str());
+    return 2;
+  }
   std::unique_ptr<SerialPort> port = make_serial_port();
   std::unique_ptr<Clock> clock = make_system_clock();
   int status = 0;
   {
     Station station(config, *port, *clock, publishing.publisher.get(), serving.serving.get(),
-                    signal_fd);
+                    ntrip.forwarder.get(), signal_fd);
     status = station.run();
   }
   // The publisher says "offline" as it goes.

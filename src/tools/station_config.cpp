@@ -12,6 +12,7 @@
 #include "platform/broadcast_server.h"
 #include "platform/mqtt_client.h"
 #include "platform/network_address.h"
+#include "platform/ntrip_client.h"
 #include "platform/serial_port.h"
 
 namespace rx {
@@ -51,6 +52,11 @@ constexpr UsageRow kEnvironment[] = {
     {"RXCONSOLE_NMEA, RXCONSOLE_NTP_SHM",
      "NMEA for TCP clients and time samples for chrony or "
      "ntpd, as the console serves them"},
+    {"RXCONSOLE_NTRIP",
+     "ntrip://HOST[:PORT]/MOUNTPOINT: differential corrections from that caster into the "
+     "receiver, as the console forwards them"},
+    {"RXCONSOLE_NTRIP_USER, RXCONSOLE_NTRIP_PASSWORD",
+     "the caster's login; the password is never shown"},
     {"NOTIFY_SOCKET, WATCHDOG_USEC",
      "set by systemd (Type=notify, WatchdogSec=): readiness "
      "and the watchdog's keep-alive go there"},
@@ -124,6 +130,9 @@ std::string value_fault(std::string_view name, const std::string& value) {
   if (name == "RXCONSOLE_NTP_SHM") {
     const auto n = whole_number(value);
     return n && *n >= 0 ? "" : "'" + value + "' is not a unit number (0, 1, 2, ...)";
+  }
+  if (name == "RXCONSOLE_NTRIP") {
+    return value.empty() || parse_ntrip_address(value, error) ? "" : error;
   }
   if (name == "RXSTATION_START") {
     std::ifstream in(value);

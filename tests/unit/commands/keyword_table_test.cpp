@@ -40,8 +40,7 @@ TEST(KeywordTable, CodesAreTablePositionsAndWordsAreUnique) {
 TEST(KeywordTable, SixChannelProgramLeavesOutTwelveAndKeepsTheCodes) {
   const KeywordTable six = KeywordTable::six_channel();
   // The receiver console's 130 words, and `pub`, `help`, `serve`, `page` and `ntrip`
-  // added after
-  // them.
+  // added after them.
   EXPECT_EQ(KeywordTable().size(), 135);
   EXPECT_EQ(six.size(), 123);
   for (const char* word : {"com", "hr_mask", "isolate", "flight", "limit", "dto", "ps8", "dp8",

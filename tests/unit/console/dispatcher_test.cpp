@@ -8,8 +8,8 @@
 #include "commands/command_words.h"
 #include "commands/keyword_table.h"
 #include "console/console.h"
-#include "session/record_command.h"
 #include "record/recorder.h"
+#include "session/record_command.h"
 
 namespace rx {
 namespace {
@@ -31,7 +31,7 @@ TEST(OwnCommands, EveryKeywordWithoutAHandlerIsOneOfTheConsoles) {
     EXPECT_EQ(Console::carries_out(row.code), keyword_handler(row.code) == nullptr || prompted);
     own += Console::carries_out(row.code) ? 1 : 0;
   }
-  EXPECT_EQ(own, 14);
+  EXPECT_EQ(own, 15);
   EXPECT_FALSE(Console::carries_out(kNoKeyword));
 }
 
