@@ -42,6 +42,8 @@ class WordBits {
   }
   int32_t s(int bits) {
     const uint32_t v = u(bits);
+    // A full 32-bit field is its own two's complement (a shift by 32 is undefined).
+    if (bits >= 32) return static_cast<int32_t>(v);
     return (v >> (bits - 1)) != 0 ? static_cast<int32_t>(v | (~0u << bits))
                                   : static_cast<int32_t>(v);
   }
