@@ -81,8 +81,9 @@ done
 printf '%-14s %12s %9s %8s %8s %16s  %s\n' target executions exec/s cov ft corpus result
 for target in "$@"; do
   log="$build/fuzz_$target.log"
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  # A target that failed may have printed its statistics twice (at the fault and at exit).
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   # "#N INITED cov: C ft: F corp: N/..." at the start, the last such line at the end.
   first=$(grep -m1 -E '^#[0-9]+[[:space:]]+INITED' "$log" || true)
   last=$(grep -E '^#[0-9]+[[:space:]]+(DONE|NEW|REDUCE|pulse|INITED)' "$log" | tail -1 || true)
