@@ -71,30 +71,10 @@ void display_hex_line(LogFile& out, const LogRowInput& in) {
 
 }  // namespace
 
-// `all` has no row writer: the recorder writes its hex line of every frame before the
-// page. evt writes event marks, bin the raw bytes; the others log nothing after a page.
-const std::array<RecordWordRow, kRecordWordCount> kRecordWordRows = {{
-    {"non", false, nullptr, nullptr},
-    {"pos", true, position_header_6, position_row_6},
-    {"vis", false, nullptr, nullptr},
-    {"dop", false, nullptr, nullptr},
-    {"als", false, nullptr, nullptr},
-    {"alm", true, nullptr, hex_line},
-    {"eph", true, nullptr, hex_line},
-    {"rng", true, range_header_6, range_row_6},
-    {"cor", true, corrections_header, corrections_row},
-    {"all", true, nullptr, nullptr},
-    {"alt", true, nullptr, alert_text},
-    {"evt", true, nullptr, nullptr},
-    {"dsp", true, nullptr, display_hex_line},
-    {"bin", true, nullptr, nullptr},
-    {"ext", true, extended_header_6, extended_row_6},
-    {"bcn", false, nullptr, nullptr},
-    {"ein", true, unit_position_header, unit_position_row},
-    {"ps8", true, position_header_8, position_row_8},
-    {"rg8", true, range_header_8, range_row_8},
-    {"et8", true, extended_header_8, extended_row_8},
-}};
+#define RX_RECORD_WORD_ROW(word, recordable, header, row) {#word, recordable, header, row},
+const std::array<RecordWordRow, kRecordWordCount> kRecordWordRows = {
+    {RX_RECORD_WORD_ROWS(RX_RECORD_WORD_ROW)}};
+#undef RX_RECORD_WORD_ROW
 
 // The record-word column of messages.def, as one bit per word.
 namespace rec {

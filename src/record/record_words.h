@@ -15,13 +15,46 @@
 
 namespace rx {
 
-// Record word codes: the positions in the full table of twenty words.
+// One row per record word: X(word, recordable, header writer, row writer). The rec::
+// codes (the row's position), their count and the table of record_words.cpp are all
+// expanded from it; the writers are record_words.cpp's. `all` has no row writer: the
+// recorder writes its hex line of every frame before the page; evt writes event marks,
+// bin the raw bytes; the others log nothing after a page.
+#define RX_RECORD_WORD_ROWS(X)                          \
+  X(non, false, nullptr, nullptr)                       \
+  X(pos, true, position_header_6, position_row_6)       \
+  X(vis, false, nullptr, nullptr)                       \
+  X(dop, false, nullptr, nullptr)                       \
+  X(als, false, nullptr, nullptr)                       \
+  X(alm, true, nullptr, hex_line)                       \
+  X(eph, true, nullptr, hex_line)                       \
+  X(rng, true, range_header_6, range_row_6)             \
+  X(cor, true, corrections_header, corrections_row)     \
+  X(all, true, nullptr, nullptr)                        \
+  X(alt, true, nullptr, alert_text)                     \
+  X(evt, true, nullptr, nullptr)                        \
+  X(dsp, true, nullptr, display_hex_line)               \
+  X(bin, true, nullptr, nullptr)                        \
+  X(ext, true, extended_header_6, extended_row_6)       \
+  X(bcn, false, nullptr, nullptr)                       \
+  X(ein, true, unit_position_header, unit_position_row) \
+  X(ps8, true, position_header_8, position_row_8)       \
+  X(rg8, true, range_header_8, range_row_8)             \
+  X(et8, true, extended_header_8, extended_row_8)
+
+// Record word codes: the positions of the rows.
 namespace rec {
-inline constexpr int16_t non = 0, pos = 1, vis = 2, dop = 3, als = 4, alm = 5, eph = 6, rng = 7,
-                         cor = 8, all = 9, alt = 10, evt = 11, dsp = 12, bin = 13, ext = 14,
-                         bcn = 15, ein = 16, ps8 = 17, rg8 = 18, et8 = 19;
-}
-inline constexpr int kRecordWordCount = 20;
+namespace position {
+#define RX_RECORD_WORD_POSITION(word, ...) word,
+enum : int16_t { RX_RECORD_WORD_ROWS(RX_RECORD_WORD_POSITION) end };
+#undef RX_RECORD_WORD_POSITION
+}  // namespace position
+#define RX_RECORD_WORD_CODE(word, ...) inline constexpr int16_t word = position::word;
+RX_RECORD_WORD_ROWS(RX_RECORD_WORD_CODE)
+#undef RX_RECORD_WORD_CODE
+}  // namespace rec
+inline constexpr int kRecordWordCount = rec::position::end;
+static_assert(kRecordWordCount == 20 && rec::pos == 1 && rec::all == 9 && rec::et8 == 19);
 
 // What the header writer of a word is given when its file opens.
 struct LogHeaderInput {
