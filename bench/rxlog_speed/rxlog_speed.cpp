@@ -149,6 +149,12 @@ int main() {
     for (Output& output : outputs) {
       bytewise.push_back(
           timed([&] { bytewise_frames = rx::bench::split_frames_bytewise(capture, table); }));
+      // Each run writes new files, as a first run would: with --force over the files of
+      // the run before, the kernel's freeing of hundreds of megabytes they held (in the
+      // rename or truncation) would be counted as the output's time.
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.path() != capture) fs::remove(entry.path());
+      }
       std::vector<std::string> arguments = common;
       arguments.insert(arguments.end(), output.arguments.begin(), output.arguments.end());
       arguments.push_back(capture);

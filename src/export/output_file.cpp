@@ -15,6 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How much is written before the kernel is asked to begin writing it back: large
+// enough that each request is a long sequential write, small enough that a document
+// of hundreds of megabytes is mostly on the disk when it is complete.
+constexpr off_t kWritebackStep = off_t{8} << 20;
+
 // ".NAME.PID-N.part" beside NAME: hidden, and never taken for the document itself.
 fs::path temporary_name(const fs::path& path, unsigned long nonce) {
   const std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
@@ -41,10 +46,15 @@ int OutputFile::open(const fs::path& path, bool replace) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return errno != 0 ? errno : EIO;
-  file_ = ::fdopen(fd, "w");
+  fd_ = fd;
+  written_ = 0;
+  flushed_to_ = 0;
+  file_ =
+      ::fopencookie(this, "w", cookie_io_functions_t{nullptr, &write_through, nullptr, nullptr});
   if (file_ == nullptr) {
     const int error = errno;
-    ::close(fd);
+    ::close(fd_);
+    fd_ = -1;
     ::unlink(temporary_.c_str());
     return error;
   }
@@ -53,14 +63,37 @@ int OutputFile::open(const fs::path& path, bool replace) {
   return 0;
 }
 
+ssize_t OutputFile::write_through(void* cookie, const char* data, size_t size) {
+  auto& self = *static_cast<OutputFile*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(self.fd_, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;  // a short count marks the stream failed; errno says why
+    }
+    done += static_cast<size_t>(n);
+  }
+  self.written_ += static_cast<off_t>(done);
+  if (self.written_ - self.flushed_to_ >= kWritebackStep) {
+    // Only a start: no waiting here, and a failure is the final sync's to report.
+    (void)::sync_file_range(self.fd_, self.flushed_to_, self.written_ - self.flushed_to_,
+                            SYNC_FILE_RANGE_WRITE);
+    self.flushed_to_ = self.written_;
+  }
+  return static_cast<ssize_t>(done);
+}
+
 int OutputFile::commit() {
   if (file_ == nullptr) return EBADF;
   errno = 0;
   int error = 0;
   if (std::fflush(file_) != 0 || std::ferror(file_)) error = errno != 0 ? errno : EIO;
-  if (error == 0 && ::fsync(::fileno(file_)) != 0) error = errno;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
   if (std::fclose(file_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   file_ = nullptr;
+  if (::close(fd_) != 0 && error == 0) error = errno;
+  fd_ = -1;
   if (error == 0) {
     if (replace_) {
       if (::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
@@ -81,6 +114,8 @@ void OutputFile::abandon() {
   if (file_ == nullptr) return;
   std::fclose(file_);
   file_ = nullptr;
+  ::close(fd_);
+  fd_ = -1;
   ::unlink(temporary_.c_str());
 }
 

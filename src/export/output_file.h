@@ -2,6 +2,8 @@
 // A document written under a temporary name beside its own and renamed when complete,
 // so that a failure (a full disk, a file-size limit, a reader gone) never leaves a
 // half-written file under the name, and a file that was there stays as it was.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -27,7 +29,15 @@ class OutputFile {
   void abandon();
 
  private:
+  // The stream writes through here, so that the kernel starts putting what is written
+  // on the disk while the rest is still being made, and the sync at commit() has only
+  // the last stretch to wait for.
+  static ssize_t write_through(void* cookie, const char* data, size_t size);
+
   std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  off_t written_ = 0;
+  off_t flushed_to_ = 0;
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   bool replace_ = false;
