@@ -144,6 +144,7 @@ int main() {
   std::vector<double> bytewise, by_length;
   rx::bench::Split split;
   uint64_t bytewise_frames = 0;
+  uintmax_t json_size = 0;
   for (int round = 0; round < runs; ++round) {
     by_length.push_back(timed([&] { split = rx::bench::split_frames_by_length(capture); }));
     for (Output& output : outputs) {
@@ -166,10 +167,10 @@ int main() {
         return 1;
       }
       output.seconds.push_back(run.seconds);
+      if (output.name == "--json FILE") json_size = fs::file_size(dir / "day.jsonl");
       output.peak_kb = std::max(output.peak_kb, run.peak_kb);
     }
   }
-  const uintmax_t json_size = fs::file_size(dir / "day.jsonl");
 
   // The report of sixteen days (the day given sixteen times): its peak memory against one
   // day's.
