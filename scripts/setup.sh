@@ -18,8 +18,9 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           python3 python3-jsonschema
           # the tests of network partitions: packet filtering in a network namespace
           nftables iproute2
-          # make fuzz: clang with its sanitizer and libFuzzer runtimes
-          clang libclang-rt-dev)
+          # make fuzz: clang with its sanitizer and libFuzzer runtimes; make fuzz-coverage:
+          # llvm-profdata and llvm-cov
+          clang libclang-rt-dev llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
