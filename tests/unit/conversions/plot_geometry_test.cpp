@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace rx {
 namespace {
-
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 TEST(SkyDiscPoint, ZenithAtTheCentreHorizonOnTheUnitCircleNorthUpEastRight) {
   struct Case {
