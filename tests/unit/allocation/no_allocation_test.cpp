@@ -23,6 +23,11 @@ bool counting = false;
 long allocations = 0;
 }  // namespace
 
+// The replacement operators pair malloc with free; gcc, seeing both inlined, takes the
+// free for one of a pointer from operator new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   if (counting) ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
