@@ -1,6 +1,7 @@
 // The addresses the operator writes in the environment: a network serial port's
 // (tcp://HOST:PORT, rfc2217://HOST:PORT, [IPv6] in brackets) and a broker's
-// (mqtt://HOST[:PORT]/PREFIX, mqtts://...). Whatever the text, an address that is taken
+// (mqtt://HOST[:PORT]/PREFIX, mqtts://...) and where NMEA clients are served
+// (tcp://[ADDR]:PORT). Whatever the text, an address that is taken
 // is sound (a port of 1..65535, a host without blanks, a prefix without wildcards or
 // empty levels) and, written out again, reads back as the same address.
 //
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/broadcast_server.h"
 #include "platform/mqtt_client.h"
 #include "platform/network_address.h"
 #include "platform/serial_port.h"
@@ -67,6 +69,22 @@ void check_mqtt_address(std::string_view text) {
   }
 }
 
+void check_listen_address(std::string_view text) {
+  std::string host, service, error;
+  if (!rx::parse_listen_address(text, host, service, error)) {
+    if (error.empty()) std::abort();
+    return;
+  }
+  const long port = std::stol(service);
+  if (host.empty() || port < 0 || port > 65535 || service != std::to_string(port)) std::abort();
+  std::string again_host, again_service;
+  if (!rx::parse_listen_address("tcp://" + bracketed(host) + ":" + service, again_host,
+                                again_service, error) ||
+      again_host != host || again_service != service) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rx::serial_port_kind(text);
   check_network_address(text);
   check_mqtt_address(text);
+  check_listen_address(text);
   return 0;
 }
