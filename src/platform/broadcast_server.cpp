@@ -202,6 +202,10 @@ bool parse_listen_address(std::string_view url, std::string& host, std::string& 
     address = colon == std::string_view::npos ? std::string_view() : rest.substr(0, colon);
     rest = colon == std::string_view::npos ? rest : rest.substr(colon);
   }
+  if (address.find_first_of("[]") != std::string_view::npos) {
+    error = "'" + std::string(url) + "': a bracket inside the address";
+    return false;
+  }
   if (rest.empty() || rest.front() != ':') {
     error = "'" + std::string(url) + "' names no port (tcp://[ADDR]:PORT)";
     return false;

@@ -146,6 +146,7 @@ TEST(BroadcastServer, ListenAddresses) {
       {"tcp://:10110 ", false, "", ""},
       {"udp://:10110", false, "", ""},
       {"tcp://[::1:10110", false, "", ""},
+      {"tcp://a]b:c:1", false, "", ""},  // read back in brackets, it would be another address
   };
   for (const Case& c : cases) {
     std::string host, service, error;
