@@ -96,4 +96,18 @@ void format_utc_time(const UtcTime& time, char (&out)[kUtcTextSize]) {
   digits(20, time.millisecond % 1000u, 3);
 }
 
+std::optional<UtcTime> utc_time_at(int64_t unix_seconds) {
+  const int64_t days = unix_seconds >= 0 ? unix_seconds / 86400 : (unix_seconds - 86399) / 86400;
+  const int64_t of_day = unix_seconds - days * 86400;
+  int64_t year = 0;
+  UtcTime time;
+  civil_from_days(days, year, time.month, time.day);
+  if (year < 1 || year > 9999) return std::nullopt;
+  time.year = static_cast<unsigned>(year);
+  time.hour = static_cast<unsigned>(of_day / 3600);
+  time.minute = static_cast<unsigned>(of_day / 60 % 60);
+  time.second = static_cast<unsigned>(of_day % 60);
+  return time;
+}
+
 }  // namespace rx

@@ -32,6 +32,9 @@ int64_t days_from_civil(int64_t year, unsigned month, unsigned day);
 void civil_from_days(int64_t days, int64_t& year, unsigned& month, unsigned& day);
 // Seconds since 1970 (UTC, no leap seconds), with the milliseconds.
 double unix_seconds(const UtcTime& time);
+// The date and time of a whole second since 1970 (milliseconds 0), or nothing outside the
+// years 1 to 9999.
+std::optional<UtcTime> utc_time_at(int64_t unix_seconds);
 
 // "YYYY-MM-DDThh:mm:ss.sssZ" and its terminating zero.
 inline constexpr size_t kUtcTextSize = 25;

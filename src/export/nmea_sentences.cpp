@@ -104,33 +104,22 @@ char mode_indicator(int quality) {
   }
 }
 
-// The message's local date and time less the receiver's GMT correction, when known.
-std::optional<UtcTime> utc_of(const Model& model, unsigned& centiseconds) {
+}  // namespace
+
+std::optional<PositionUtc> position_utc(const Model& model) {
   const PositionStatus& p = model.position;
   const ReceiverSettings& s = model.settings;
   const double whole = std::floor(p.seconds);
   const std::optional<UtcTime> local =
       valid_utc_time(p.year, p.month, p.day, p.hour, p.minutes, whole);
   if (!local) return std::nullopt;
-  double seconds = unix_seconds(*local);
-  if (s.gmt_sign != 0) seconds -= (s.gmt_hours * 60.0 + s.gmt_sign * s.gmt_minutes) * 60.0;
-  const int64_t unix_whole = static_cast<int64_t>(std::floor(seconds));
-  int64_t year = 0;
-  UtcTime t;
-  civil_from_days(unix_whole >= 0 ? unix_whole / 86400 : (unix_whole - 86399) / 86400, year,
-                  t.month, t.day);
-  if (year < 1 || year > 9999) return std::nullopt;
-  t.year = static_cast<unsigned>(year);
-  const int64_t of_day = ((unix_whole % 86400) + 86400) % 86400;
-  t.hour = static_cast<unsigned>(of_day / 3600);
-  t.minute = static_cast<unsigned>(of_day / 60 % 60);
-  t.second = static_cast<unsigned>(of_day % 60);
-  const double fraction = p.seconds - whole;
-  centiseconds = static_cast<unsigned>(std::min(99.0, std::floor(fraction * 100.0)));
-  return t;
+  int64_t seconds = std::llround(unix_seconds(*local));
+  if (s.gmt_sign != 0) seconds -= (int64_t{s.gmt_hours} * 60 + s.gmt_sign * s.gmt_minutes) * 60;
+  // The wire's nanoseconds, recovered from the double they were kept in.
+  const int64_t nanoseconds =
+      std::min<int64_t>(999'999'999, std::llround((p.seconds - whole) * 1e9));
+  return PositionUtc{seconds, static_cast<uint32_t>(nanoseconds)};
 }
-
-}  // namespace
 
 uint8_t nmea_checksum(std::string_view body) {
   uint8_t sum = 0;
@@ -143,9 +132,10 @@ uint8_t nmea_checksum(std::string_view body) {
 bool nmea_sentences(const Model& model, NmeaSentences& out) {
   out.length = 0;
   out.count = 0;
-  unsigned centis = 0;
-  const std::optional<UtcTime> time = utc_of(model, centis);
+  const std::optional<PositionUtc> utc = position_utc(model);
+  const std::optional<UtcTime> time = utc ? utc_time_at(utc->unix_seconds) : std::nullopt;
   if (!time) return false;
+  const unsigned centis = utc->nanoseconds / 10'000'000;
   const PositionStatus& p = model.position;
   const int quality = fix_quality(p.rcvr_status);
   const bool fix = quality != 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/model.h"
@@ -29,6 +30,15 @@ struct NmeaSentences {
 // latest visible list (those above the horizon with an SVID). Returns false, writing
 // nothing, when the message's date and time name no time that exists.
 bool nmea_sentences(const Model& model, NmeaSentences& out);
+
+// The time of the position message the model holds, as UTC: its date and time less the
+// receiver's GMT correction when the receiver has answered one; nothing when the fields
+// name no time that exists. The sentences and the machine's time samples both take it.
+struct PositionUtc {
+  int64_t unix_seconds = 0;  // whole seconds since 1970
+  uint32_t nanoseconds = 0;  // the fraction of the message's second
+};
+std::optional<PositionUtc> position_utc(const Model& model);
 
 // "*HH\r\n" of a sentence body "$...": the exclusive or of the characters between "$"
 // and "*", in two upper-case hex digits.

@@ -1,12 +1,10 @@
 #include "session/serving.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
-#include "conversions/utc_time.h"
 #include "link/message_table.h"
 
 namespace rx {
@@ -31,18 +29,10 @@ LeapWarning leap_of(const Model& model) {
 }  // namespace
 
 bool position_time_sample(const Model& model, int64_t system_ns, TimeSample& sample) {
-  const PositionStatus& p = model.position;
-  if ((p.rcvr_status & (kStatus3D | kStatus2D)) == 0) return false;
-  const double whole = std::floor(p.seconds);
-  const std::optional<UtcTime> local =
-      valid_utc_time(p.year, p.month, p.day, p.hour, p.minutes, whole);
-  if (!local) return false;
-  int64_t seconds = static_cast<int64_t>(std::llround(unix_seconds(*local)));
-  const ReceiverSettings& s = model.settings;
-  if (s.gmt_sign != 0) seconds -= (int64_t{s.gmt_hours} * 60 + s.gmt_sign * s.gmt_minutes) * 60;
-  const int64_t fraction_ns =
-      std::min<int64_t>(999'999'999, std::llround((p.seconds - whole) * 1e9));
-  sample.reference_ns = seconds * 1'000'000'000 + fraction_ns;
+  if ((model.position.rcvr_status & (kStatus3D | kStatus2D)) == 0) return false;
+  const std::optional<PositionUtc> utc = position_utc(model);
+  if (!utc) return false;
+  sample.reference_ns = utc->unix_seconds * 1'000'000'000 + utc->nanoseconds;
   sample.system_ns = system_ns;
   sample.leap = leap_of(model);
   return true;

@@ -55,6 +55,12 @@ __attribute__((format(printf, 1, 2))) void log_line(const char* format, ...) {
   std::fprintf(stderr, "%s\n", text);
 }
 
+// A response as the console writes it, without its line end, for a log line.
+std::string without_line_end(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 void print_usage(std::FILE* out) {
   std::fputs(
       "Usage: rxstation [FILE] | --check FILE | --help | --version\n"
@@ -83,14 +89,12 @@ std::optional<CalendarTime> position_date(int16_t index, std::span<const uint8_t
 }
 
 CalendarTime system_utc_date(Clock& clock) {
-  int64_t year = 0;
-  unsigned month = 0, day = 0;
-  const int64_t seconds = clock.calendar_seconds();
-  civil_from_days(seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400, year, month, day);
   CalendarTime date;
-  date.year = static_cast<uint16_t>(year);
-  date.month = static_cast<uint8_t>(month);
-  date.day = static_cast<uint8_t>(day);
+  if (const std::optional<UtcTime> now = utc_time_at(clock.calendar_seconds())) {
+    date.year = static_cast<uint16_t>(now->year);
+    date.month = static_cast<uint8_t>(now->month);
+    date.day = static_cast<uint8_t>(now->day);
+  }
   return date;
 }
 
@@ -231,11 +235,7 @@ class Station : public StartupView {
       if (response.illegal) {
         log_line("%s:%d: %s: not a record command", file, number, line.c_str());
       } else {
-        std::string message = response.message;
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-          message.pop_back();
-        }
-        log_line("%s", message.c_str());
+        log_line("%s", without_line_end(response.message).c_str());
       }
       return;
     }
@@ -336,13 +336,10 @@ class Station : public StartupView {
     Recorder& recorder = session_.recorder();
     for (int16_t code = 0; code < kRecordWordCount; ++code) {
       if (!recorder.is_recording(code)) continue;
-      std::string closed = recorder.close(code).message;
-      std::string opened =
+      const std::string closed = without_line_end(recorder.close(code).message);
+      const std::string opened = without_line_end(
           recorder.open_new(code, files_date_, session_.model().link_unit.coordinate_system)
-              .message;
-      for (std::string* text : {&closed, &opened}) {
-        while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
-      }
+              .message);
       log_line("%s: %s; %s", why, closed.c_str(), opened.c_str());
     }
   }

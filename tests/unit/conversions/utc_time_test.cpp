@@ -75,6 +75,15 @@ TEST(ValidUtcTime, UnixSecondsAndTheCalendarBothWays) {
   EXPECT_EQ(days_in_month(2024, 2), 29u);
   EXPECT_EQ(days_in_month(2100, 2), 28u);
   EXPECT_EQ(days_in_month(2024, 13), 0u);
+  // And from a second back to its date and time, before 1970 too.
+  EXPECT_EQ(utc_time_at(0), (UtcTime{1970, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(utc_time_at(784429199), (UtcTime{1994, 11, 10, 0, 59, 59, 0}));
+  EXPECT_EQ(utc_time_at(-1), (UtcTime{1969, 12, 31, 23, 59, 59, 0}));
+  for (const double seconds : {-62135596800.0, 0.0, 1798761599.0, 253402300799.0}) {
+    EXPECT_EQ(unix_seconds(*utc_time_at(static_cast<int64_t>(seconds))), seconds);
+  }
+  EXPECT_FALSE(utc_time_at(-62135596801));  // the last second of year 0
+  EXPECT_FALSE(utc_time_at(253402300800));  // the first of year 10000
 }
 
 }  // namespace
