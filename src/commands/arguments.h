@@ -15,9 +15,9 @@
 
 #include "commands/argument_notes.h"
 #include "commands/command_words.h"
+#include "commands/frame_form.h"
 #include "conversions/conversions.h"
 #include "link/frame.h"
-#include "model/command_settings.h"
 
 namespace rx::args {
 
@@ -147,26 +147,15 @@ inline std::optional<uint8_t> option(const CommandWords& words, size_t i, Option
   return std::nullopt;
 }
 
-// The command pattern for a keyword whose only argument is an option: stores the value,
-// or asks for the query form when the argument is missing or its letter unknown.
+// The command pattern for a keyword whose only argument is an option: stores the value
+// and says whether it did (a missing argument or an unknown letter asks for the query
+// form instead).
 template <typename Field>
-void store_option(const CommandWords& words, CommandSettings& settings, OptionLetters letters,
-                  Field& field) {
+[[nodiscard]] bool store_option(const CommandWords& words, OptionLetters letters, Field& field) {
   const std::optional<uint8_t> value =
       words.argument_count() >= 1 ? option(words, 1, letters) : std::nullopt;
-  if (value) {
-    field = *value;
-  } else {
-    settings.query_only = true;
-  }
-}
-
-// The first step of every encoder: true (and query_only cleared) when the query form
-// is to be written.
-inline bool take_query(CommandSettings& settings) {
-  const bool query = settings.query_only;
-  settings.query_only = false;
-  return query;
+  if (value) field = *value;
+  return value.has_value();
 }
 
 // Appends `count` copies of one byte (the fill of the query forms).
@@ -175,20 +164,20 @@ inline void put_repeated(FrameWriter& frame, uint8_t value, int count) {
 }
 
 // A message whose payload is one byte: the value, or the query byte.
-inline uint16_t encode_one_byte(CommandSettings& settings, FrameWriter& frame, const char* id,
-                                uint32_t value, uint8_t query_byte) {
+inline uint16_t encode_one_byte(FrameWriter& frame, const char* id, uint32_t value,
+                                uint8_t query_byte, Form form) {
   frame.begin_frame(id[0], id[1]);
-  frame.put_be(take_query(settings) ? query_byte : value, 1);
+  frame.put_be(form == Form::query ? query_byte : value, 1);
   return frame.end_frame();
 }
 
 // The whole command pattern of a keyword whose only argument is an option and whose
 // message carries it as one byte, with the query byte FF.
 template <typename Field>
-uint16_t option_command(const CommandWords& words, CommandSettings& settings, FrameWriter& frame,
-                        OptionLetters letters, Field& field, const char* id) {
-  store_option(words, settings, letters, field);
-  return encode_one_byte(settings, frame, id, field, 0xFF);
+uint16_t option_command(const CommandWords& words, FrameWriter& frame, OptionLetters letters,
+                        Field& field, const char* id) {
+  const Form form = query_unless(store_option(words, letters, field));
+  return encode_one_byte(frame, id, field, 0xFF, form);
 }
 
 }  // namespace rx::args

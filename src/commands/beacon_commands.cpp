@@ -13,7 +13,6 @@ namespace rx {
 namespace {
 
 using args::put_repeated;
-using args::take_query;
 
 constexpr std::string_view kBeaconLetters = "BCDEFGMRSTVZ";
 constexpr char kUnknownBeaconCommand = '?';
@@ -50,37 +49,38 @@ uint16_t encode_bcncmd(const DiagnosticSettings& d, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_dcxo(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_dcxo(const DiagnosticSettings& d, FrameWriter& frame, Form form) {
   frame.begin_frame('T', 'a');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 5);
   } else {
-    frame.put_be(s.diagnostic.frequency_offset, 2);
-    frame.put_byte(s.diagnostic.warp_word);
-    frame.put_be(s.diagnostic.step_size, 2);
+    frame.put_be(d.frequency_offset, 2);
+    frame.put_byte(d.warp_word);
+    frame.put_be(d.step_size, 2);
   }
   return frame.end_frame();
 }
 
-uint16_t encode_satoff(CommandSettings& s, FrameWriter& frame, uint8_t channel) {
+uint16_t encode_satoff(const DiagnosticSettings& d, FrameWriter& frame, uint8_t channel,
+                       Form form) {
   frame.begin_frame('T', 'b');
   frame.put_byte(channel);  // 0 when the channel was not 1..8
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 3);
   } else {
-    frame.put_byte(s.diagnostic.offset_svid);
-    frame.put_be(s.diagnostic.offset_value, 2);
+    frame.put_byte(d.offset_svid);
+    frame.put_be(d.offset_value, 2);
   }
   return frame.end_frame();
 }
 
-uint16_t encode_cclogic2(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_cclogic2(const DiagnosticSettings& d, FrameWriter& frame, Form form) {
   frame.begin_frame('T', 'd');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0x00, 3);
   } else {
-    frame.put_byte(s.diagnostic.cc_logic2_rate);
-    for (uint8_t channel : s.diagnostic.cc_logic2_channels) {
+    frame.put_byte(d.cc_logic2_rate);
+    for (uint8_t channel : d.cc_logic2_channels) {
       frame.put_byte(reported_channel(channel));
     }
   }
@@ -122,52 +122,42 @@ uint16_t handle_bcncmd(CommandContext& context) {
 }
 
 uint16_t handle_dcxo(CommandContext& context) {
-  CommandSettings& s = context.settings;
-  if (has_arguments(context, 3)) {
-    s.diagnostic.frequency_offset = args::u16(context.words, 1, context.notes);
-    s.diagnostic.warp_word = args::u8(context.words, 2, context.notes);
-    s.diagnostic.step_size = args::u16(context.words, 3, context.notes);
-  } else {
-    s.query_only = true;
-  }
-  return encode_dcxo(s, context.frame);
+  DiagnosticSettings& d = context.settings.diagnostic;
+  if (!has_arguments(context, 3)) return encode_dcxo(d, context.frame, Form::query);
+  d.frequency_offset = args::u16(context.words, 1, context.notes);
+  d.warp_word = args::u8(context.words, 2, context.notes);
+  d.step_size = args::u16(context.words, 3, context.notes);
+  return encode_dcxo(d, context.frame, Form::setting);
 }
 
 uint16_t handle_satoff(CommandContext& context) {
-  CommandSettings& s = context.settings;
+  DiagnosticSettings& d = context.settings.diagnostic;
   const uint8_t channel =
       has_arguments(context, 1)
           ? valid_channel_or_zero(args::checked_u8(context.words, 1, context.notes))
           : 0;
-  if (channel != 0 && has_arguments(context, 3)) {
-    s.diagnostic.offset_svid = args::u8(context.words, 2, context.notes);
-    s.diagnostic.offset_value = args::u16(context.words, 3, context.notes);
-  } else {
-    s.query_only = true;
+  if (channel == 0 || !has_arguments(context, 3)) {
+    return encode_satoff(d, context.frame, channel, Form::query);
   }
-  return encode_satoff(s, context.frame, channel);
+  d.offset_svid = args::u8(context.words, 2, context.notes);
+  d.offset_value = args::u16(context.words, 3, context.notes);
+  return encode_satoff(d, context.frame, channel, Form::setting);
 }
 
 uint16_t handle_cclogic1(CommandContext& context) {
-  CommandSettings& s = context.settings;
-  if (has_arguments(context, 1)) {
-    s.diagnostic.cc_logic1_rate = args::u8(context.words, 1, context.notes);
-  } else {
-    s.query_only = true;
-  }
-  return args::encode_one_byte(s, context.frame, "Tc", s.diagnostic.cc_logic1_rate, 0x00);
+  DiagnosticSettings& d = context.settings.diagnostic;
+  const bool given = has_arguments(context, 1);
+  if (given) d.cc_logic1_rate = args::u8(context.words, 1, context.notes);
+  return args::encode_one_byte(context.frame, "Tc", d.cc_logic1_rate, 0x00, query_unless(given));
 }
 
 uint16_t handle_cclogic2(CommandContext& context) {
-  CommandSettings& s = context.settings;
-  if (has_arguments(context, 3)) {
-    s.diagnostic.cc_logic2_rate = args::u8(context.words, 1, context.notes);
-    s.diagnostic.cc_logic2_channels[0] = args::u8(context.words, 2, context.notes);
-    s.diagnostic.cc_logic2_channels[1] = args::u8(context.words, 3, context.notes);
-  } else {
-    s.query_only = true;
-  }
-  return encode_cclogic2(s, context.frame);
+  DiagnosticSettings& d = context.settings.diagnostic;
+  if (!has_arguments(context, 3)) return encode_cclogic2(d, context.frame, Form::query);
+  d.cc_logic2_rate = args::u8(context.words, 1, context.notes);
+  d.cc_logic2_channels[0] = args::u8(context.words, 2, context.notes);
+  d.cc_logic2_channels[1] = args::u8(context.words, 3, context.notes);
+  return encode_cclogic2(d, context.frame, Form::setting);
 }
 
 }  // namespace rx

@@ -170,14 +170,15 @@ uint16_t handle_alert8(CommandContext& context) {
 }
 
 uint16_t handle_mode(CommandContext& context) {
-  CommandSettings& s = context.settings;
-  if (!has_arguments(context, 1)) {
-    s.query_only = true;
-  } else if (const std::optional<uint8_t> mode = args::option(context.words, 1, kReceiverMode)) {
-    s.diagnostic.receiver_mode = *mode;
+  DiagnosticSettings& d = context.settings.diagnostic;
+  const bool given = has_arguments(context, 1);
+  if (given) {
+    if (const std::optional<uint8_t> mode = args::option(context.words, 1, kReceiverMode)) {
+      d.receiver_mode = *mode;
+    }
   }
   // An unknown letter sends the mode in force.
-  return args::encode_one_byte(s, context.frame, "Cg", s.diagnostic.receiver_mode, 0xFF);
+  return args::encode_one_byte(context.frame, "Cg", d.receiver_mode, 0xFF, query_unless(given));
 }
 
 uint16_t handle_ioformat(CommandContext& context) {
@@ -187,7 +188,7 @@ uint16_t handle_ioformat(CommandContext& context) {
     d.io_format = *format;
   }
   // An unknown letter sends the format in force.
-  return args::encode_one_byte(context.settings, context.frame, "Ci", d.io_format, 0xFF);
+  return args::encode_one_byte(context.frame, "Ci", d.io_format, 0xFF, Form::setting);
 }
 
 }  // namespace rx

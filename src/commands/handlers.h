@@ -1,10 +1,12 @@
 #pragma once
 // Handlers of the keyword commands that build receiver messages, by family. Each reads
-// the words, stores what it parsed in CommandSettings (or sets query_only) and returns
-// the length of the frame its encoder built.
+// the words, stores what it parsed in CommandSettings, chooses the form of the message
+// (the setting, or the query when the line did not give the values) and returns the
+// length of the frame its encoder built in that form.
 #include <cstdint>
 
 #include "commands/command_context.h"
+#include "commands/frame_form.h"
 
 namespace rx {
 
@@ -67,13 +69,13 @@ uint16_t handle_dp8(CommandContext& context);
 uint16_t handle_rg8(CommandContext& context);
 uint16_t handle_et8(CommandContext& context);
 
-// Encoders that the receiver start-up uses directly: `time` (Aa) and `date` (Ac) in
-// their setting form from command_time, `datum` (Ao) and `scs` (Rk) in the query form
-// when query_only is set.
-uint16_t encode_time(CommandSettings& settings, FrameWriter& frame);
-uint16_t encode_date(CommandSettings& settings, FrameWriter& frame);
-uint16_t encode_datum(CommandSettings& settings, FrameWriter& frame);
-uint16_t encode_scs(CommandSettings& settings, FrameWriter& frame);
+// Encoders that the receiver start-up uses directly: `time` (Aa) and `date` (Ac), whose
+// setting form sends command_time, and `datum` (Ao) and `scs` (Rk), which it sends in
+// the query form.
+uint16_t encode_time(const CommandSettings& settings, FrameWriter& frame, Form form);
+uint16_t encode_date(const CommandSettings& settings, FrameWriter& frame, Form form);
+uint16_t encode_datum(const CommandSettings& settings, FrameWriter& frame, Form form);
+uint16_t encode_scs(const CommandSettings& settings, FrameWriter& frame, Form form);
 // The Bz request of `dsp6`: stores rate (1 or 0) in dsp_rate and builds the frame.
 uint16_t encode_dsp(CommandSettings& settings, FrameWriter& frame, uint8_t rate);
 

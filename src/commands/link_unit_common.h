@@ -12,7 +12,6 @@
 namespace rx::link_unit {
 
 using args::OptionLetter;
-using args::take_query;
 
 inline constexpr OptionLetter kPortLetter[] = {{'a', 0}, {'b', 1}, {'c', 2}, {'d', 3}};
 inline constexpr OptionLetter kDisableEnable[] = {{'d', 0}, {'e', 1}};
@@ -41,10 +40,10 @@ inline int32_t dms_argument(const CommandWords& words, size_t first, ArgumentNot
 }
 
 // A message whose payload is one setting of `bytes` bytes, or its query fill.
-inline uint16_t encode_value(CommandSettings& settings, FrameWriter& frame, const char* id,
-                             uint32_t value, int bytes, uint8_t query_byte) {
+inline uint16_t encode_value(FrameWriter& frame, const char* id, uint32_t value, int bytes,
+                             uint8_t query_byte, Form form) {
   frame.begin_frame(id[0], id[1]);
-  if (take_query(settings)) {
+  if (form == Form::query) {
     args::put_repeated(frame, query_byte, bytes);
   } else {
     frame.put_be(value, bytes);
@@ -57,13 +56,10 @@ inline uint16_t encode_value(CommandSettings& settings, FrameWriter& frame, cons
 template <typename Field>
 inline uint16_t number_command(CommandContext& context, Field& field, const char* id,
                                uint8_t query_byte) {
-  if (exactly(context, 1)) {
-    field = args::integer_as<Field>(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_value(context.settings, context.frame, id, static_cast<uint32_t>(field),
-                      sizeof(Field), query_byte);
+  const bool given = exactly(context, 1);
+  if (given) field = args::integer_as<Field>(context.words, 1, context.notes);
+  return encode_value(context.frame, id, static_cast<uint32_t>(field), sizeof(Field), query_byte,
+                      query_unless(given));
 }
 
 // The command pattern of a keyword with exactly one option letter, sent as one byte.
@@ -71,12 +67,8 @@ inline uint16_t option_command(CommandContext& context, args::OptionLetters lett
                                const char* id) {
   const std::optional<uint8_t> value =
       exactly(context, 1) ? args::option(context.words, 1, letters) : std::nullopt;
-  if (value) {
-    field = *value;
-  } else {
-    context.settings.query_only = true;
-  }
-  return args::encode_one_byte(context.settings, context.frame, id, field, 0xFF);
+  if (value) field = *value;
+  return args::encode_one_byte(context.frame, id, field, 0xFF, query_unless(value.has_value()));
 }
 
 }  // namespace rx::link_unit

@@ -69,13 +69,8 @@ uint16_t handle_emr(CommandContext& context) {
 uint16_t handle_eo(CommandContext& context) {
   const std::optional<OutputTrigger> trigger =
       read_output_trigger(kEventOutputTrigger, context.words, context.notes);
-  if (trigger) {
-    keep_event_output(*trigger, context.settings.link_unit);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_output_trigger(kEventOutputTrigger, context.settings,
-                               trigger.value_or(OutputTrigger{}), 0, context.frame);
+  if (trigger) keep_event_output(*trigger, context.settings.link_unit);
+  return encode_output_trigger(kEventOutputTrigger, trigger, 0, context.frame);
 }
 
 uint16_t handle_co(CommandContext& context) {
@@ -85,13 +80,8 @@ uint16_t handle_co(CommandContext& context) {
   if (number) u.control_output_number = *number;
   const std::optional<OutputTrigger> trigger =
       read_output_trigger(kControlOutputTrigger, context.words, context.notes);
-  if (trigger) {
-    keep_control_output(*trigger, u);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_output_trigger(kControlOutputTrigger, context.settings,
-                               trigger.value_or(OutputTrigger{}), u.control_output_number,
+  if (trigger) keep_control_output(*trigger, u);
+  return encode_output_trigger(kControlOutputTrigger, trigger, u.control_output_number,
                                context.frame);
 }
 

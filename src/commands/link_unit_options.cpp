@@ -60,12 +60,10 @@ uint16_t handle_dla(CommandContext& context) {
   if (mode) {
     u.link_alarm_mode = *mode;
     if (*mode != 0 && count == 2) u.link_alarm_time = args::u8(w, 2, notes);
-  } else {
-    context.settings.query_only = true;
   }
   FrameWriter& frame = context.frame;
   frame.begin_frame('R', 'c');
-  if (take_query(context.settings)) {
+  if (!mode) {
     args::put_repeated(frame, 0xFF, 2);
   } else {
     frame.put_be(u.link_alarm_mode, 1);
@@ -107,8 +105,8 @@ uint16_t handle_src(CommandContext& context) {
   return frame.end_frame();
 }
 
-uint16_t encode_scs(CommandSettings& settings, FrameWriter& frame) {
-  return args::encode_one_byte(settings, frame, "Rk", settings.coordinate_system, 0xFF);
+uint16_t encode_scs(const CommandSettings& settings, FrameWriter& frame, Form form) {
+  return args::encode_one_byte(frame, "Rk", settings.coordinate_system, 0xFF, form);
 }
 
 uint16_t handle_scs(CommandContext& context) {
@@ -116,32 +114,28 @@ uint16_t handle_scs(CommandContext& context) {
   // Exactly one argument: a surplus one is as wrong as a missing one.
   const std::optional<uint8_t> system =
       exactly(context, 1) ? args::option(context.words, 1, kCoordinateSystem) : std::nullopt;
-  if (system) {
-    s.coordinate_system = *system;
-    // The link unit's answer overwrites this; until it arrives, the event log and the
-    // position pages work with the system just requested.
-    context.model_request.coordinate_system = *system;
-  } else {
-    s.query_only = true;
-  }
-  return encode_scs(s, context.frame);
+  if (!system) return encode_scs(s, context.frame, Form::query);
+  s.coordinate_system = *system;
+  // The link unit's answer overwrites this; until it arrives, the event log and the
+  // position pages work with the system just requested.
+  context.model_request.coordinate_system = *system;
+  return encode_scs(s, context.frame, Form::setting);
 }
 
 uint16_t handle_lcsref(CommandContext& context) {
   LinkUnitSettings& u = context.settings.link_unit;
   const CommandWords& w = context.words;
   ArgumentNotes& notes = context.notes;
-  if (exactly(context, 7)) {
+  const bool given = exactly(context, 7);
+  if (given) {
     u.lu_ref_latitude = dms_argument(w, 1, notes);
     u.lu_ref_longitude = dms_argument(w, 4, notes);
     // Centimetres, truncated toward zero and held at the field's limits.
     u.lu_ref_height = saturate_s32(args::real(w, 7, notes) * 100);
-  } else {
-    context.settings.query_only = true;
   }
   FrameWriter& frame = context.frame;
   frame.begin_frame('R', 'l');
-  if (take_query(context.settings)) {
+  if (!given) {
     for (int i = 0; i < 3; ++i) frame.put_be(0x7FFFFFFF, 4);
   } else {
     frame.put_be(static_cast<uint32_t>(u.lu_ref_latitude), 4);   // milliarcseconds
@@ -164,12 +158,8 @@ uint16_t handle_nmea(CommandContext& context) {
     if (letter == 'm') formats |= 0x20;  // RMC
     if (letter == 's') formats |= 0x10;  // GSA
   }
-  if (formats != 0) {
-    u.nmea_formats = formats;
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_value(context.settings, context.frame, "Rr", u.nmea_formats, 1, 0x80);
+  if (formats != 0) u.nmea_formats = formats;
+  return encode_value(context.frame, "Rr", u.nmea_formats, 1, 0x80, query_unless(formats != 0));
 }
 
 uint16_t handle_hr(CommandContext& context) {
@@ -204,12 +194,10 @@ uint16_t handle_rcss(CommandContext& context) {
   if (length > 0) {
     u.call_sign.fill(' ');
     word.copy(u.call_sign.data(), length);
-  } else {
-    context.settings.query_only = true;
   }
   FrameWriter& frame = context.frame;
   frame.begin_frame('R', 'H');
-  if (take_query(context.settings)) {
+  if (length == 0) {
     args::put_repeated(frame, 0xFF, kCallSignBytes);
   } else {
     for (char c : u.call_sign) frame.put_byte(static_cast<uint8_t>(c));

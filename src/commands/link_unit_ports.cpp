@@ -32,11 +32,10 @@ constexpr OptionLetter kPortOutputMode[] = {{'p', 0}, {'c', 1}};  // polled, con
 
 // The two- or three-argument per-port commands: port, then one or two bytes, or the
 // query fill of every byte.
-uint16_t encode_port_request(CommandSettings& settings, FrameWriter& frame, const char* id,
-                             int value_bytes) {
-  const PortRequest& p = settings.link_unit.port_request;
+uint16_t encode_port_request(const PortRequest& p, FrameWriter& frame, const char* id,
+                             int value_bytes, Form form) {
   frame.begin_frame(id[0], id[1]);
-  if (take_query(settings)) {
+  if (form == Form::query) {
     args::put_repeated(frame, 0xFF, 1 + value_bytes);
   } else {
     frame.put_be(p.port, 1);
@@ -50,34 +49,28 @@ uint16_t encode_port_request(CommandSettings& settings, FrameWriter& frame, cons
 // the third argument, or gives nothing for an unknown letter.
 template <typename FormatReader>
 uint16_t port_output_command(CommandContext& context, const char* id, FormatReader format) {
-  CommandSettings& s = context.settings;
+  PortRequest& p = context.settings.link_unit.port_request;
   const CommandWords& w = context.words;
   ArgumentNotes& notes = context.notes;
   const std::optional<uint8_t> port = exactly(context, 3) ? port_letter(w, 1) : std::nullopt;
   const std::optional<uint8_t> value = port ? format(w, notes) : std::nullopt;
-  if (port && value) {
-    s.link_unit.port_request.port = *port;
-    s.link_unit.port_request.value_1 = args::u8(w, 2, notes);  // rate
-    s.link_unit.port_request.value_2 = *value;
-  } else {
-    s.query_only = true;
-  }
-  return encode_port_request(s, context.frame, id, 2);
+  if (!port || !value) return encode_port_request(p, context.frame, id, 2, Form::query);
+  p.port = *port;
+  p.value_1 = args::u8(w, 2, notes);  // rate
+  p.value_2 = *value;
+  return encode_port_request(p, context.frame, id, 2, Form::setting);
 }
 
 // `seop`, `saop`: port and polled or continuous output, exactly two arguments.
 uint16_t port_mode_command(CommandContext& context, const char* id) {
-  CommandSettings& s = context.settings;
+  PortRequest& p = context.settings.link_unit.port_request;
   const CommandWords& w = context.words;
   const std::optional<uint8_t> port = exactly(context, 2) ? port_letter(w, 1) : std::nullopt;
   const std::optional<uint8_t> mode = port ? args::option(w, 2, kPortOutputMode) : std::nullopt;
-  if (port && mode) {
-    s.link_unit.port_request.port = *port;
-    s.link_unit.port_request.value_1 = *mode;
-  } else {
-    s.query_only = true;
-  }
-  return encode_port_request(s, context.frame, id, 1);
+  if (!port || !mode) return encode_port_request(p, context.frame, id, 1, Form::query);
+  p.port = *port;
+  p.value_1 = *mode;
+  return encode_port_request(p, context.frame, id, 1, Form::setting);
 }
 
 // Serial line configuration byte of `cnfg`: baud code in bits 6..4, eight data bits
@@ -100,8 +93,7 @@ uint8_t port_configuration(const CommandWords& w, ArgumentNotes& notes) {
 
 // A valid port alone asks for port, FF, FF FF: the format and identifier are optional.
 uint16_t handle_dip(CommandContext& context) {
-  CommandSettings& s = context.settings;
-  PortRequest& p = s.link_unit.port_request;
+  PortRequest& p = context.settings.link_unit.port_request;
   const CommandWords& w = context.words;
   ArgumentNotes& notes = context.notes;
   const uint8_t count = arguments(w);
@@ -110,12 +102,10 @@ uint16_t handle_dip(CommandContext& context) {
     p.port = *port;
     p.value_1 = count >= 2 ? args::option(w, 2, kDipFormat).value_or(kNotGiven) : kNotGiven;
     p.port_id = count == 3 ? args::u16(w, 3, notes) : kNotGiven16;
-  } else {
-    s.query_only = true;
   }
   FrameWriter& frame = context.frame;
   frame.begin_frame('R', 'd');
-  if (take_query(s)) {
+  if (!port) {
     args::put_repeated(frame, 0xFF, 4);
   } else {
     frame.put_be(p.port, 1);
@@ -126,17 +116,14 @@ uint16_t handle_dip(CommandContext& context) {
 }
 
 uint16_t handle_cnfg(CommandContext& context) {
-  CommandSettings& s = context.settings;
+  PortRequest& p = context.settings.link_unit.port_request;
   const CommandWords& w = context.words;
   ArgumentNotes& notes = context.notes;
   const std::optional<uint8_t> port = exactly(context, 5) ? port_letter(w, 1) : std::nullopt;
-  if (port) {
-    s.link_unit.port_request.port = *port;
-    s.link_unit.port_request.value_1 = port_configuration(w, notes);
-  } else {
-    s.query_only = true;
-  }
-  return encode_port_request(s, context.frame, "Rh", 1);
+  if (!port) return encode_port_request(p, context.frame, "Rh", 1, Form::query);
+  p.port = *port;
+  p.value_1 = port_configuration(w, notes);
+  return encode_port_request(p, context.frame, "Rh", 1, Form::setting);
 }
 
 uint16_t handle_pop(CommandContext& context) {

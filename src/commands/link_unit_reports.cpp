@@ -48,11 +48,11 @@ uint16_t handle_umpx_arguments(CommandContext& context) {
 
 uint16_t handle_umpx(CommandContext& context) {
   CommandSettings& s = context.settings;
-  const bool query = take_query(s) || s.link_unit.user_message_query;
+  const Form form = s.link_unit.user_message_query ? Form::query : Form::setting;
   s.link_unit.user_message_query = false;
   FrameWriter& frame = context.frame;
   frame.begin_frame('P', 'c');
-  if (query) {
+  if (form == Form::query) {
     args::put_repeated(frame, 0xFF, 3);
   } else {
     frame.put_be(s.link_unit.mail_destination, 2);

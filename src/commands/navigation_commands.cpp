@@ -15,8 +15,6 @@ namespace rx {
 
 namespace {
 
-using args::take_query;
-
 constexpr uint8_t kUnknownLetter = 0xFF;
 constexpr uint32_t kQueryFill = 0x99999999u;  // latitude, longitude, height of a query
 constexpr uint16_t kPlaceholderNumber = 0xFFFF;
@@ -82,14 +80,11 @@ uint16_t encode_inswpinrt(const NavigationSettings& n, FrameWriter& frame) {
 
 // The rate of a navigation output, or its query form 00.
 uint16_t rate_command(CommandContext& context, uint8_t& rate, char second) {
-  if (context.words.argument_count() >= 1) {
-    rate = args::u8(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
+  const bool given = context.words.argument_count() >= 1;
+  if (given) rate = args::u8(context.words, 1, context.notes);
   FrameWriter& frame = context.frame;
   frame.begin_frame('W', second);
-  frame.put_byte(take_query(context.settings) ? 0 : rate);
+  frame.put_byte(given ? rate : 0);
   return frame.end_frame();
 }
 

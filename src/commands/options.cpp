@@ -20,7 +20,7 @@ constexpr OptionLetter kApplicationType[] = {{'0', 0}, {'a', 0}, {'1', 1}, {'h',
 template <typename Field>
 uint16_t option_command(CommandContext& context, args::OptionLetters letters, Field& field,
                         const char* id) {
-  return args::option_command(context.words, context.settings, context.frame, letters, field, id);
+  return args::option_command(context.words, context.frame, letters, field, id);
 }
 
 }  // namespace
@@ -49,15 +49,14 @@ uint16_t handle_aptype(CommandContext& context) {
 uint16_t handle_corthr(CommandContext& context) {
   CommandSettings& s = context.settings;
   // Both thresholds or neither.
-  if (context.words.argument_count() >= 2) {
+  const bool given = context.words.argument_count() >= 2;
+  if (given) {
     s.fix_delay_threshold = args::u8(context.words, 1, context.notes);
     s.correction_delay_threshold = args::u8(context.words, 2, context.notes);
-  } else {
-    s.query_only = true;
   }
   FrameWriter& frame = context.frame;
   frame.begin_frame('A', 'D');
-  if (args::take_query(s)) {
+  if (!given) {
     args::put_repeated(frame, 0xFF, 2);
   } else {
     frame.put_be(s.fix_delay_threshold, 1);
@@ -72,12 +71,10 @@ uint16_t handle_align(CommandContext& context) {
 
 uint16_t handle_dto(CommandContext& context) {
   CommandSettings& s = context.settings;
-  if (context.words.argument_count() >= 1) {
-    s.differential_timeout = args::u8(context.words, 1, context.notes);
-  } else {
-    s.query_only = true;
-  }
-  return args::encode_one_byte(s, context.frame, "AJ", s.differential_timeout, 0xFF);
+  const bool given = context.words.argument_count() >= 1;
+  if (given) s.differential_timeout = args::u8(context.words, 1, context.notes);
+  return args::encode_one_byte(context.frame, "AJ", s.differential_timeout, 0xFF,
+                               query_unless(given));
 }
 
 }  // namespace rx

@@ -31,13 +31,10 @@ constexpr OutputRequest kRange8Request{"Eg", 0x00};
 constexpr OutputRequest kExtended8Request{"Ek", 0x00};
 
 uint16_t request(CommandContext& context, uint8_t& rate, const OutputRequest& message) {
-  if (context.words.argument_count() >= 1) {
-    rate = args::u8(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
-  return args::encode_one_byte(context.settings, context.frame, message.id, rate,
-                               message.query_byte);
+  const bool given = context.words.argument_count() >= 1;
+  if (given) rate = args::u8(context.words, 1, context.notes);
+  return args::encode_one_byte(context.frame, message.id, rate, message.query_byte,
+                               query_unless(given));
 }
 
 }  // namespace

@@ -86,14 +86,16 @@ std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form, const 
   return t;
 }
 
-uint16_t encode_output_trigger(const TriggerForm& form, CommandSettings& settings,
-                               const OutputTrigger& trigger, uint8_t number, FrameWriter& frame) {
+uint16_t encode_output_trigger(const TriggerForm& form,
+                               const std::optional<OutputTrigger>& requested, uint8_t number,
+                               FrameWriter& frame) {
   frame.begin_frame(form.id[0], form.id[1]);
   if (form.numbered) frame.put_be(number, 1);  // in the query form too
-  if (args::take_query(settings)) {
+  if (!requested) {
     args::put_repeated(frame, 0xFF, kValueBytes);
     return frame.end_frame();
   }
+  const OutputTrigger& trigger = *requested;
   frame.put_be(trigger.mode, 1);
   switch (trigger.kind) {
     case TriggerKind::time:

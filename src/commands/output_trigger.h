@@ -11,7 +11,6 @@
 #include "commands/argument_notes.h"
 #include "commands/command_words.h"
 #include "link/frame.h"
-#include "model/command_settings.h"
 
 namespace rx {
 
@@ -60,9 +59,9 @@ std::optional<uint8_t> read_output_number(const TriggerForm& form, const Command
 // The mode and its values, or nothing when the line asks for the query form.
 std::optional<OutputTrigger> read_output_trigger(const TriggerForm& form, const CommandWords& words,
                                                  ArgumentNotes& notes);
-// The frame: [number,] mode and its values, or [number,] eleven FF when query_only is
-// set (which it clears).
-uint16_t encode_output_trigger(const TriggerForm& form, CommandSettings& settings,
-                               const OutputTrigger& trigger, uint8_t number, FrameWriter& frame);
+// The frame: [number,] mode and its values, or [number,] eleven FF (the query form) when
+// there is no trigger.
+uint16_t encode_output_trigger(const TriggerForm& form, const std::optional<OutputTrigger>& trigger,
+                               uint8_t number, FrameWriter& frame);
 
 }  // namespace rx

@@ -12,7 +12,6 @@ namespace rx {
 namespace {
 
 using args::OptionLetter;
-using args::take_query;
 
 constexpr OptionLetter kSelectMode[] = {{'0', 0}, {'a', 0}, {'1', 1}, {'m', 1}, {'2', 2}, {'h', 2}};
 // Letters and wire digits to the console's DOP code (0 G, 1 H, 2 P, 3 T, 4 V).
@@ -33,17 +32,14 @@ uint8_t wire_dop_code(uint16_t console_code) {
 
 // A one-byte setting given as a number.
 uint16_t number_command(CommandContext& context, uint8_t& field, const char* id) {
-  if (context.words.argument_count() >= 1) {
-    field = args::u8(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
-  return args::encode_one_byte(context.settings, context.frame, id, field, 0xFF);
+  const bool given = context.words.argument_count() >= 1;
+  if (given) field = args::u8(context.words, 1, context.notes);
+  return args::encode_one_byte(context.frame, id, field, 0xFF, query_unless(given));
 }
 
 uint16_t option_command(CommandContext& context, args::OptionLetters letters, uint16_t& field,
                         const char* id) {
-  return args::option_command(context.words, context.settings, context.frame, letters, field, id);
+  return args::option_command(context.words, context.frame, letters, field, id);
 }
 
 // DOP values and angles in tenths, always rounded up by half a tenth, unsigned 16-bit.
@@ -55,16 +51,14 @@ uint16_t tenths_field(double value) {
 }
 
 uint16_t tenths_command(CommandContext& context, double& field, const char* id) {
-  CommandSettings& s = context.settings;
-  if (context.words.argument_count() >= 1) {
+  const bool given = context.words.argument_count() >= 1;
+  if (given) {
     field = args::real(context.words, 1, context.notes);
     args::note_field(context.notes, 1, tenths_wanted(field), tenths_field(field), 1);
-  } else {
-    s.query_only = true;
   }
   FrameWriter& frame = context.frame;
   frame.begin_frame(id[0], id[1]);
-  if (take_query(s)) {
+  if (!given) {
     args::put_repeated(frame, 0xFF, 2);
   } else {
     frame.put_be(tenths_field(field), 2);
@@ -72,16 +66,16 @@ uint16_t tenths_command(CommandContext& context, double& field, const char* id) 
   return frame.end_frame();
 }
 
-uint16_t encode_ss(CommandSettings& s, FrameWriter& frame, uint8_t channel) {
+uint16_t encode_ss(const CommandSettings& s, FrameWriter& frame, uint8_t channel, Form form) {
   frame.begin_frame('A', 'i');
   frame.put_be(channel, 1);  // 0 when the channel was not 1..8
-  frame.put_be(take_query(s) ? 0xFF : s.manual_select[channel], 1);
+  frame.put_be(form == Form::query ? 0xFF : s.manual_select[channel], 1);
   return frame.end_frame();
 }
 
-uint16_t encode_ignore(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_ignore(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'm');
-  if (take_query(s)) {
+  if (form == Form::query) {
     frame.put_be(0xFF, 1);
     frame.put_be(0, 4);
   } else {
@@ -110,18 +104,16 @@ uint16_t handle_ss(CommandContext& context) {
   const uint8_t argc = context.words.argument_count();
   uint8_t channel = argc >= 1 ? args::checked_u8(context.words, 1, context.notes) : 0;
   if (channel < 1 || channel > kChannels) channel = 0;
-  if (channel == 0 || argc < 2) {
-    s.query_only = true;
-  } else {
-    s.manual_select[channel] = args::u8(context.words, 2, context.notes);  // SVID
-  }
-  return encode_ss(s, context.frame, channel);
+  if (channel == 0 || argc < 2) return encode_ss(s, context.frame, channel, Form::query);
+  s.manual_select[channel] = args::u8(context.words, 2, context.notes);  // SVID
+  return encode_ss(s, context.frame, channel, Form::setting);
 }
 
 uint16_t handle_doptype(CommandContext& context) {
   CommandSettings& s = context.settings;
-  args::store_option(context.words, s, kDopType, s.dop_type_setting);
-  return args::encode_one_byte(s, context.frame, "Aj", wire_dop_code(s.dop_type_setting), 0xFF);
+  const bool stored = args::store_option(context.words, kDopType, s.dop_type_setting);
+  return args::encode_one_byte(context.frame, "Aj", wire_dop_code(s.dop_type_setting), 0xFF,
+                               query_unless(stored));
 }
 
 uint16_t handle_dophys(CommandContext& context) {
@@ -141,7 +133,6 @@ uint16_t handle_dopmask(CommandContext& context) {
 uint16_t handle_ignore(CommandContext& context) {
   CommandSettings& s = context.settings;
   const uint8_t argc = context.words.argument_count();
-  if (argc < 1) s.query_only = true;
   // Each named satellite is toggled against what the receiver last reported; the
   // requests for satellites not named stand.
   for (size_t i = 1; i <= argc; ++i) {
@@ -150,7 +141,7 @@ uint16_t handle_ignore(CommandContext& context) {
       s.ignore_request[svid] = context.model.settings.ignore_flags[svid] ^ 1;
     }
   }
-  return encode_ignore(s, context.frame);
+  return encode_ignore(s, context.frame, query_unless(argc >= 1));
 }
 
 uint16_t handle_hr_mask(CommandContext& context) {

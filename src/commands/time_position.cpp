@@ -12,20 +12,17 @@ namespace rx {
 namespace {
 
 using args::put_repeated;
-using args::take_query;
 
 bool has_arguments(const CommandContext& context, int needed) {
   return context.words.argument_count() >= needed;
 }
 
-// Stores the height-type option of word i, or asks for the query form.
-void store_height_type(CommandContext& context, size_t i, uint8_t& field) {
+// Stores the height-type option of word i and says whether it did (an unknown letter asks
+// for the query form).
+bool store_height_type(const CommandContext& context, size_t i, uint8_t& field) {
   const std::optional<uint8_t> type = args::option(context.words, i, args::kHeightType);
-  if (type) {
-    field = *type;
-  } else {
-    context.settings.query_only = true;
-  }
+  if (type) field = *type;
+  return type.has_value();
 }
 
 // Two-digit years: 80..99 are 1980..1999, 0..79 are 2000..2079.
@@ -68,9 +65,9 @@ int16_t shift_decimetres(double metres) {
   return static_cast<int16_t>(saturate_signed_field(scale_round(metres, 0.1), 16));
 }
 
-uint16_t encode_gmt(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_gmt(CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'b');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 3);
   } else {
     const bool negative = s.gmt_hours < 0 || s.gmt_negative_mark;
@@ -85,9 +82,9 @@ uint16_t encode_gmt(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_lat(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_lat(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'd');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0x99, 4);
   } else {
     frame.put_be(angle_mas(s.latitude), 4);  // milliarcseconds, north positive
@@ -95,9 +92,9 @@ uint16_t encode_lat(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_lon(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_lon(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'e');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0x99, 4);
   } else {
     frame.put_be(angle_mas(s.longitude), 4);  // milliarcseconds, east positive
@@ -105,9 +102,9 @@ uint16_t encode_lon(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_hgt(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_hgt(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'f');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0x99, 5);
   } else {
     frame.put_be(height_cm(s.height), 4);
@@ -116,9 +113,9 @@ uint16_t encode_hgt(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_php(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_php(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 's');
-  if (take_query(s)) {
+  if (form == Form::query) {
     for (int field = 0; field < 3; ++field) {
       frame.put_be(0x7F, 1);
       put_repeated(frame, 0xFF, 3);
@@ -133,9 +130,9 @@ uint16_t encode_php(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_ahp(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_ahp(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'u');
-  if (take_query(s)) {
+  if (form == Form::query) {
     frame.put_be(0x7F, 1);
     put_repeated(frame, 0xFF, 4);
   } else {
@@ -145,9 +142,9 @@ uint16_t encode_ahp(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_epoch(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_epoch(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'x');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 2);
   } else {
     frame.put_be(s.epoch_offset, 2);  // milliseconds
@@ -155,10 +152,10 @@ uint16_t encode_epoch(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_nanoseconds(CommandSettings& s, FrameWriter& frame, char second_letter,
-                            uint32_t nanoseconds) {
+uint16_t encode_nanoseconds(FrameWriter& frame, char second_letter, uint32_t nanoseconds,
+                            Form form) {
   frame.begin_frame('A', second_letter);
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 4);
   } else {
     frame.put_be(nanoseconds, 4);
@@ -166,9 +163,9 @@ uint16_t encode_nanoseconds(CommandSettings& s, FrameWriter& frame, char second_
   return frame.end_frame();
 }
 
-uint16_t encode_udatum(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_udatum(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'p');
-  if (take_query(s)) {
+  if (form == Form::query) {
     // The one query form of this family that is all zeros.
     put_repeated(frame, 0x00, 18);
   } else {
@@ -189,25 +186,21 @@ uint16_t encode_udatum(CommandSettings& s, FrameWriter& frame) {
 
 // The switch commands ph, ah and utc.
 uint16_t enable_switch_command(CommandContext& context, uint16_t& field, const char* id) {
-  return args::option_command(context.words, context.settings, context.frame, args::kEnableSwitch,
-                              field, id);
+  return args::option_command(context.words, context.frame, args::kEnableSwitch, field, id);
 }
 
 // Seconds typed as a real, as a count of `units_per_second` truncated toward zero, for a
-// field that holds it at its limits.
+// field that holds it at its limits; nothing (the query form) without an argument.
 std::optional<double> seconds_argument(CommandContext& context, double units_per_second) {
-  if (!has_arguments(context, 1)) {
-    context.settings.query_only = true;
-    return std::nullopt;
-  }
+  if (!has_arguments(context, 1)) return std::nullopt;
   return std::trunc(args::real(context.words, 1, context.notes) * units_per_second);
 }
 
 }  // namespace
 
-uint16_t encode_time(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_time(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'a');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 3);
   } else {
     frame.put_be(s.command_time.hour, 1);
@@ -217,9 +210,9 @@ uint16_t encode_time(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_date(CommandSettings& s, FrameWriter& frame) {
+uint16_t encode_date(const CommandSettings& s, FrameWriter& frame, Form form) {
   frame.begin_frame('A', 'c');
-  if (take_query(s)) {
+  if (form == Form::query) {
     put_repeated(frame, 0xFF, 4);
   } else {
     frame.put_be(s.command_time.month, 1);
@@ -229,92 +222,74 @@ uint16_t encode_date(CommandSettings& s, FrameWriter& frame) {
   return frame.end_frame();
 }
 
-uint16_t encode_datum(CommandSettings& s, FrameWriter& frame) {
-  return args::encode_one_byte(s, frame, "Ao", s.datum_number, 0xFF);
+uint16_t encode_datum(const CommandSettings& s, FrameWriter& frame, Form form) {
+  return args::encode_one_byte(frame, "Ao", s.datum_number, 0xFF, form);
 }
 
 uint16_t handle_time(CommandContext& context) {
-  if (has_arguments(context, 3)) {
-    CalendarTime& t = context.settings.command_time;
-    t.hour = args::u8(context.words, 1, context.notes);
-    t.minutes = args::u8(context.words, 2, context.notes);
-    const long seconds = args::integer(context.words, 3, context.notes);
-    args::note_low_bits<uint8_t>(context.notes, 3, seconds);  // the message's one byte
-    t.seconds = static_cast<double>(seconds);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_time(context.settings, context.frame);
+  if (!has_arguments(context, 3)) return encode_time(context.settings, context.frame, Form::query);
+  CalendarTime& t = context.settings.command_time;
+  t.hour = args::u8(context.words, 1, context.notes);
+  t.minutes = args::u8(context.words, 2, context.notes);
+  const long seconds = args::integer(context.words, 3, context.notes);
+  args::note_low_bits<uint8_t>(context.notes, 3, seconds);  // the message's one byte
+  t.seconds = static_cast<double>(seconds);
+  return encode_time(context.settings, context.frame, Form::setting);
 }
 
 uint16_t handle_gmt(CommandContext& context) {
   CommandSettings& s = context.settings;
-  if (has_arguments(context, 2)) {
-    s.gmt_hours = args::s8(context.words, 1, context.notes);
-    s.gmt_minutes = args::u8(context.words, 2, context.notes);
-    // "-0" is a negative offset of less than an hour.
-    s.gmt_negative_mark = context.words.first(1) == '-';
-  } else {
+  if (!has_arguments(context, 2)) {
     s.gmt_negative_mark = false;
-    s.query_only = true;
+    return encode_gmt(s, context.frame, Form::query);
   }
-  return encode_gmt(s, context.frame);
+  s.gmt_hours = args::s8(context.words, 1, context.notes);
+  s.gmt_minutes = args::u8(context.words, 2, context.notes);
+  // "-0" is a negative offset of less than an hour.
+  s.gmt_negative_mark = context.words.first(1) == '-';
+  return encode_gmt(s, context.frame, Form::setting);
 }
 
 uint16_t handle_date(CommandContext& context) {
-  if (has_arguments(context, 3)) {
-    CalendarTime& t = context.settings.command_time;
-    t.month = args::u8(context.words, 1, context.notes);
-    t.day = args::u8(context.words, 2, context.notes);
-    t.year = four_digit_year(args::u16(context.words, 3, context.notes));
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_date(context.settings, context.frame);
+  if (!has_arguments(context, 3)) return encode_date(context.settings, context.frame, Form::query);
+  CalendarTime& t = context.settings.command_time;
+  t.month = args::u8(context.words, 1, context.notes);
+  t.day = args::u8(context.words, 2, context.notes);
+  t.year = four_digit_year(args::u16(context.words, 3, context.notes));
+  return encode_date(context.settings, context.frame, Form::setting);
 }
 
 uint16_t handle_lat(CommandContext& context) {
-  if (has_arguments(context, 3)) {
-    context.settings.latitude = args::dms_radians(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_lat(context.settings, context.frame);
+  if (!has_arguments(context, 3)) return encode_lat(context.settings, context.frame, Form::query);
+  context.settings.latitude = args::dms_radians(context.words, 1, context.notes);
+  return encode_lat(context.settings, context.frame, Form::setting);
 }
 
 uint16_t handle_lon(CommandContext& context) {
-  if (has_arguments(context, 3)) {
-    context.settings.longitude = args::dms_radians(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_lon(context.settings, context.frame);
+  if (!has_arguments(context, 3)) return encode_lon(context.settings, context.frame, Form::query);
+  context.settings.longitude = args::dms_radians(context.words, 1, context.notes);
+  return encode_lon(context.settings, context.frame, Form::setting);
 }
 
 uint16_t handle_hgt(CommandContext& context) {
-  if (has_arguments(context, 2)) {
-    // The height is kept even when the type letter turns the message into a query.
-    context.settings.height = args::real(context.words, 1, context.notes);
-    note_height(context, 1, context.settings.height);
-    store_height_type(context, 2, context.settings.height_type);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_hgt(context.settings, context.frame);
+  CommandSettings& s = context.settings;
+  if (!has_arguments(context, 2)) return encode_hgt(s, context.frame, Form::query);
+  // The height is kept even when the type letter turns the message into a query.
+  s.height = args::real(context.words, 1, context.notes);
+  note_height(context, 1, s.height);
+  const bool typed = store_height_type(context, 2, s.height_type);
+  return encode_hgt(s, context.frame, query_unless(typed));
 }
 
 uint16_t handle_php(CommandContext& context) {
   CommandSettings& s = context.settings;
-  if (has_arguments(context, 8)) {
-    s.latitude = args::dms_radians(context.words, 1, context.notes);
-    s.longitude = args::dms_radians(context.words, 4, context.notes);
-    s.height = args::real(context.words, 7, context.notes);
-    note_height(context, 7, s.height);
-    store_height_type(context, 8, s.height_type);
-  } else {
-    s.query_only = true;
-  }
-  return encode_php(s, context.frame);
+  if (!has_arguments(context, 8)) return encode_php(s, context.frame, Form::query);
+  s.latitude = args::dms_radians(context.words, 1, context.notes);
+  s.longitude = args::dms_radians(context.words, 4, context.notes);
+  s.height = args::real(context.words, 7, context.notes);
+  note_height(context, 7, s.height);
+  const bool typed = store_height_type(context, 8, s.height_type);
+  return encode_php(s, context.frame, query_unless(typed));
 }
 
 uint16_t handle_ph(CommandContext& context) {
@@ -323,14 +298,11 @@ uint16_t handle_ph(CommandContext& context) {
 
 uint16_t handle_ahp(CommandContext& context) {
   CommandSettings& s = context.settings;
-  if (has_arguments(context, 2)) {
-    s.altitude_hold_height = args::real(context.words, 1, context.notes);
-    note_height(context, 1, s.altitude_hold_height);
-    store_height_type(context, 2, s.altitude_hold_height_type);
-  } else {
-    s.query_only = true;
-  }
-  return encode_ahp(s, context.frame);
+  if (!has_arguments(context, 2)) return encode_ahp(s, context.frame, Form::query);
+  s.altitude_hold_height = args::real(context.words, 1, context.notes);
+  note_height(context, 1, s.altitude_hold_height);
+  const bool typed = store_height_type(context, 2, s.altitude_hold_height_type);
+  return encode_ahp(s, context.frame, query_unless(typed));
 }
 
 uint16_t handle_ah(CommandContext& context) {
@@ -342,23 +314,26 @@ uint16_t handle_utc(CommandContext& context) {
 }
 
 uint16_t handle_epoch(CommandContext& context) {
-  if (const auto milliseconds = seconds_argument(context, 1000.0)) {
+  const std::optional<double> milliseconds = seconds_argument(context, 1000.0);
+  if (milliseconds) {
     // Unsigned 16-bit milliseconds.
     const uint16_t sent =
         static_cast<uint16_t>(saturate_unsigned_field(saturate_u32(*milliseconds), 16));
     context.settings.epoch_offset = sent;
     args::note_field(context.notes, 1, *milliseconds, sent, 3);
   }
-  return encode_epoch(context.settings, context.frame);
+  return encode_epoch(context.settings, context.frame, query_unless(milliseconds.has_value()));
 }
 
 // ppsoff and ppsdelay: unsigned 32-bit nanoseconds.
 uint16_t nanoseconds_command(CommandContext& context, uint32_t& field, char second_letter) {
-  if (const auto nanoseconds = seconds_argument(context, 1e9)) {
+  const std::optional<double> nanoseconds = seconds_argument(context, 1e9);
+  if (nanoseconds) {
     field = saturate_u32(*nanoseconds);
     args::note_field(context.notes, 1, *nanoseconds, field, 9);
   }
-  return encode_nanoseconds(context.settings, context.frame, second_letter, field);
+  return encode_nanoseconds(context.frame, second_letter, field,
+                            query_unless(nanoseconds.has_value()));
 }
 
 uint16_t handle_ppsoff(CommandContext& context) {
@@ -370,44 +345,38 @@ uint16_t handle_ppsdelay(CommandContext& context) {
 }
 
 uint16_t handle_datum(CommandContext& context) {
-  if (has_arguments(context, 1)) {
-    context.settings.datum_number = args::u8(context.words, 1, context.notes);
-  } else {
-    context.settings.query_only = true;
-  }
-  return encode_datum(context.settings, context.frame);
+  if (!has_arguments(context, 1)) return encode_datum(context.settings, context.frame, Form::query);
+  context.settings.datum_number = args::u8(context.words, 1, context.notes);
+  return encode_datum(context.settings, context.frame, Form::setting);
 }
 
 uint16_t handle_udatum(CommandContext& context) {
   CommandSettings& s = context.settings;
-  if (has_arguments(context, 6)) {
-    s.datum_number = args::u8(context.words, 1, context.notes);
-    s.datum_sma = args::real(context.words, 2, context.notes);             // metres
-    s.datum_inv_flattening = args::real(context.words, 3, context.notes);  // inverse flattening
-    s.datum_dx = args::real(context.words, 4, context.notes);              // metres
-    s.datum_dy = args::real(context.words, 5, context.notes);              // metres
-    s.datum_dz = args::real(context.words, 6, context.notes);              // metres
-    // What the fields send of each real, in metres (the axis's fraction in millimetres,
-    // the flattening's in units of 1e-9, the shifts in decimetres).
-    auto note_split = [&](size_t word, double value, double scale, int bits, int decimals) {
-      const SplitReal sent = datum_field(value, scale, bits);
-      const bool held = value < 0 || sent.whole < split_real(value, scale).whole;
-      const int64_t count = static_cast<int64_t>(sent.whole) * static_cast<int64_t>(scale) +
-                            static_cast<int64_t>(sent.fraction);
-      args::note_field(context.notes, word, held ? -1.0 : static_cast<double>(count), count,
-                       decimals);
-    };
-    note_split(2, s.datum_sma, kAxisScale, kAxisBits, 3);
-    note_split(3, s.datum_inv_flattening, kFlatteningScale, kFlatteningBits, 9);
-    size_t word = 4;
-    for (double shift : {s.datum_dx, s.datum_dy, s.datum_dz}) {
-      const int16_t sent = shift_decimetres(shift);
-      args::note_field(context.notes, word++, scale_round(shift, 0.1), sent, 1);
-    }
-  } else {
-    s.query_only = true;
+  if (!has_arguments(context, 6)) return encode_udatum(s, context.frame, Form::query);
+  s.datum_number = args::u8(context.words, 1, context.notes);
+  s.datum_sma = args::real(context.words, 2, context.notes);             // metres
+  s.datum_inv_flattening = args::real(context.words, 3, context.notes);  // inverse flattening
+  s.datum_dx = args::real(context.words, 4, context.notes);              // metres
+  s.datum_dy = args::real(context.words, 5, context.notes);              // metres
+  s.datum_dz = args::real(context.words, 6, context.notes);              // metres
+  // What the fields send of each real, in metres (the axis's fraction in millimetres,
+  // the flattening's in units of 1e-9, the shifts in decimetres).
+  auto note_split = [&](size_t word, double value, double scale, int bits, int decimals) {
+    const SplitReal sent = datum_field(value, scale, bits);
+    const bool held = value < 0 || sent.whole < split_real(value, scale).whole;
+    const int64_t count = static_cast<int64_t>(sent.whole) * static_cast<int64_t>(scale) +
+                          static_cast<int64_t>(sent.fraction);
+    args::note_field(context.notes, word, held ? -1.0 : static_cast<double>(count), count,
+                     decimals);
+  };
+  note_split(2, s.datum_sma, kAxisScale, kAxisBits, 3);
+  note_split(3, s.datum_inv_flattening, kFlatteningScale, kFlatteningBits, 9);
+  size_t word = 4;
+  for (double shift : {s.datum_dx, s.datum_dy, s.datum_dz}) {
+    const int16_t sent = shift_decimetres(shift);
+    args::note_field(context.notes, word++, scale_round(shift, 0.1), sent, 1);
   }
-  return encode_udatum(s, context.frame);
+  return encode_udatum(s, context.frame, Form::setting);
 }
 
 uint16_t handle_refpt(CommandContext& context) {

@@ -12,9 +12,6 @@
 namespace rx {
 
 struct CommandSettings {
-  // The handler asks its encoder for the query form of the message.
-  bool query_only = false;
-
   // Time, date and position.
   CalendarTime command_time;
   int8_t gmt_hours = 0;

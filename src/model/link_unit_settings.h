@@ -22,9 +22,10 @@ struct LinkUnitSettings {
   uint16_t destination_id = 0;    // `sposr`, `eposr`
   uint16_t mail_destination = 0;  // `umpx`, `srci`, `umrr`
   uint8_t user_message_mode = 0;  // 0..2
-  // The `umpx` arguments asked for the query form; the Pc frame, built once the message
-  // line has been typed, then carries it. Kept apart from query_only so that the line
-  // typed in between cannot be taken for a query by anything else.
+  // The `umpx` arguments asked for the query form. Its Pc frame is built from the next
+  // line, the message typed at the prompt, by another call of the handler, so the choice
+  // made on the keyword's line is kept here until then; that call takes it and clears it,
+  // and no other command reads it.
   bool user_message_query = false;
   uint8_t transmit_channel_mode = 0;  // 0 disabled, 1 enabled, FF not given
   uint8_t receive_transmit = 0;       // 0..3, FF not given

@@ -192,7 +192,7 @@ Session::StepResult Session::run_startup_step(int com, const StartupStep& step, 
       settings_.command_time.hour = static_cast<uint8_t>(now.hour);
       settings_.command_time.minutes = static_cast<uint8_t>(now.minute);
       settings_.command_time.seconds = now.second;
-      return sent(encode_time(settings_, writer), "time (start-up)");
+      return sent(encode_time(settings_, writer, Form::setting), "time (start-up)");
     }
     case Kind::date: {
       if (port.shared_line()) return StepResult::done;
@@ -200,14 +200,12 @@ Session::StepResult Session::run_startup_step(int com, const StartupStep& step, 
       settings_.command_time.month = static_cast<uint8_t>(now.month);
       settings_.command_time.day = static_cast<uint8_t>(now.day);
       settings_.command_time.year = static_cast<uint16_t>(now.year);
-      return sent(encode_date(settings_, writer), "date (start-up)");
+      return sent(encode_date(settings_, writer, Form::setting), "date (start-up)");
     }
     case Kind::datum:
-      settings_.query_only = true;
-      return sent(encode_datum(settings_, writer), "datum (start-up)");
+      return sent(encode_datum(settings_, writer, Form::query), "datum (start-up)");
     case Kind::scs: {
-      settings_.query_only = true;
-      const StepResult result = sent(encode_scs(settings_, writer), "scs (start-up)");
+      const StepResult result = sent(encode_scs(settings_, writer, Form::query), "scs (start-up)");
       // Set up: a port that is lost and comes back is not set up again.
       if (result == StepResult::done) set_up_ = true;
       return result;

@@ -81,8 +81,6 @@ class CommandBench {
     // As the console does: what the command asks of the model is applied at once.
     apply_model_request(context.model_request, *model);
     show_reference_point = context.show_reference_point;
-    // A query form that stayed requested would turn the next command into a query too.
-    EXPECT_FALSE(settings.query_only) << "query_only left set by: " << line;
     EXPECT_FALSE(context.illegal_command) << line;
     return hex_bytes(std::span<const uint8_t>(buffer_.data(), length));
   }
@@ -94,6 +92,12 @@ class CommandBench {
     FrameWriter frame(buffer_);
     length = encoder(settings, frame);
     return hex_bytes(std::span<const uint8_t>(buffer_.data(), length));
+  }
+
+  // Calls an encoder directly in the form given, as the receiver start-up does.
+  template <typename Encoder>
+  std::string encode(Encoder encoder, Form form) {
+    return encode([&](CommandSettings& s, FrameWriter& frame) { return encoder(s, frame, form); });
   }
 
  private:

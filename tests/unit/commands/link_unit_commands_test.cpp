@@ -379,9 +379,7 @@ class MessageBench {
     words_.split(std::string(line) + "\r");
     FrameWriter frame(buffer_);
     CommandContext context{words_, settings, *model, frame};
-    const uint16_t length = handle_umpx_arguments(context);
-    EXPECT_FALSE(settings.query_only) << "query_only left set by: " << line;
-    return length;
+    return handle_umpx_arguments(context);
   }
 
   // The message line goes to `handler` with word 0 replaced by its keyword.
@@ -399,7 +397,6 @@ class MessageBench {
     context.user_message_text = view;
     context.mail_message_text = view;
     const uint16_t length = handler(context);
-    EXPECT_FALSE(settings.query_only);
     return hex_bytes(std::span<const uint8_t>(buffer_.data(), length));
   }
 

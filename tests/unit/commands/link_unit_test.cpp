@@ -37,13 +37,11 @@ TEST(ScsCommand, SetsTheCoordinateSystemAtOnce) {
   EXPECT_EQ(bench.model->link_unit.coordinate_system, 3);
 }
 
-TEST(ScsEncoder, AsksForTheSystemInForceWhenQueryOnlyIsSet) {
+TEST(ScsEncoder, AsksForTheSystemInForceInTheQueryForm) {
   CommandBench bench;
   bench.settings.coordinate_system = 4;
-  bench.settings.query_only = true;
-  EXPECT_EQ(bench.encode(encode_scs), frame_text("Rk", "FF"));
-  EXPECT_FALSE(bench.settings.query_only);
-  EXPECT_EQ(bench.encode(encode_scs), frame_text("Rk", "04"));
+  EXPECT_EQ(bench.encode(encode_scs, Form::query), frame_text("Rk", "FF"));
+  EXPECT_EQ(bench.encode(encode_scs, Form::setting), frame_text("Rk", "04"));
 }
 
 }  // namespace

@@ -142,17 +142,15 @@ TEST(TimePositionFrames, AreWholeFramesWithChecksumAndLineEnd) {
   EXPECT_EQ(bench.length, 25);
 }
 
-// The start-up fills command_time from the PC clock and sets query_only before Ao.
+// The start-up fills command_time from the PC clock, sends it and asks for the datum.
 TEST(StartUpEncoders, SendTheClockAndAskForTheDatum) {
   CommandBench bench;
   bench.settings.command_time = CalendarTime{11, 10, 12, 30, 1994, 15.75};
-  EXPECT_EQ(bench.encode(encode_time), frame_text("Aa", "0C 1E 0F"));
-  EXPECT_EQ(bench.encode(encode_date), frame_text("Ac", "0B 0A 07 CA"));
+  EXPECT_EQ(bench.encode(encode_time, Form::setting), frame_text("Aa", "0C 1E 0F"));
+  EXPECT_EQ(bench.encode(encode_date, Form::setting), frame_text("Ac", "0B 0A 07 CA"));
   bench.settings.datum_number = 5;
-  bench.settings.query_only = true;
-  EXPECT_EQ(bench.encode(encode_datum), frame_text("Ao", "FF"));
-  EXPECT_FALSE(bench.settings.query_only);
-  EXPECT_EQ(bench.encode(encode_datum), frame_text("Ao", "05"));
+  EXPECT_EQ(bench.encode(encode_datum, Form::query), frame_text("Ao", "FF"));
+  EXPECT_EQ(bench.encode(encode_datum, Form::setting), frame_text("Ao", "05"));
 }
 
 TEST(RefptCommand, SetsTheReferencePointWithSevenArgumentsAndAlwaysShowsIt) {
