@@ -115,6 +115,43 @@ TEST(NumberNotes, KeptWithAnAnswerShownAtOnceAndWithAnAnswerOfThreeRows) {
   EXPECT_NE(rows.find("'4x0' is not a number, sent 4"), std::string::npos) << rows;
 }
 
+// Where the note lands, to the column: two blanks behind the text of the first row with
+// room for it, and without its keyword when only that fits; an answer that leaves no row
+// room for it keeps no note.
+TEST(NumberNotes, PlacedTwoBlanksBehindTheRowWithRoom) {
+  const std::vector<uint8_t> hold_answer = frame(
+      'A', 's', {0x09, 0xB9, 0x8E, 0x80, 0x01, 0xB7, 0xB4, 0x80, 0x00, 0x00, 0x01, 0x90, 0x00});
+  struct Case {
+    const char* line;
+    bool answered_by_receiver;  // the answer comes with the receiver's frame
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"refpt 47 30 0 8 30 0x 4", false,
+       "Response: reference point = lat -  47 30 00.000\n"
+       "                            lon -  008 30 00.000\n"
+       "                            hgt -    4.00  refpt: '0x' is not a number, sent 0\n"},
+      {"php 47 30 0 8 30 0 4x0 g", true,
+       "Response: pos_hold_pos = lat -   45 19 15.584  '4x0' is not a number, sent 4\n"
+       "                         lon -   008 00 16.512\n"
+       "                     GPS hgt -      4.00 meters\n"},
+      {"php 47 30 0 8 30 0 4.5e99 g", true,
+       "Response: pos_hold_pos = lat -   45 19 15.584\n"
+       "                         lon -   008 00 16.512\n"
+       "                     GPS hgt -      4.00 meters\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Rig rig;
+    rig.type_line(c.line);
+    if (c.answered_by_receiver) {
+      rig.port.feed(hold_answer);
+      rig.settle();
+    }
+    EXPECT_EQ(rig.row(22) + "\n" + rig.row(23) + "\n" + rig.row(24) + "\n", c.rows);
+  }
+}
+
 TEST(RecordWords, TheWordOfTheOtherChannelCountIsNamed) {
   struct Case {
     const char* answers;
