@@ -20,7 +20,6 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 // Text rows of the command and response areas end here; column 80 stays blank.
 constexpr size_t kLastTextColumn = 79;
-constexpr int kResponseRow = 22;  // the response area's first row on the screen
 constexpr int64_t kRenderIntervalUs = 40'000;
 constexpr char kStartupProgressLine[] = "Initializing Receiver: Percent Complete ==>   0%";
 
@@ -104,39 +103,44 @@ void Console::startup_begins() {
   response_has_text_ = true;
   if (session_.later_startup_active()) {
     // Run later, the start-up shares the response line with what the operator does.
-    clear_response_line(screen_);
-    screen_.write(kStartupProgressLine);
+    show_startup_progress_line();
     select_region(screen_, ScreenRegion::command_area);
     screen_.gotoxy(state_.cursor_column, state_.cursor_row);
     return;
   }
-  screen_.hide_cursor();
-  screen_.gotoxy(1, 1);
-  screen_.write(kStartupProgressLine);
+  response_.select();
+  response_.hide_cursor();
+  response_.write(kStartupProgressLine);
 }
 
 void Console::startup_progress(const char* percent) {
   if (session_.later_startup_active()) {
     // Written again when something else took the line meanwhile.
-    select_region(screen_, ScreenRegion::response_area);
+    response_.select();
     if (!startup_progress_shown()) {
-      clear_response_line(screen_);
-      screen_.write(kStartupProgressLine);
+      show_startup_progress_line();
       response_has_text_ = true;
     }
-    screen_.gotoxy(45, 1);
-    screen_.write(percent);
+    response_.gotoxy(45, 1);
+    response_.write(percent);
     select_region(screen_, ScreenRegion::command_area);
     screen_.gotoxy(state_.cursor_column, state_.cursor_row);
     return;
   }
-  screen_.gotoxy(45, 1);
-  screen_.write(percent);
+  response_.gotoxy(45, 1);
+  response_.write(percent);
   render();
 }
 
-bool Console::startup_progress_shown() {
-  return screen_.row_text(kResponseRow).find(std::string_view(kStartupProgressLine, 43)) == 10;
+// Behind "Response: ", shared with what the operator does, while a start-up runs later.
+void Console::show_startup_progress_line() {
+  response_.begin();
+  response_.write(kStartupProgressLine);
+  startup_progress_line_ = response_.lines_begun();
+}
+
+bool Console::startup_progress_shown() const {
+  return startup_progress_line_ != 0 && startup_progress_line_ == response_.lines_begun();
 }
 
 void Console::advance_later_startup() {
@@ -169,9 +173,9 @@ bool Console::connection_wait(int fd, int timeout_ms) {
 }
 
 void Console::send_timed_out() {
-  begin_response();
-  screen_.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
-  screen_.write("May be invalid communications port");
+  ResponseWriter& out = begin_response();
+  out.write("I/O Time Out Error - Hardware Handshaking Only\r\n");
+  out.write("May be invalid communications port");
   wait_seconds(2);
 }
 
@@ -185,7 +189,7 @@ bool Console::start() {
   draw_region(screen_, ScreenRegion::left_pane);
   draw_region(screen_, ScreenRegion::right_pane);
   draw_region(screen_, ScreenRegion::command_area);
-  draw_region(screen_, ScreenRegion::response_area);
+  response_.redraw();
   PageContext pages = page_context();
   show_banner(pages);
   read_default_data();
@@ -256,15 +260,13 @@ bool Console::prompt(const char* text, const char* again, std::string_view accep
 
 void Console::read_default_data() {
   if (!read_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
-    begin_response();
-    screen_.write("No default data file available.");
+    begin_response().write("No default data file available.");
   }
 }
 
 void Console::write_default_data() {
   if (!write_default_data_file(directory_ / kDefaultDataFile, settings_.reference)) {
-    begin_response();
-    screen_.write("Unable to open default data file.");
+    begin_response().write("Unable to open default data file.");
     std::fprintf(stderr, "%s: Unable to open default data file %s.\n",
                  edition_.receiver.program_name, (directory_ / kDefaultDataFile).c_str());
   }
@@ -291,16 +293,14 @@ void Console::show_notices() {
   std::string notice = platform_.port.take_notice();
   if (notice.empty()) notice = recorder_.take_write_error();
   if (notice.empty()) return;
-  begin_response();
-  screen_.write(notice);
+  begin_response().write(notice);
   state_.response_to_clear = true;
 }
 
 void Console::show_port_failure() {
   const std::string failure = session_.take_port_failure();
   if (failure.empty()) return;
-  begin_response();
-  screen_.write(failure);
+  begin_response().write(failure);
   state_.response_to_clear = true;
 }
 
@@ -312,12 +312,12 @@ bool Console::send_frame(uint16_t length, bool report_closed, std::string_view w
     // port's standing reason.
     std::string notice = platform_.port.take_notice();
     if (notice.empty()) notice = platform_.port.not_open_notice();
-    begin_response();
+    ResponseWriter& out = begin_response();
     if (notice.empty()) {
-      screen_.printf("COM%d (%s) is not open: nothing was sent.", state_.serial_port + 1,
-                     com_device_path(state_.serial_port).c_str());
+      out.printf("COM%d (%s) is not open: nothing was sent.", state_.serial_port + 1,
+                 com_device_path(state_.serial_port).c_str());
     } else {
-      screen_.write(notice);
+      out.write(notice);
     }
     state_.response_to_clear = true;
   }
@@ -335,7 +335,7 @@ bool Console::input_step() {
     const Dispatched dispatched = dispatch_command();
     const uint16_t n = dispatched.length;
     if (finished_) return true;
-    if (input_.argument_notes.first()) show_number_note(dispatched.answered);
+    if (input_.argument_notes.first()) show_number_note(dispatched.answer);
     if (n > 0) {
       remember_request_rate(n);
       if (link_.loopback_mode) {
@@ -345,9 +345,9 @@ bool Console::input_step() {
         send_frame(n, true, typed_command(input_.line_as_given));
       }
     } else if (state_.illegal_command) {
-      begin_response();
-      screen_.write("Illegal command or command format!");
-      screen_.write(state_.illegal_hint);
+      ResponseWriter& out = begin_response();
+      out.write("Illegal command or command format!");
+      out.write(state_.illegal_hint);
     }
     const bool prompt_pending = state_.event_description_pending || state_.mail_prompt_pending ||
                                 state_.user_message_prompt_pending;
@@ -451,8 +451,7 @@ void Console::receive_step() {
     session_.take_frame(result.message_index, frame, state_.channel_count, this,
                         result.first_byte_ns);
   } else if (result.received_count > 0) {
-    begin_response();
-    screen_.write("Bad data received from receiver!");
+    begin_response().write("Bad data received from receiver!");
     state_.bad_data_shown = true;
   }
   count_playback_frame(result);
@@ -473,22 +472,23 @@ void Console::receive_step() {
 void Console::show_frame(int16_t index, std::span<const uint8_t>) {
   PageContext pages = page_context();
   pages.drawn_over_later = frame_drawn_over_later_;
-  if (!show_message(index, pages)) return;
+  const std::optional<ResponseExtent> answer = show_message(index, pages);
+  if (!answer) return;
   response_has_text_ = true;
   // The answer that a note on the command's numbers waited for.
-  if (!state_.number_note.empty()) keep_number_note();
+  if (!state_.number_note.empty()) keep_number_note(*answer);
 }
 
 // "mask: 'abc' is not a number, sent 0", "ppsoff: 5 is out of range, sent 4.294967295":
 // what was sent for an argument that did not go out as typed, as the receiver takes it.
-void Console::show_number_note(bool below_answer) {
+void Console::show_number_note(const std::optional<ResponseExtent>& answer) {
   const CommandWords& words = input_.words;
   const std::optional<ArgumentNote>& note = input_.argument_notes.first();
   if (!note || state_.illegal_command) return;
   const std::string text = argument_note_text(words.word(0), words.word(note->word), *note);
   state_.number_note = text;
-  if (below_answer) {
-    keep_number_note();
+  if (answer) {
+    keep_number_note(*answer);
     return;
   }
   show_response(state_.number_note);
@@ -498,21 +498,18 @@ void Console::show_number_note(bool below_answer) {
 // The answer to the command has taken the response line: the note goes on below it,
 // once, on the first empty row, or else behind the text of the first row with room for
 // it (an answer of three rows).
-void Console::keep_number_note() {
+void Console::keep_number_note(const ResponseExtent& answer) {
   std::string note = std::exchange(state_.number_note, std::string());
   int place_row = 0;
   int place_column = 1;
-  for (int row = 2; row <= 3 && place_row == 0; ++row) {
-    if (screen_.row_bytes(kResponseRow + row - 1).find_first_not_of(' ') == std::string::npos) {
-      place_row = row;
-    }
+  for (int row = 2; row <= ResponseExtent::kRows && place_row == 0; ++row) {
+    if (answer.row_blank(row)) place_row = row;
   }
   // Behind a row's text, two blanks on; without the keyword in front when only that fits.
   const size_t keyword_end = note.find(": ");
   for (const size_t skip : {size_t{0}, keyword_end + 2}) {
-    for (int row = 1; row <= 3 && place_row == 0; ++row) {
-      const std::string text = screen_.row_bytes(kResponseRow + row - 1);
-      const size_t column = text.find_last_not_of(' ') + 1 + 3;
+    for (int row = 1; row <= ResponseExtent::kRows && place_row == 0; ++row) {
+      const auto column = static_cast<size_t>(answer.end_column(row) + 3);
       if (column + note.size() - skip - 1 <= kLastTextColumn) {
         place_row = row;
         place_column = static_cast<int>(column);
@@ -521,10 +518,10 @@ void Console::keep_number_note() {
     }
   }
   if (place_row == 0) return;
-  select_region(screen_, ScreenRegion::response_area);
+  response_.select();
   response_has_text_ = true;
-  screen_.gotoxy(place_column, place_row);
-  screen_.write(note);
+  response_.gotoxy(place_column, place_row);
+  response_.write(note);
   state_.response_to_clear = true;
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
@@ -550,13 +547,13 @@ std::string Console::silence_text() const {
 // While the receiver has not answered the full scan, an empty response line says so.
 void Console::show_receiver_silence() {
   if (!state_.receiver_silent || response_has_text_) return;
-  begin_response();
+  ResponseWriter& out = begin_response();
   const std::string text = silence_text();
   const size_t row_end = text.find("\r\n");
-  screen_.write(std::string_view(text).substr(0, row_end));
+  out.write(std::string_view(text).substr(0, row_end));
   if (row_end != std::string::npos) {
-    screen_.gotoxy(1, 2);
-    screen_.write(std::string_view(text).substr(row_end + 2));
+    out.gotoxy(1, 2);
+    out.write(std::string_view(text).substr(row_end + 2));
   }
   select_region(screen_, ScreenRegion::command_area);
   screen_.gotoxy(state_.cursor_column, state_.cursor_row);
@@ -573,8 +570,8 @@ void Console::show_scan_silence() {
     show_receiver_silence();
     return;
   }
-  begin_response();
-  screen_.write(notice);
+  ResponseWriter& out = begin_response();
+  out.write(notice);
   state_.response_to_clear = true;
   int row = 2;
   for (size_t at = notice.find("\r\n"); at != std::string::npos; at = notice.find("\r\n", at + 2)) {
@@ -584,9 +581,8 @@ void Console::show_scan_silence() {
   size_t begin = 0;
   while (row <= 3 && begin < text.size()) {
     const size_t end = text.find("\r\n", begin);
-    screen_.gotoxy(1, row++);
-    screen_.write(
-        std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin));
+    out.gotoxy(1, row++);
+    out.write(std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin));
     begin = end == std::string::npos ? text.size() : end + 2;
   }
   select_region(screen_, ScreenRegion::command_area);

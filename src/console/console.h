@@ -26,6 +26,7 @@
 #include "platform/terminal.h"
 #include "record/recorder.h"
 #include "screen/regions.h"
+#include "screen/response_writer.h"
 #include "screen/screen.h"
 #include "session/session.h"
 
@@ -179,6 +180,7 @@ class Console final : private StartupView, private FramePage {
   const Edition& edition() const { return edition_; }
   Session& session() { return session_; }
   Screen& screen() { return screen_; }
+  ResponseWriter& response() { return response_; }
   Model& model() { return model_; }
   ConsoleState& state() { return state_; }
   CommandSettings& settings() { return settings_; }
@@ -191,10 +193,10 @@ class Console final : private StartupView, private FramePage {
   // Input of one keystroke or one command-file line; true when a line is complete.
   bool read_command_input();
   // What the dispatch of a line did: the length of the frame to send (0: none), and
-  // whether it answered in the response line.
+  // when it answered in the response line, how far the answer reaches in its rows.
   struct Dispatched {
     uint16_t length = 0;
-    bool answered = false;
+    std::optional<ResponseExtent> answer;
   };
   // Dispatches the completed line.
   Dispatched dispatch_command();
@@ -220,7 +222,8 @@ class Console final : private StartupView, private FramePage {
   void startup_begins() override;
   void startup_progress(const char* percent) override;
   // The start-up's progress line stands in the response line.
-  bool startup_progress_shown();
+  void show_startup_progress_line();
+  bool startup_progress_shown() const;
   // Takes the steps of a start-up run later that are due (Session::advance_later_startup).
   void advance_later_startup();
   bool wait_seconds(int n) override;
@@ -264,10 +267,11 @@ class Console final : private StartupView, private FramePage {
   void show_receiver_silence();
   void show_scan_silence();
   std::string silence_text() const;
-  // Shows the note on a number argument in the response line, or below the answer that
-  // the command has already shown there.
-  void show_number_note(bool below_answer);
-  void keep_number_note();
+  // Shows the note on a number argument in the response line, or beside the answer that
+  // the command has already shown there (`answer`).
+  void show_number_note(const std::optional<ResponseExtent>& answer);
+  // Places the note waiting in state_ beside or below an answer of that extent.
+  void keep_number_note(const ResponseExtent& answer);
   void end_program(bool write_defaults, int status);
   bool quit_requested();
 
@@ -276,8 +280,9 @@ class Console final : private StartupView, private FramePage {
   uint16_t dispatch_function_key(uint8_t scan);
   uint16_t dispatch_keyword(int16_t code);
   void show_response(std::string_view text, bool from_first_column = false);
-  // The response line cleared for a text that follows, or cleared and left empty.
-  void begin_response();
+  // The response line cleared for a text that follows (through the writer returned), or
+  // cleared and left empty.
+  ResponseWriter& begin_response();
   void clear_response();
   // The console's own commands, one row each in kOwnCommands: each returns the length of
   // the frame it built, or 0.
@@ -317,6 +322,7 @@ class Console final : private StartupView, private FramePage {
     return PageContext{model_,
                        display_,
                        screen_,
+                       response_,
                        titles_,
                        edition_.pages,
                        state_.channel_count,
@@ -334,6 +340,8 @@ class Console final : private StartupView, private FramePage {
   LinkState& link_;
   Recorder& recorder_;
   Screen screen_;
+  // Everything the console and its pages say in the response area goes through it.
+  ResponseWriter response_{screen_};
   TitleActivity titles_;
   ConsoleState state_;
   DisplayState display_;
@@ -357,6 +365,9 @@ class Console final : private StartupView, private FramePage {
   bool response_has_text_ = false;
   // The dispatch being made has answered in the response line.
   bool dispatch_answered_ = false;
+  // The response line that the start-up's progress line was written in (lines_begun);
+  // 0 = none.
+  uint64_t startup_progress_line_ = 0;
   int64_t last_render_us_ = 0;
   int64_t last_maintain_s_ = 0;
   uint64_t source_tables_shown_ = 0;  // the caster's source tables shown so far

@@ -98,27 +98,29 @@ std::string_view run_argument(std::string_view line) {
 
 }  // namespace
 
-void Console::begin_response() {
-  clear_response_line(screen_);
+ResponseWriter& Console::begin_response() {
+  response_.begin();
   response_has_text_ = true;
   dispatch_answered_ = true;
+  return response_;
 }
 
 void Console::clear_response() {
-  clear_response_line(screen_);
+  response_.begin();
   response_has_text_ = false;
 }
 
 void Console::show_response(std::string_view text, bool from_first_column) {
-  begin_response();
-  if (from_first_column) screen_.gotoxy(1, 1);
-  screen_.write(text);
+  ResponseWriter& out = begin_response();
+  if (from_first_column) out.gotoxy(1, 1);
+  out.write(text);
 }
 
 Console::Dispatched Console::dispatch_command() {
   dispatch_answered_ = false;
   const uint16_t length = dispatch_line();
-  return Dispatched{length, dispatch_answered_};
+  if (!dispatch_answered_) return Dispatched{length, std::nullopt};
+  return Dispatched{length, response_.extent()};
 }
 
 uint16_t Console::dispatch_line() {
@@ -260,9 +262,7 @@ uint16_t Console::run_handler(int16_t code) {
   if (context.illegal_command) state_.illegal_command = true;
   apply_model_request(context.model_request, model_);
   if (context.show_reference_point) {
-    show_reference_point_line(settings_.reference, screen_);
-    response_has_text_ = true;
-    dispatch_answered_ = true;
+    show_reference_point_line(settings_.reference, begin_response());
   }
   return n;
 }
@@ -315,8 +315,7 @@ uint16_t Console::command_cid() {
 }
 
 uint16_t Console::command_com() {
-  begin_response();
-  screen_.printf("Comport = %i\n", state_.serial_port + 1);
+  begin_response().printf("Comport = %i\n", state_.serial_port + 1);
   return 0;
 }
 
@@ -415,9 +414,8 @@ uint16_t Console::command_help() {
   std::optional<HelpPage> keyword_page;
   if (!page) keyword_page = book.keyword_page(words.word(1));
   if (!page && !keyword_page) {
-    begin_response();
-    screen_.printf("help: no keyword or group '%.12s'; help alone lists the groups",
-                   std::string(words.word(1)).c_str());
+    begin_response().printf("help: no keyword or group '%.12s'; help alone lists the groups",
+                            std::string(words.word(1)).c_str());
     state_.response_to_clear = true;
     return 0;
   }
@@ -438,9 +436,8 @@ uint16_t Console::command_help() {
 uint16_t Console::command_page() {
   const FunctionKey* key = function_key_named(input_.words.word(1));
   if (key == nullptr) {
-    begin_response();
-    screen_.printf("page: no key '%.12s'; help keys lists them with their words",
-                   std::string(input_.words.word(1)).c_str());
+    begin_response().printf("page: no key '%.12s'; help keys lists them with their words",
+                            std::string(input_.words.word(1)).c_str());
     state_.response_to_clear = true;
     return 0;
   }
@@ -501,12 +498,12 @@ void Console::note_other_channel_word(std::string_view word) {
     const bool six_word = entry->code == pair.six && state_.channel_count == 8;
     const bool eight_word = entry->code == pair.eight && state_.channel_count == 6;
     if (!six_word && !eight_word) continue;
-    select_region(screen_, ScreenRegion::response_area);
+    response_.select();
     response_has_text_ = true;
-    screen_.gotoxy(1, 2);
-    screen_.printf("%s records %d-channel %s; this receiver has %d channels: use record %s",
-                   entry->word, six_word ? 6 : 8, pair.data, state_.channel_count,
-                   recorder_.words().at(six_word ? pair.eight : pair.six).word);
+    response_.gotoxy(1, 2);
+    response_.printf("%s records %d-channel %s; this receiver has %d channels: use record %s",
+                     entry->word, six_word ? 6 : 8, pair.data, state_.channel_count,
+                     recorder_.words().at(six_word ? pair.eight : pair.six).word);
     state_.response_to_clear = true;
   }
 }
@@ -516,9 +513,8 @@ uint16_t Console::command_dsp6() {
   FrameWriter writer(link_.transmit_buffer);
   if (first == '1') {
     if (recorder_.is_recording(rec::dsp)) {
-      begin_response();
-      screen_.printf("%s is already open for recording.\r\n",
-                     recorder_.words().at(rec::dsp).file_name.c_str());
+      begin_response().printf("%s is already open for recording.\r\n",
+                              recorder_.words().at(rec::dsp).file_name.c_str());
       return 0;
     }
     RecordResponse response = recorder_.open_new(rec::dsp, pc_date());
@@ -539,9 +535,8 @@ uint16_t Console::command_run() {
   if (input_.line_from_file) {
     if (input_.run_depth >= InputState::kRunDepthLimit) {
       end_command_file();
-      begin_response();
-      screen_.printf("%s not run: command files nested deeper than %d", name.c_str(),
-                     InputState::kRunDepthLimit);
+      begin_response().printf("%s not run: command files nested deeper than %d", name.c_str(),
+                              InputState::kRunDepthLimit);
       state_.response_to_clear = true;
       return 0;
     }
@@ -562,11 +557,11 @@ uint16_t Console::command_run() {
   if (regular) input_.run_file = fdopen(fd, binary ? "rb" : "r");
   if (!input_.run_file) {
     if (fd >= 0) ::close(fd);
-    begin_response();
+    ResponseWriter& out = begin_response();
     if (fd >= 0 && !regular) {
-      screen_.printf("%s is not a regular file", name.c_str());
+      out.printf("%s is not a regular file", name.c_str());
     } else {
-      screen_.printf("Could not open %s for reading.\r\n", name.c_str());
+      out.printf("Could not open %s for reading.\r\n", name.c_str());
     }
     input_.run_file_name.clear();
     state_.response_to_clear = true;
@@ -642,9 +637,9 @@ void Console::show_playback_summary(bool below) {
   const size_t room = static_cast<size_t>(80 - column);
   std::string_view text = playback_summary_;
   if (!below) begin_response();
-  select_region(screen_, ScreenRegion::response_area);
+  response_.select();
   response_has_text_ = true;
-  screen_.gotoxy(column, row);
+  response_.gotoxy(column, row);
   if (text.size() > room) {
     // The blank that ends the first part is dropped.
     size_t cut = text.rfind(", ", room - 1);
@@ -652,11 +647,11 @@ void Console::show_playback_summary(bool below) {
     if (cut == std::string_view::npos) cut = text.rfind(' ', room);
     const bool at_blank = cut != std::string_view::npos;
     if (!at_blank) cut = room;
-    screen_.write(text.substr(0, cut));
+    response_.write(text.substr(0, cut));
     text.remove_prefix(cut + (at_blank ? 1 : 0));
-    screen_.gotoxy(column, ++row);
+    response_.gotoxy(column, ++row);
   }
-  screen_.write(text.substr(0, room));
+  response_.write(text.substr(0, room));
   playback_summary_.clear();
   // A bad-data line the playback ended with is replaced (or followed) by the summary,
   // which the next valid frame must not clear.
@@ -674,11 +669,10 @@ uint16_t Console::command_dos() {
     draw_region(screen_, ScreenRegion::left_pane);
     draw_region(screen_, ScreenRegion::right_pane);
     draw_region(screen_, ScreenRegion::command_area);
-    draw_region(screen_, ScreenRegion::response_area);
+    response_.redraw();
     response_has_text_ = false;
   } else {
-    begin_response();
-    screen_.printf("Can't execute shell: %s \r", error.c_str());
+    begin_response().printf("Can't execute shell: %s \r", error.c_str());
   }
   return 0;
 }

@@ -28,8 +28,7 @@ void Console::stop_run_file_by_escape() {
   const std::string name = input_.run_file_name;
   end_command_file();
   state_.pause_until = 0;
-  begin_response();
-  screen_.printf("%s stopped by Esc.", name.c_str());
+  begin_response().printf("%s stopped by Esc.", name.c_str());
   state_.response_to_clear = true;
   // What a playback brought until then goes below.
   show_playback_summary(true);

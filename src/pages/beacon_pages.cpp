@@ -51,27 +51,27 @@ bool is_frequency_command(char letter) {
 
 // The two parameter texts of an answer, each behind the blanks that line it up under
 // "Command" on the rows below.
-void write_beacon_parameters(Screen& screen, const BeaconStatus& beacon) {
+void write_beacon_parameters(ResponseWriter& out, const BeaconStatus& beacon) {
   constexpr int kParameterColumn = 35;
   const char letter = beacon.answer_command;
-  screen.repeat(' ', kParameterColumn);
+  out.repeat(' ', kParameterColumn);
   if (is_frequency_command(letter)) {
-    screen.printf("param 1   = %4.1lf KHz\r\n", kilohertz(beacon.answer_param1));
+    out.printf("param 1   = %4.1lf KHz\r\n", kilohertz(beacon.answer_param1));
   } else if (letter == 'G') {
-    screen.printf("param 1   = %3d", beacon.answer_param1);
-    screen.write(" %\r\n");  // a percent sign, not a conversion
+    out.printf("param 1   = %3d", beacon.answer_param1);
+    out.write(" %\r\n");  // a percent sign, not a conversion
   } else if (letter == 'V') {
-    screen.printf("param 1   = %3.1lf\r\n", beacon.answer_param1 / 10.0);
+    out.printf("param 1   = %3.1lf\r\n", beacon.answer_param1 / 10.0);
   } else {
-    screen.printf("param 1   = %5d\r\n", beacon.answer_param1);
+    out.printf("param 1   = %5d\r\n", beacon.answer_param1);
   }
-  screen.repeat(' ', kParameterColumn);
+  out.repeat(' ', kParameterColumn);
   if (is_frequency_command(letter)) {
-    screen.printf("param 2   = %3d   bps", beacon.answer_param2);
+    out.printf("param 2   = %3d   bps", beacon.answer_param2);
   } else if (letter == 'G') {
-    screen.printf("param 2   = %3d minutes", beacon.answer_param2);
+    out.printf("param 2   = %3d minutes", beacon.answer_param2);
   } else {
-    screen.printf("param 2   = %5d", beacon.answer_param2);
+    out.printf("param 2   = %5d", beacon.answer_param2);
   }
 }
 
@@ -126,12 +126,11 @@ void show_beacon_directory_page(PageContext& context) {
 }
 
 void show_beacon_command_response(PageContext& context) {
-  Screen& screen = context.screen;
   const BeaconStatus& beacon = context.model.beacon_status;
-  begin_response_line(context);
-  screen.write("Beacon Command Response: ");
-  screen.printf("Command   = %c\r\n", beacon.answer_command);
-  write_beacon_parameters(screen, beacon);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("Beacon Command Response: ");
+  out.printf("Command   = %c\r\n", beacon.answer_command);
+  write_beacon_parameters(out, beacon);
 }
 
 }  // namespace rx

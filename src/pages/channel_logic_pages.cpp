@@ -112,27 +112,25 @@ void show_cc_logic_page_2(PageContext& context) {
 }
 
 void show_factory_test_line(PageContext& context) {
-  Screen& screen = context.screen;
   const FactoryTestResult& test = context.model.factory_test;
-  begin_response_line(context);
-  screen.write("Factory Test: ");
-  screen.printf("Frequency Offset = %u\r\n", static_cast<unsigned>(test.frequency_offset));
-  screen.printf("                        Warp Word        = %u\r\n",
-                static_cast<unsigned>(test.warp_word));
-  screen.printf("                        Stepsize         = %u",
-                static_cast<unsigned>(test.step_size));
+  ResponseWriter& out = begin_response_line(context);
+  out.write("Factory Test: ");
+  out.printf("Frequency Offset = %u\r\n", static_cast<unsigned>(test.frequency_offset));
+  out.printf("                        Warp Word        = %u\r\n",
+             static_cast<unsigned>(test.warp_word));
+  out.printf("                        Stepsize         = %u",
+             static_cast<unsigned>(test.step_size));
 }
 
 void show_satellite_offset_line(PageContext& context) {
-  Screen& screen = context.screen;
   const SatelliteOffsetResult& answer = context.model.satellite_offset;
-  begin_response_line(context);
-  screen.write("satellite/offset = ");
+  ResponseWriter& out = begin_response_line(context);
+  out.write("satellite/offset = ");
   if (answer.offset_channel == 0) return;
-  screen.printf("channel : %d", answer.offset_channel);
-  screen.printf("\r\n                             svid    : %d", answer.offset_svid);
-  screen.printf("\r\n                             offset  : %u",
-                static_cast<unsigned>(answer.offset_value));
+  out.printf("channel : %d", answer.offset_channel);
+  out.printf("\r\n                             svid    : %d", answer.offset_svid);
+  out.printf("\r\n                             offset  : %u",
+             static_cast<unsigned>(answer.offset_value));
 }
 
 }  // namespace rx

@@ -73,8 +73,7 @@ void range_8(int16_t, PageContext& c) {
   if (mode_is(c, mode::range_data)) show_range_page(c, 8);
 }
 void leap_second_line(int16_t, PageContext& c) {
-  show_leap_second_line(c.model.leap_second, c.screen);
-  c.response_written = true;
+  show_leap_second_line(c.model.leap_second, begin_response_line(c));
 }
 void extension_6(int16_t, PageContext& c) {
   if (mode_is(c, mode::extension)) show_extension_page(c, 6);
@@ -188,16 +187,18 @@ constexpr std::array<PageFunction, kMessageCount> kPages = {
 
 }  // namespace
 
-bool show_message(int16_t index, PageContext& context) {
+std::optional<ResponseExtent> show_message(int16_t index, PageContext& context) {
   context.response_written = false;
-  if (index < 0 || index >= kMessageCount) return false;
+  if (index < 0 || index >= kMessageCount) return std::nullopt;
   kPages[static_cast<size_t>(index)](index, context);
-  return context.response_written;
+  if (!context.response_written) return std::nullopt;
+  return context.response.extent();
 }
 
-void begin_response_line(PageContext& context) {
-  clear_response_line(context.screen);
+ResponseWriter& begin_response_line(PageContext& context) {
+  context.response.begin();
   context.response_written = true;
+  return context.response;
 }
 
 void show_link_unit_message(int16_t index, PageContext& context) {

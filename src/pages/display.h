@@ -1,9 +1,11 @@
 #pragma once
 // Display dispatch: what the operator sees for each decoded message.
 #include <cstdint>
+#include <optional>
 
 #include "model/model.h"
 #include "screen/regions.h"
+#include "screen/response_writer.h"
 #include "screen/screen.h"
 
 namespace rx {
@@ -86,6 +88,8 @@ struct PageContext {
   const Model& model;
   DisplayState& display;
   Screen& screen;
+  // The response area is written through this, never through `screen`.
+  ResponseWriter& response;
   TitleActivity& titles;
   const PageLayout& layout;
   uint8_t channel_count = 6;
@@ -97,11 +101,13 @@ struct PageContext {
   bool response_written = false;
 };
 
-// Draws the page or response line of message `index` as the display mode allows;
-// returns whether it wrote the response line.
-bool show_message(int16_t index, PageContext& context);
-// Clears the response line for a page's answer, and notes that the page wrote it.
-void begin_response_line(PageContext& context);
+// Draws the page or response line of message `index` as the display mode allows. When
+// it wrote the response line, returns how far its text reaches in each of the area's
+// rows, so that a line added to the answer finds its room.
+std::optional<ResponseExtent> show_message(int16_t index, PageContext& context);
+// Clears the response line for a page's answer, and notes that the page wrote it; the
+// answer goes on through the writer returned, behind "Response: ".
+ResponseWriter& begin_response_line(PageContext& context);
 // The same for a link-unit message (Pa .. RI) only. The self-test answer RA is drawn
 // by show_message alone, as the self-test page.
 void show_link_unit_message(int16_t index, PageContext& context);
@@ -117,7 +123,7 @@ namespace page {
 }  // namespace page
 // The start-up banner in the left pane; sets left_page to 0.
 void show_banner(PageContext& context);
-// "reference point = ..." in the response line.
-void show_reference_point_line(const ReferencePoint& reference, Screen& screen);
+// "reference point = ..." behind "Response: " of a response line begun.
+void show_reference_point_line(const ReferencePoint& reference, ResponseWriter& response);
 
 }  // namespace rx

@@ -14,12 +14,12 @@ namespace rx {
 namespace {
 
 // A text per code; a code beyond the table writes nothing.
-void write_choice(Screen& s, std::span<const char* const> texts, unsigned code) {
+void write_choice(ResponseWriter& s, std::span<const char* const> texts, unsigned code) {
   if (code < texts.size()) s.write(texts[code]);
 }
 
 // Latitude, longitude and radius of a position-triggered output.
-void write_trigger_position(Screen& s, int32_t latitude_mas, int32_t longitude_mas,
+void write_trigger_position(ResponseWriter& s, int32_t latitude_mas, int32_t longitude_mas,
                             uint16_t radius_m) {
   const Dms lat = split_mas(latitude_mas);
   s.printf("           Lat - %c%s         ", lat.negative ? '-' : ' ',
@@ -30,7 +30,7 @@ void write_trigger_position(Screen& s, int32_t latitude_mas, int32_t longitude_m
   s.printf("           Radius - %u meters", unsigned{radius_m});
 }
 
-void mail_line(const LinkUnitState& u, Screen& s) {
+void mail_line(const LinkUnitState& u, ResponseWriter& s) {
   s.printf(" Destination I.D. = %u\r\n", unsigned{u.mail_destination});
   s.write("           Mail Message = ");
   for (const char ch : u.mail_text) {
@@ -39,16 +39,16 @@ void mail_line(const LinkUnitState& u, Screen& s) {
   }
 }
 
-void unit_id_line(const LinkUnitState& u, Screen& s) {
+void unit_id_line(const LinkUnitState& u, ResponseWriter& s) {
   s.printf("KORVAN I.D. = %u\n", unsigned{u.unit_id});
 }
 
-void diff_correction_line(const LinkUnitState& u, Screen& s) {
+void diff_correction_line(const LinkUnitState& u, ResponseWriter& s) {
   s.write(u.diff_correction != 0 ? "Differential Correction = ENABLED\n"
                                  : "Differential Correction = DISABLED\n");
 }
 
-void link_alarm_line(const LinkUnitState& u, Screen& s) {
+void link_alarm_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kModes[] = {
       "Data Link Alarm = DISABLED\r\n",
       "Data Link Alarm = ENABLED\r\n",
@@ -60,7 +60,7 @@ void link_alarm_line(const LinkUnitState& u, Screen& s) {
   }
 }
 
-void diff_input_line(const LinkUnitState& u, Screen& s) {
+void diff_input_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kFormats[] = {"   No Diff.", "   RTCM-104", "   Dravolex"};
   s.write("DIP         Port A     Port B     Port C     Port D\r\n");
   s.write("           Format: ");
@@ -69,17 +69,17 @@ void diff_input_line(const LinkUnitState& u, Screen& s) {
   for (const uint16_t id : u.dip_id) s.printf("    %04u   ", unsigned{id});
 }
 
-void software_version_line(const LinkUnitState& u, Screen& s) {
+void software_version_line(const LinkUnitState& u, ResponseWriter& s) {
   s.printf("KORVAN Software Version %u.%u", unsigned{u.sw_version_major},
            unsigned{u.sw_version_minor});
 }
 
-void control_port_line(const LinkUnitState& u, Screen& s) {
+void control_port_line(const LinkUnitState& u, ResponseWriter& s) {
   s.write(u.control_port != 0 ? "Active Control Port = B\n" : "Active Control Port = A\n");
 }
 
 // Baud (bits 6..4), data bits (bit 3), stop bits (bit 2) and parity (bits 1..0).
-void port_settings(Screen& s, uint8_t config) {
+void port_settings(ResponseWriter& s, uint8_t config) {
   static constexpr const char* kParities[] = {"      none", "      odd ", "      even"};
   const unsigned baud = (config >> 4) & 0x07u;
   if (baud < kBaudRates.size()) s.printf("%-5d", kBaudRates[baud]);
@@ -88,7 +88,7 @@ void port_settings(Screen& s, uint8_t config) {
   write_choice(s, kParities, config & 0x03u);
 }
 
-void port_config_line(const LinkUnitState& u, Screen& s) {
+void port_config_line(const LinkUnitState& u, ResponseWriter& s) {
   s.write("Baud   BPC  Stop_Bits  Parity |         Baud   BPC  Stop_Bits  Parity\r\n");
   s.write("  Port A: ");
   port_settings(s, u.port_config[0]);
@@ -100,11 +100,11 @@ void port_config_line(const LinkUnitState& u, Screen& s) {
   port_settings(s, u.port_config[3]);
 }
 
-void radio_delay_line(const LinkUnitState& u, Screen& s) {
+void radio_delay_line(const LinkUnitState& u, ResponseWriter& s) {
   s.printf("Radio Delay = %u milliseconds\n", unsigned{u.radio_delay});
 }
 
-void transmit_channel_line(const LinkUnitState& u, Screen& s) {
+void transmit_channel_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kModes[] = {"Transmit Channel Mode = DISABLED\r\n",
                                            "Transmit Channel Mode = ENABLED\r\n"};
   static constexpr const char* kPairs[] = {"1/1", "1/2", "2/1", "2/2"};
@@ -113,7 +113,7 @@ void transmit_channel_line(const LinkUnitState& u, Screen& s) {
   write_choice(s, kPairs, u.receive_transmit);
 }
 
-void coordinate_system_line(const LinkUnitState& u, Screen& s) {
+void coordinate_system_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kSystems[] = {
       "Coordinate System = geodetic\n",      "Coordinate System = local meters\n",
       "Coordinate System = local feet\n",    "Coordinate System = UTM\n",
@@ -123,7 +123,7 @@ void coordinate_system_line(const LinkUnitState& u, Screen& s) {
   write_choice(s, kSystems, u.coordinate_system);
 }
 
-void reference_point_line(const LinkUnitState& u, Screen& s) {
+void reference_point_line(const LinkUnitState& u, ResponseWriter& s) {
   s.write("reference point =");
   const Dms lat = split_mas(u.lu_ref_latitude);
   s.printf(" lat - %c%s\r\n", lat.negative ? '-' : ' ',
@@ -134,14 +134,14 @@ void reference_point_line(const LinkUnitState& u, Screen& s) {
   s.printf("                            hgt - %7.2f", u.lu_ref_height / 100.0);
 }
 
-void event_input_line(const LinkUnitState& u, Screen& s) {
+void event_input_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kModes[] = {"Event Input = DISABLED\n",
                                            "Event Input = ENABLED-output on request\n",
                                            "Event Input = ENABLED-output on receipt\n"};
   write_choice(s, kModes, u.event_input);
 }
 
-void event_output_line(const LinkUnitState& u, Screen& s) {
+void event_output_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kModes[] = {
       "Disabled\r\n",
       "Enabled by time, active high\r\n",
@@ -161,7 +161,7 @@ void event_output_line(const LinkUnitState& u, Screen& s) {
   }
 }
 
-void control_output_line(const LinkUnitState& u, Screen& s) {
+void control_output_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kModes[] = {
       "low level\r\n",
       "high level\r\n",
@@ -182,7 +182,7 @@ void control_output_line(const LinkUnitState& u, Screen& s) {
   }
 }
 
-void output_format_line(const LinkUnitState& u, Screen& s) {
+void output_format_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kFormats[] = {
       "  No Output     ", "  P/S Short     ", "  P/S Extended  ", "  P/C Sts./Sts. ",
       "  P/C Status    ", "  P/C Sts. ASCII", "  NMEA          ", "  Loran         ",
@@ -195,7 +195,7 @@ void output_format_line(const LinkUnitState& u, Screen& s) {
   for (const uint8_t rate : u.output_rate) s.printf(" %03u            ", unsigned{rate});
 }
 
-void nmea_formats_line(const LinkUnitState& u, Screen& s) {
+void nmea_formats_line(const LinkUnitState& u, ResponseWriter& s) {
   s.write(" NMEA Formats - ");
   if (u.nmea_formats & 0x80) s.write("GGA ");
   if (u.nmea_formats & 0x40) s.write("GLL ");
@@ -203,7 +203,7 @@ void nmea_formats_line(const LinkUnitState& u, Screen& s) {
   if (u.nmea_formats & 0x10) s.write("GSA ");
 }
 
-void diff_output_line(const LinkUnitState& u, Screen& s) {
+void diff_output_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kFormats[] = {"   No Diff.", "   RTCM-104", "   Dravolex",
                                              "   ASCII   "};
   s.write("SDOP        Port A     Port B     Port C     Port D\r\n");
@@ -213,7 +213,7 @@ void diff_output_line(const LinkUnitState& u, Screen& s) {
   for (const uint8_t rate : u.sdop_rate) s.printf("   %03u     ", unsigned{rate});
 }
 
-void range_output_line(const LinkUnitState& u, Screen& s) {
+void range_output_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kFormats[] = {"   No Output  ", "   Range      ", "   Range ASCII",
                                              "   ASCII   "};
   s.write("SROP        Port A        Port B        Port C        Port D\r\n");
@@ -223,20 +223,20 @@ void range_output_line(const LinkUnitState& u, Screen& s) {
   for (const uint8_t rate : u.srop_rate) s.printf("   %03u        ", unsigned{rate});
 }
 
-void polled_line(Screen& s, const char* heading, const std::array<uint8_t, 4>& formats) {
+void polled_line(ResponseWriter& s, const char* heading, const std::array<uint8_t, 4>& formats) {
   static constexpr const char* kFormats[] = {"   Polled     ", "   Continuous "};
   s.write(heading);
   s.write("           Format: ");
   for (const uint8_t format : formats) write_choice(s, kFormats, format);
 }
 
-void height_reference_line(const LinkUnitState& u, Screen& s) {
+void height_reference_line(const LinkUnitState& u, ResponseWriter& s) {
   static constexpr const char* kReferences[] = {"mean sea level", "ellipsoid"};
   s.write(" Height Reference - ");
   write_choice(s, kReferences, u.height_reference);
 }
 
-void state_plane_zone_line(const LinkUnitState& u, Screen& s) {
+void state_plane_zone_line(const LinkUnitState& u, ResponseWriter& s) {
   const unsigned zone = u.state_plane_zone;
   if (u.coordinate_system == 6) {
     s.printf("ZONE(%3u)NAD83 %s\r\n", zone, zone_name(6, u.state_plane_zone).c_str());
@@ -248,17 +248,16 @@ void state_plane_zone_line(const LinkUnitState& u, Screen& s) {
 }
 
 // The call sign's eight characters as they are; an unused (NUL) character shows blank.
-void call_sign_line(const LinkUnitState& u, Screen& s) {
+void call_sign_line(const LinkUnitState& u, ResponseWriter& s) {
   s.write("Radio Call Sign = ");
   for (const char ch : u.call_sign) s.put_char(ch == '\0' ? ' ' : static_cast<uint8_t>(ch));
 }
 
-using LineFunction = void (*)(const LinkUnitState&, Screen&);
+using LineFunction = void (*)(const LinkUnitState&, ResponseWriter&);
 
 // Every answer without a page of its own is one text in the response line.
 void show_line(PageContext& context, LineFunction line) {
-  begin_response_line(context);
-  line(context.model.link_unit, context.screen);
+  line(context.model.link_unit, begin_response_line(context));
 }
 
 }  // namespace
@@ -345,29 +344,32 @@ void range_output(int16_t, PageContext& c) {  // Rt
   show_line(c, range_output_line);
 }
 void seop_format(int16_t, PageContext& c) {  // Ru
-  show_line(c, [](const LinkUnitState& u, Screen& s) {
+  show_line(c, [](const LinkUnitState& u, ResponseWriter& s) {
     polled_line(s, "SEOP        Port A        Port B        Port C        Port D\r\n",
                 u.seop_format);
   });
 }
 void saop_format(int16_t, PageContext& c) {  // Rv
-  show_line(c, [](const LinkUnitState& u, Screen& s) {
+  show_line(c, [](const LinkUnitState& u, ResponseWriter& s) {
     polled_line(s, "SAOP        Port A        Port B        Port C        Port D\r\n",
                 u.saop_format);
   });
 }
 void powerdown_response(int16_t, PageContext& c) {  // Rz
-  show_line(
-      c, [](const LinkUnitState&, Screen& s) { s.write("Powerdown response message received."); });
+  show_line(c, [](const LinkUnitState&, ResponseWriter& s) {
+    s.write("Powerdown response message received.");
+  });
 }
 void mail_response(int16_t, PageContext& c) {  // RB
-  show_line(c, [](const LinkUnitState&, Screen& s) { s.write("Mail response message received."); });
+  show_line(c, [](const LinkUnitState&, ResponseWriter& s) {
+    s.write("Mail response message received.");
+  });
 }
 void height_reference(int16_t, PageContext& c) {  // RC
   show_line(c, height_reference_line);
 }
 void utm_zone(int16_t, PageContext& c) {  // RD
-  show_line(c, [](const LinkUnitState& u, Screen& s) {
+  show_line(c, [](const LinkUnitState& u, ResponseWriter& s) {
     s.printf(" UTM Zone = %u", unsigned{u.utm_zone});
   });
 }
@@ -375,12 +377,12 @@ void state_plane_zone(int16_t, PageContext& c) {  // RE
   show_line(c, state_plane_zone_line);
 }
 void antenna_height(int16_t, PageContext& c) {  // RF
-  show_line(c, [](const LinkUnitState& u, Screen& s) {
+  show_line(c, [](const LinkUnitState& u, ResponseWriter& s) {
     s.printf(" Antenna Height = %u meters", unsigned{u.antenna_height});
   });
 }
 void magnetic_variance(int16_t, PageContext& c) {  // RG
-  show_line(c, [](const LinkUnitState& u, Screen& s) {
+  show_line(c, [](const LinkUnitState& u, ResponseWriter& s) {
     s.printf(" Magnetic Variance = %02d degrees", int{u.magnetic_variance});
   });
 }
@@ -388,7 +390,7 @@ void call_sign(int16_t, PageContext& c) {  // RH
   show_line(c, call_sign_line);
 }
 void call_sign_transmittal(int16_t, PageContext& c) {  // RI
-  show_line(c, [](const LinkUnitState& u, Screen& s) {
+  show_line(c, [](const LinkUnitState& u, ResponseWriter& s) {
     s.write(u.call_sign_transmittal != 0 ? "Radio Call Sign Transmittal = ENABLED\n"
                                          : "Radio Call Sign Transmittal = DISABLED\n");
   });

@@ -301,9 +301,8 @@ void show_unit_position_page(PageContext& context) {
 }
 
 void show_event_line(PageContext& context) {
-  Screen& s = context.screen;
   const LinkUnitState& u = context.model.link_unit;
-  begin_response_line(context);
+  ResponseWriter& s = begin_response_line(context);
   s.printf(" Time = %2u:%02u:%02u.%03u         ", unsigned{u.event_hour}, unsigned{u.event_minute},
            unsigned{u.event_second}, unsigned{u.event_millisecond});
   s.printf(" Date = %2u/%2u/%2u\r\n", unsigned{u.event_month}, unsigned{u.event_day},

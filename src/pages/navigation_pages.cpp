@@ -18,18 +18,18 @@ constexpr int32_t kTtgNotAvailable = -1;
 constexpr int kLongFormOnlyLines = 6;
 
 // "%5u " and the name's characters up to its terminating NUL.
-void write_number_and_name(Screen& screen, uint16_t number, const StoredName& name) {
-  screen.printf("%5u ", unsigned{number});
+void write_number_and_name(ResponseWriter& out, uint16_t number, const StoredName& name) {
+  out.printf("%5u ", unsigned{number});
   for (char c : name) {
     if (c == '\0') break;
-    screen.printf("%c", c);
+    out.printf("%c", c);
   }
 }
 
-void write_time_stamp(Screen& screen, uint8_t hour, uint8_t minute, uint8_t month, uint8_t day,
+void write_time_stamp(ResponseWriter& out, uint8_t hour, uint8_t minute, uint8_t month, uint8_t day,
                       uint16_t year) {
-  screen.printf("  time stamp = %02u:%02u", unsigned{hour}, unsigned{minute});
-  screen.printf(" %02u/%02u/%04u", unsigned{month}, unsigned{day}, unsigned{year});
+  out.printf("  time stamp = %02u:%02u", unsigned{hour}, unsigned{minute});
+  out.printf(" %02u/%02u/%04u", unsigned{month}, unsigned{day}, unsigned{year});
 }
 
 // Used of capacity in percent, rounded, as its low 8 bits. An empty capacity (which no
@@ -40,139 +40,131 @@ unsigned library_percent(uint16_t used, uint16_t capacity) {
   return static_cast<uint8_t>(static_cast<int32_t>(percent));
 }
 
-void write_library_use(Screen& screen, uint16_t used, uint16_t capacity, uint16_t next) {
-  screen.printf("%3d%% ", static_cast<int>(library_percent(used, capacity)));
-  screen.printf("(%5u of ", unsigned{used});
-  screen.printf("%5u) next = ", unsigned{capacity});
-  screen.printf("%5u", unsigned{next});
+void write_library_use(ResponseWriter& out, uint16_t used, uint16_t capacity, uint16_t next) {
+  out.printf("%3d%% ", static_cast<int>(library_percent(used, capacity)));
+  out.printf("(%5u of ", unsigned{used});
+  out.printf("%5u) next = ", unsigned{capacity});
+  out.printf("%5u", unsigned{next});
 }
 
 }  // namespace
 
 void show_waypoint_line(PageContext& context) {
-  Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
-  begin_response_line(context);
-  screen.write("waypoint = ");
-  write_number_and_name(screen, w.wp_number, w.wp_name);
-  write_time_stamp(screen, w.stamp_hour, w.stamp_minute, w.stamp_month, w.stamp_day, w.stamp_year);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("waypoint = ");
+  write_number_and_name(out, w.wp_number, w.wp_name);
+  write_time_stamp(out, w.stamp_hour, w.stamp_minute, w.stamp_month, w.stamp_day, w.stamp_year);
 
-  screen.write("\r\n          ");
+  out.write("\r\n          ");
   const Dms lat = split_mas(w.wp_latitude);
-  screen.printf("lat = %s%s", lat.negative ? "-" : "",
-                angle_text(lat, 2, AngleStyle::spaces).c_str());
+  out.printf("lat = %s%s", lat.negative ? "-" : "", angle_text(lat, 2, AngleStyle::spaces).c_str());
   const Dms lon = split_mas(w.wp_longitude);
-  screen.printf("  lon = %s%s", lon.negative ? "-" : "",
-                angle_text(lon, 3, AngleStyle::spaces).c_str());
-  screen.printf("  hgt = %8.2f", w.wp_height / 100.0);
-  screen.write(w.wp_height_type == 0 ? " GPS" : " MSL");
+  out.printf("  lon = %s%s", lon.negative ? "-" : "",
+             angle_text(lon, 3, AngleStyle::spaces).c_str());
+  out.printf("  hgt = %8.2f", w.wp_height / 100.0);
+  out.write(w.wp_height_type == 0 ? " GPS" : " MSL");
 
-  screen.write("\r\n          ");
-  screen.printf("datum = %2u", unsigned{w.wp_datum});
-  screen.printf("  range = %10.2f", w.wp_range / 100.0);
-  screen.printf("  bearing = %6.2f", w.wp_bearing / 100.0);
-  screen.printf("  status = %02X", unsigned{w.wp_status});
+  out.write("\r\n          ");
+  out.printf("datum = %2u", unsigned{w.wp_datum});
+  out.printf("  range = %10.2f", w.wp_range / 100.0);
+  out.printf("  bearing = %6.2f", w.wp_bearing / 100.0);
+  out.printf("  status = %02X", unsigned{w.wp_status});
 }
 
 void show_leg_line(PageContext& context) {
-  Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
-  begin_response_line(context);
-  screen.write("leg = start waypoint = ");
-  write_number_and_name(screen, w.wp_number, w.wp_name);
-  screen.write("\r\n                end waypoint   = ");
-  write_number_and_name(screen, w.other_number, w.other_name);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("leg = start waypoint = ");
+  write_number_and_name(out, w.wp_number, w.wp_name);
+  out.write("\r\n                end waypoint   = ");
+  write_number_and_name(out, w.other_number, w.other_name);
 }
 
 void show_deleted_waypoint_line(PageContext& context) {
   const WaypointRecord& w = context.model.waypoint;
-  begin_response_line(context);
-  context.screen.write("deleted waypoint = ");
-  write_number_and_name(context.screen, w.wp_number, w.wp_name);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("deleted waypoint = ");
+  write_number_and_name(out, w.wp_number, w.wp_name);
 }
 
 void show_all_waypoints_deleted_line(PageContext& context) {
-  begin_response_line(context);
-  context.screen.write("All waypoints deleted");
+  ResponseWriter& out = begin_response_line(context);
+  out.write("All waypoints deleted");
 }
 
 void show_add_waypoint_line(PageContext& context) {
-  Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
   const RouteRecord& r = context.model.route;
-  begin_response_line(context);
-  screen.write("add waypoint to route = waypoint = ");
-  write_number_and_name(screen, w.wp_number, w.wp_name);
-  screen.write("\r\n                                  route    = ");
-  write_number_and_name(screen, r.route_number, r.route_name);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("add waypoint to route = waypoint = ");
+  write_number_and_name(out, w.wp_number, w.wp_name);
+  out.write("\r\n                                  route    = ");
+  write_number_and_name(out, r.route_number, r.route_name);
 }
 
 void show_insert_waypoint_line(PageContext& context) {
-  Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
   const RouteRecord& r = context.model.route;
-  begin_response_line(context);
-  screen.write("insert waypoint in route = inserted waypoint = ");
-  write_number_and_name(screen, w.wp_number, w.wp_name);
-  screen.write("\r\n          order = ");
-  screen.write(w.wp_status == 0 ? "before" : "after");
-  screen.write("  reference waypoint = ");
-  write_number_and_name(screen, w.other_number, w.other_name);
-  screen.write("\r\n          route = ");
-  write_number_and_name(screen, r.route_number, r.route_name);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("insert waypoint in route = inserted waypoint = ");
+  write_number_and_name(out, w.wp_number, w.wp_name);
+  out.write("\r\n          order = ");
+  out.write(w.wp_status == 0 ? "before" : "after");
+  out.write("  reference waypoint = ");
+  write_number_and_name(out, w.other_number, w.other_name);
+  out.write("\r\n          route = ");
+  write_number_and_name(out, r.route_number, r.route_name);
 }
 
 void show_remove_waypoint_line(PageContext& context) {
-  Screen& screen = context.screen;
   const WaypointRecord& w = context.model.waypoint;
   const RouteRecord& r = context.model.route;
-  begin_response_line(context);
-  screen.write("delete waypoint from route = waypoint = ");
-  write_number_and_name(screen, w.wp_number, w.wp_name);
-  screen.write("\r\n                                       route    = ");
-  write_number_and_name(screen, r.route_number, r.route_name);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("delete waypoint from route = waypoint = ");
+  write_number_and_name(out, w.wp_number, w.wp_name);
+  out.write("\r\n                                       route    = ");
+  write_number_and_name(out, r.route_number, r.route_name);
 }
 
 void show_route_line(PageContext& context) {
-  Screen& screen = context.screen;
   const RouteRecord& r = context.model.route;
-  begin_response_line(context);
-  screen.write("route = ");
-  write_number_and_name(screen, r.route_number, r.route_name);
-  write_time_stamp(screen, r.route_hour, r.route_minute, r.route_month, r.route_day, r.route_year);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("route = ");
+  write_number_and_name(out, r.route_number, r.route_name);
+  write_time_stamp(out, r.route_hour, r.route_minute, r.route_month, r.route_day, r.route_year);
   // Only the first four waypoints fit: two per row.
   for (int k = 0; k < 4; ++k) {
-    if (k % 2 == 0) screen.write("\r\n        ");
+    if (k % 2 == 0) out.write("\r\n        ");
     const RoutePoint& point = r.route_points[static_cast<size_t>(k)];
-    screen.printf("  wp%d = ", k);
-    write_number_and_name(screen, point.number, point.name);
+    out.printf("  wp%d = ", k);
+    write_number_and_name(out, point.number, point.name);
   }
 }
 
 void show_deleted_route_line(PageContext& context) {
   const RouteRecord& r = context.model.route;
-  begin_response_line(context);
-  context.screen.write("deleted route = ");
-  write_number_and_name(context.screen, r.route_number, r.route_name);
+  ResponseWriter& out = begin_response_line(context);
+  out.write("deleted route = ");
+  write_number_and_name(out, r.route_number, r.route_name);
 }
 
 void show_all_routes_deleted_line(PageContext& context) {
-  begin_response_line(context);
-  context.screen.write("All routes deleted");
+  ResponseWriter& out = begin_response_line(context);
+  out.write("All routes deleted");
 }
 
 void show_library_status_line(PageContext& context) {
-  Screen& screen = context.screen;
   const LibraryStatus& l = context.model.library;
-  begin_response_line(context);
-  screen.write("library status = waypoints used = ");
-  write_library_use(screen, l.wp_used, l.wp_capacity, l.next_wp);
-  screen.write("\r\n                           routes used    = ");
-  write_library_use(screen, l.route_used, l.route_capacity, l.next_route);
-  screen.write("\r\n                           organization   = ");
-  screen.write(l.organization == 0 ? "number" : "name  ");
-  screen.write("  NVM state = ");
-  screen.write(l.nvm_state == 0 ? "normal" : "interrupted");
+  ResponseWriter& out = begin_response_line(context);
+  out.write("library status = waypoints used = ");
+  write_library_use(out, l.wp_used, l.wp_capacity, l.next_wp);
+  out.write("\r\n                           routes used    = ");
+  write_library_use(out, l.route_used, l.route_capacity, l.next_route);
+  out.write("\r\n                           organization   = ");
+  out.write(l.organization == 0 ? "number" : "name  ");
+  out.write("  NVM state = ");
+  out.write(l.nvm_state == 0 ? "normal" : "interrupted");
 }
 
 void show_navigation_page(PageContext& context) {

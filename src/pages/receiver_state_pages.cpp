@@ -157,20 +157,19 @@ void show_identification_page(PageContext& context, int16_t index) {
 }
 
 void show_defaults_line(PageContext& context) {
-  begin_response_line(context);
-  context.screen.write("Receiver Set to Defaults");
+  ResponseWriter& out = begin_response_line(context);
+  out.write("Receiver Set to Defaults");
 }
 
 void show_receiver_mode_line(PageContext& context) {
-  Screen& screen = context.screen;
-  begin_response_line(context);
+  ResponseWriter& out = begin_response_line(context);
   // The answer's own mode: one without a name shows the label alone.
   switch (context.model.receiver_mode.answered_mode) {
     case kModeIdle:
-      screen.write("Receiver in Idle Mode\r\n");
+      out.write("Receiver in Idle Mode\r\n");
       break;
     case kModePositionFix:
-      screen.write("Receiver in Position Fix Mode\r\n");
+      out.write("Receiver in Position Fix Mode\r\n");
       break;
     default:
       break;
@@ -178,23 +177,22 @@ void show_receiver_mode_line(PageContext& context) {
 }
 
 void show_almanac_subframe_line(PageContext& context) {
-  begin_response_line(context);
+  ResponseWriter& out = begin_response_line(context);
   const SubframeRecord& subframe = context.model.subframe;
-  context.screen.printf("Received Almanac Subframe %d Page %d\r\n", subframe.subframe,
-                        subframe.page);
+  out.printf("Received Almanac Subframe %d Page %d\r\n", subframe.subframe, subframe.page);
 }
 
 void show_dcr_activity(PageContext& context, uint8_t& dcr_activity_index) {
   constexpr int kDcrColumn = 75;
   constexpr int kDcrRow = 3;
   constexpr const char* kMarks[] = {" |", " /", " -", " \\"};
-  Screen& screen = context.screen;
-  select_region(screen, ScreenRegion::response_area);
-  screen.hide_cursor();
-  screen.gotoxy(kDcrColumn, kDcrRow);
-  screen.write("DCR");
-  screen.show_cursor();
-  screen.write(kMarks[dcr_activity_index & 3]);
+  ResponseWriter& out = context.response;
+  out.select();
+  out.hide_cursor();
+  out.gotoxy(kDcrColumn, kDcrRow);
+  out.write("DCR");
+  out.show_cursor();
+  out.write(kMarks[dcr_activity_index & 3]);
   dcr_activity_index = static_cast<uint8_t>(dcr_activity_index >= 3 ? 0 : dcr_activity_index + 1);
 }
 

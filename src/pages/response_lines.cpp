@@ -12,48 +12,48 @@ namespace rx {
 
 namespace {
 
-void enable_line(Screen& screen, const char* what, uint16_t value) {
-  screen.printf("%s = %s\r\n", what, value != 0 ? "ENABLE" : "DISABLE");
+void enable_line(ResponseWriter& out, const char* what, uint16_t value) {
+  out.printf("%s = %s\r\n", what, value != 0 ? "ENABLE" : "DISABLE");
 }
 
-void time_line(const Model& m, Screen& s) {
+void time_line(const Model& m, ResponseWriter& s) {
   const PositionStatus& p = m.position;
   s.printf("time = %2u:%02u:%02.0f\n", unsigned{p.hour}, unsigned{p.minutes}, p.seconds);
 }
 
-void gmt_line(const Model& m, Screen& s) {
+void gmt_line(const Model& m, ResponseWriter& s) {
   const ReceiverSettings& r = m.settings;
   s.printf("GMT correction = %c%02u:%02u\r\n", r.gmt_sign < 0 ? '-' : ' ',
            static_cast<unsigned>(std::abs(int{r.gmt_hours})), unsigned{r.gmt_minutes});
 }
 
-void date_line(const Model& m, Screen& s) {
+void date_line(const Model& m, ResponseWriter& s) {
   const PositionStatus& p = m.position;
   s.printf("date = %2u/%2u/%2u\n", unsigned{p.month}, unsigned{p.day}, unsigned{p.year});
 }
 
-void latitude_line(const Model& m, Screen& s) {
+void latitude_line(const Model& m, ResponseWriter& s) {
   const Dms d = to_dms(m.position.latitude);
   s.printf("latitude =  %c%s\r\n", d.negative ? '-' : ' ',
            angle_text(d, 2, AngleStyle::spaces).c_str());
 }
 
-void longitude_line(const Model& m, Screen& s) {
+void longitude_line(const Model& m, ResponseWriter& s) {
   const Dms d = to_dms(m.position.longitude);
   s.printf("longitude =  %c%s\r\n", d.negative ? '-' : ' ',
            angle_text(d, 3, AngleStyle::spaces).c_str());
 }
 
-void height_line(const Model& m, Screen& s) {
+void height_line(const Model& m, ResponseWriter& s) {
   s.printf("height (GPS) = %9.2f\r\n", m.position.height);
   s.printf("          height (MSL) = %9.2f\r\n", m.position.height_msl);
 }
 
-void mask_angle_line(const Model& m, Screen& s) {
+void mask_angle_line(const Model& m, ResponseWriter& s) {
   s.printf("mask angle = %2d\r\n", m.settings.mask_angle);
 }
 
-void select_mode_line(const Model& m, Screen& s) {
+void select_mode_line(const Model& m, ResponseWriter& s) {
   switch (m.settings.select_mode) {
     case 0:
       s.write("satellite select mode = AUTOMATIC\r\n");
@@ -67,7 +67,7 @@ void select_mode_line(const Model& m, Screen& s) {
   }
 }
 
-void manual_select_line(const Model& m, Screen& s) {
+void manual_select_line(const Model& m, ResponseWriter& s) {
   s.write("satellite select = ");
   for (size_t channel = 0; channel < m.settings.manual_select.size(); ++channel) {
     const uint8_t svid = m.settings.manual_select[channel];
@@ -76,7 +76,7 @@ void manual_select_line(const Model& m, Screen& s) {
   s.write("\r\n");
 }
 
-void dop_type_line(const Model& m, Screen& s) {
+void dop_type_line(const Model& m, ResponseWriter& s) {
   static constexpr const char* kTexts[] = {
       "DOP type = GDOP\r\n", "DOP type = HDOP\r\n", "DOP type = PDOP\r\n",
       "DOP type = TDOP\r\n", "DOP type = VDOP\r\n",
@@ -85,11 +85,11 @@ void dop_type_line(const Model& m, Screen& s) {
   if (code < std::size(kTexts)) s.write(kTexts[code]);
 }
 
-void dop_hysteresis_line(const Model& m, Screen& s) {
+void dop_hysteresis_line(const Model& m, ResponseWriter& s) {
   s.printf("DOP hysteresis  = %4.1f\r\n", m.settings.dop_hysteresis);
 }
 
-void dop_threshold_line(const Model& m, Screen& s) {
+void dop_threshold_line(const Model& m, ResponseWriter& s) {
   const ReceiverSettings& r = m.settings;
   if (r.dop_threshold_kind == 0) {
     s.printf("3D to 2D DOP threshold = %4.1f\r\n", r.dop_threshold);
@@ -99,7 +99,7 @@ void dop_threshold_line(const Model& m, Screen& s) {
 }
 
 // Sixteen SVIDs fill the first row; the seventeenth starts a second row under the first.
-void ignore_line(const Model& m, Screen& s) {
+void ignore_line(const Model& m, ResponseWriter& s) {
   s.write("ignore = ");
   int on_row = 0;
   for (unsigned svid = 1; svid <= 32; ++svid) {
@@ -114,13 +114,13 @@ void ignore_line(const Model& m, Screen& s) {
   s.write("\r\n");
 }
 
-void almanac_update_line(const Model& m, Screen& s) {
+void almanac_update_line(const Model& m, ResponseWriter& s) {
   s.write(m.settings.almanac_update != 0 ? "almanac update = UPDATE\r\n"
                                          : "almanac update = NO UPDATE\r\n");
 }
 
 // Datums 50 and 51 are the operator's own ellipsoids.
-void datum_line(const Model& m, Screen& s) {
+void datum_line(const Model& m, ResponseWriter& s) {
   const ReceiverSettings& r = m.settings;
   if (r.datum_number < 50) {
     s.printf("datum %d = SMA - %9.3f  IF - %11.9f\r\n", r.datum_number, r.datum_sma,
@@ -133,16 +133,16 @@ void datum_line(const Model& m, Screen& s) {
            r.datum_dz);
 }
 
-void ionospheric_line(const Model& m, Screen& s) {
+void ionospheric_line(const Model& m, ResponseWriter& s) {
   enable_line(s, "ionospheric correction", m.settings.ionospheric_correction);
 }
 
-void fix_type_line(const Model& m, Screen& s) {
+void fix_type_line(const Model& m, ResponseWriter& s) {
   s.write(m.settings.fix_type != 0 ? "position fix type = N_IN_VIEW\r\n"
                                    : "position fix type = BEST_4\r\n");
 }
 
-void position_hold_position_line(const Model& m, Screen& s) {
+void position_hold_position_line(const Model& m, ResponseWriter& s) {
   const ReceiverSettings& r = m.settings;
   const Dms lat = to_dms(r.hold_latitude);
   const Dms lon = to_dms(r.hold_longitude);
@@ -157,42 +157,42 @@ void position_hold_position_line(const Model& m, Screen& s) {
   }
 }
 
-void position_hold_line(const Model& m, Screen& s) {
+void position_hold_line(const Model& m, ResponseWriter& s) {
   enable_line(s, "position hold", m.settings.position_hold);
 }
 
-void altitude_hold_height_line(const Model& m, Screen& s) {
+void altitude_hold_height_line(const Model& m, ResponseWriter& s) {
   const ReceiverSettings& r = m.settings;
   s.printf("altitude hold height = %9.2f\r\n", r.altitude_hold_height);
   s.write(r.altitude_hold_height_type != 0 ? "                   height type =       MSL"
                                            : "                   height type =       GPS");
 }
 
-void altitude_hold_line(const Model& m, Screen& s) {
+void altitude_hold_line(const Model& m, ResponseWriter& s) {
   enable_line(s, "altitude hold", m.settings.altitude_hold);
 }
 
-void utc_correction_line(const Model& m, Screen& s) {
+void utc_correction_line(const Model& m, ResponseWriter& s) {
   enable_line(s, "UTC time correction", m.settings.utc_correction);
 }
 
-void epoch_offset_line(const Model& m, Screen& s) {
+void epoch_offset_line(const Model& m, ResponseWriter& s) {
   s.printf("epoch offset = %5.3f\r\n", m.settings.epoch_offset * 0.001);
 }
 
-void pps_offset_line(const Model& m, Screen& s) {
+void pps_offset_line(const Model& m, ResponseWriter& s) {
   s.printf("one PPS offset = %11.9f\r\n", m.settings.pps_offset * 1e-9);
 }
 
-void pps_delay_line(const Model& m, Screen& s) {
+void pps_delay_line(const Model& m, ResponseWriter& s) {
   s.printf("one PPS delay = %11.9f\r\n", m.settings.pps_delay * 1e-9);
 }
 
-void ephemeris_hold_line(const Model& m, Screen& s) {
+void ephemeris_hold_line(const Model& m, ResponseWriter& s) {
   enable_line(s, "ephemeris hold", m.settings.ephemeris_hold);
 }
 
-void application_type_line(const Model& m, Screen& s) {
+void application_type_line(const Model& m, ResponseWriter& s) {
   static constexpr const char* kTexts[] = {
       "application type = AIR\r\n",    "application type = HAND\r\n",
       "application type = LAND\r\n",   "application type = MARINE\r\n",
@@ -202,26 +202,26 @@ void application_type_line(const Model& m, Screen& s) {
   if (type < std::size(kTexts)) s.write(kTexts[type]);
 }
 
-void delay_threshold_line(const Model& m, Screen& s) {
+void delay_threshold_line(const Model& m, ResponseWriter& s) {
   s.printf("position fix delay threshold      = %2d\r\n", m.settings.fix_delay_threshold);
   s.printf("          correction output delay threshold = %2d\r\n",
            m.settings.correction_delay_threshold);
 }
 
-void output_alignment_line(const Model& m, Screen& s) {
+void output_alignment_line(const Model& m, ResponseWriter& s) {
   s.write(m.settings.output_alignment == 1 ? "output alignment = ENABLED\r\n"
                                            : "output alignment = DISABLED\r\n");
 }
 
-void high_res_mask_line(const Model& m, Screen& s) {
+void high_res_mask_line(const Model& m, ResponseWriter& s) {
   s.printf("High resolution mask angle = %4.1f\r\n", m.settings.high_res_mask);
 }
 
-void raim_isolation_line(const Model& m, Screen& s) {
+void raim_isolation_line(const Model& m, ResponseWriter& s) {
   enable_line(s, "RAIM isolation", m.settings.raim_isolation);
 }
 
-void flight_phase_line(const Model& m, Screen& s) {
+void flight_phase_line(const Model& m, ResponseWriter& s) {
   switch (m.settings.flight_phase) {
     case 0:
       s.write("flight phase mode = EN_ROUTE\r\n");
@@ -235,19 +235,18 @@ void flight_phase_line(const Model& m, Screen& s) {
   }
 }
 
-void raim_alarm_limit_line(const Model& m, Screen& s) {
+void raim_alarm_limit_line(const Model& m, ResponseWriter& s) {
   s.printf("RAIM alarm limit = %4.1f\r\n", m.settings.raim_alarm_limit);
 }
 
-void differential_timeout_line(const Model& m, Screen& s) {
+void differential_timeout_line(const Model& m, ResponseWriter& s) {
   s.printf("Differential timeout = %d\r\n", m.settings.differential_timeout);
 }
 
-using ResponseLine = void (*)(const Model&, Screen&);
+using ResponseLine = void (*)(const Model&, ResponseWriter&);
 
 void show_line(PageContext& context, ResponseLine line) {
-  begin_response_line(context);
-  line(context.model, context.screen);
+  line(context.model, begin_response_line(context));
 }
 
 }  // namespace
@@ -361,34 +360,32 @@ void differential_timeout(int16_t, PageContext& c) {  // AJ
 
 }  // namespace page
 
-void show_leap_second_line(const LeapSecondStatus& status, Screen& screen) {
-  clear_response_line(screen);
+void show_leap_second_line(const LeapSecondStatus& status, ResponseWriter& out) {
   switch (status.leap_code) {
     case 0:
-      screen.write("No leap second pending.\r\n");
+      out.write("No leap second pending.\r\n");
       break;
     case 1:
-      screen.write("Addition of 1 leap second pending.\r\n");
+      out.write("Addition of 1 leap second pending.\r\n");
       break;
     case 2:
-      screen.write("Subtraction of 1 leap second pending.\r\n");
+      out.write("Subtraction of 1 leap second pending.\r\n");
       break;
     default:
-      screen.write("Unknown leap second parameter value returned from receiver.\r\n");
+      out.write("Unknown leap second parameter value returned from receiver.\r\n");
       break;
   }
 }
 
-void show_reference_point_line(const ReferencePoint& reference, Screen& screen) {
-  clear_response_line(screen);
+void show_reference_point_line(const ReferencePoint& reference, ResponseWriter& out) {
   const Dms lat = to_dms(reference.ref_latitude);
   const Dms lon = to_dms(reference.ref_longitude);
-  screen.write("reference point =");
-  screen.printf(" lat - %c%s\r\n", lat.negative ? '-' : ' ',
-                angle_text(lat, 2, AngleStyle::spaces).c_str());
-  screen.printf("                            lon - %c%s\r\n", lon.negative ? '-' : ' ',
-                angle_text(lon, 3, AngleStyle::spaces).c_str());
-  screen.printf("                            hgt - %7.2f", reference.ref_height);
+  out.write("reference point =");
+  out.printf(" lat - %c%s\r\n", lat.negative ? '-' : ' ',
+             angle_text(lat, 2, AngleStyle::spaces).c_str());
+  out.printf("                            lon - %c%s\r\n", lon.negative ? '-' : ' ',
+             angle_text(lon, 3, AngleStyle::spaces).c_str());
+  out.printf("                            hgt - %7.2f", reference.ref_height);
 }
 
 }  // namespace rx

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "model/model.h"
-#include "screen/screen.h"
+#include "screen/response_writer.h"
 
 namespace rx {
 
-// "No leap second pending." and its companions.
-void show_leap_second_line(const LeapSecondStatus& status, Screen& screen);
+// "No leap second pending." and its companions, behind "Response: " of a response line
+// begun.
+void show_leap_second_line(const LeapSecondStatus& status, ResponseWriter& response);
 
 }  // namespace rx

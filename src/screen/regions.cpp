@@ -92,7 +92,7 @@ void draw_region(Screen& screen, ScreenRegion region) {
         screen.repeat(' ', 79);
       }
       screen.gotoxy(1, 1);
-      screen.write("Response: ");
+      screen.write(kResponsePrefix);
       screen.show_cursor();
       return;
   }
@@ -118,17 +118,6 @@ void show_command_prompt(Screen& screen) {
   screen.write("\r\n");
   screen.show_cursor();
   screen.gotoxy(kCommandColumn, 1);
-}
-
-void clear_response_line(Screen& screen) {
-  select_region(screen, ScreenRegion::response_area);
-  screen.hide_cursor();
-  // The whole window, column 80 too: a text longer than a row reaches it, and blanks
-  // written up to the window's last cell would scroll it.
-  screen.clrscr();
-  screen.write("Response: ");
-  screen.show_cursor();
-  screen.gotoxy(11, 1);
 }
 
 void show_page_title(Screen& screen, TitleActivity& activity, int index, bool redraw) {

@@ -3,6 +3,7 @@
 // right-pane titles.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "screen/screen.h"
 
@@ -17,8 +18,9 @@ void select_region(Screen& screen, ScreenRegion region);
 // Redraws "Enter Command: " and blanks the rest of the command lines; the caller sets
 // its cursor bookkeeping to column 16 of row 1.
 void show_command_prompt(Screen& screen);
-// Clears the response area and writes "Response: "; the cursor stays behind it.
-void clear_response_line(Screen& screen);
+// The response line's first words; the area is written through its ResponseWriter
+// (screen/response_writer.h).
+inline constexpr std::string_view kResponsePrefix = "Response: ";
 // The activity mark of each right-pane title (0..3): it turns one step each time its
 // title is shown, whatever page or key showed it. Zero at start.
 inline constexpr int kPageTitleCount = 17;

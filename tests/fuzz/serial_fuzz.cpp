@@ -1,6 +1,7 @@
 // Received bytes through the whole console: frame receiver, decoders, the model, the
 // page of the display mode and the data logs; then every page of each message that the
-// input names, drawn in every display mode from the model as it stands.
+// input names, drawn in every display mode from the model as it stands; a response line
+// must say how far its text reaches as the screen shows it.
 //
 // Input: one selector byte, then the bytes on the serial line.
 //   selector % 3            console (full program 8 / 6 channels, six-channel program)
@@ -12,6 +13,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/function_keys.h"
@@ -44,6 +46,18 @@ constexpr int16_t kDisplayModes = [] {
   return modes;
 }();
 static_assert(kDisplayModes == rx::mode::track + 1, "the track is the last display mode");
+
+rx::ResponseExtent extent_on_screen(const rx::Screen& screen) {
+  constexpr int kFirstResponseRow = 22;
+  rx::ResponseExtent extent;
+  for (int row = 0; row < rx::ResponseExtent::kRows; ++row) {
+    const std::string text = screen.row_bytes(kFirstResponseRow + row);
+    const size_t last = text.find_last_not_of(' ');
+    extent.row_end[static_cast<size_t>(row)] =
+        static_cast<uint8_t>(last == std::string::npos ? 0 : last + 1);
+  }
+  return extent;
+}
 
 constexpr const char* kLogWords[] = {"pos", "alm", "eph", "rng", "cor", "all", "alt",
                                      "evt", "dsp", "ext", "ein", "ps8", "rg8", "et8"};
@@ -91,11 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       rx::PageContext context{rig.console.model(),
                               display,
                               rig.console.screen(),
+                              rig.console.response(),
                               rig.console.titles(),
                               edition.pages,
                               rig.console.state().channel_count,
                               rig.console.state().show_selection_sub_page};
-      rx::show_message(static_cast<int16_t>(index), context);
+      const std::optional<rx::ResponseExtent> extent =
+          rx::show_message(static_cast<int16_t>(index), context);
+      // What a page says it wrote in the response area is what the screen shows there.
+      if (extent && *extent != extent_on_screen(rig.console.screen())) __builtin_trap();
     }
   }
   display.display_mode = mode_before;

@@ -102,6 +102,32 @@ TEST(ShowMessage, EveryIndexIsSafeOnAnEmptyModel) {
   EXPECT_EQ(untouched.screen.text(), before);
 }
 
+// What show_message returns of a response line is how far its text reaches on the
+// screen, row by row: for every message, on an empty model and on one whose lines are
+// long enough to wrap into the rows below and to scroll the area.
+TEST(ShowMessage, TheExtentReturnedIsTheTextOnTheScreen) {
+  for (const bool long_lines : {false, true}) {
+    PageFixture f;
+    if (long_lines) {
+      f.model.settings.ignore_flags.fill(1);
+      f.model.settings.manual_select.fill(32);
+      f.model.waypoint.wp_name.fill('W');
+      f.model.route.route_name.fill('R');
+    }
+    int answers = 0;
+    for (int16_t index = 0; index < kMessageCount; ++index) {
+      for (const int16_t mode : {mode::visible_satellites, mode::navigation}) {
+        f.display.display_mode = mode;
+        const std::optional<ResponseExtent> extent = show_message(index, f.context);
+        if (!extent) continue;
+        ++answers;
+        EXPECT_EQ(*extent, testing::extent_on_screen(f.screen)) << "index " << index;
+      }
+    }
+    EXPECT_GT(answers, 60);
+  }
+}
+
 // Each message reaches its own page or line: the gated pages in their own mode, the
 // others (self-test, the ephemeris echo, identification, response lines) in any mode.
 TEST(ShowMessage, EachMessageReachesItsOwnPageOrLine) {

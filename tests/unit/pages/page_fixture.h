@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "pages/display.h"
 #include "screen/regions.h"
+#include "screen/response_writer.h"
 #include "screen/screen.h"
 
 namespace rx::testing {
@@ -25,9 +26,10 @@ struct PageFixture {
   Model model;
   DisplayState display;
   Screen screen;
+  ResponseWriter response{screen};
   TitleActivity titles;
   PageLayout layout;
-  PageContext context{model, display, screen, titles, layout};
+  PageContext context{model, display, screen, response, titles, layout};
 };
 
 // An angle given as the operator writes it, degrees carrying the sign.
@@ -52,6 +54,19 @@ inline std::string response_rows(const Screen& screen) {
     out += text + "\n";
   }
   return out;
+}
+
+// How far the text of each response row reaches on the screen, read back as a writer's
+// extent is not.
+inline ResponseExtent extent_on_screen(const Screen& screen) {
+  ResponseExtent extent;
+  for (int row = 0; row < ResponseExtent::kRows; ++row) {
+    const std::string text = screen.row_bytes(22 + row);
+    const size_t last = text.find_last_not_of(' ');
+    extent.row_end[static_cast<size_t>(row)] =
+        static_cast<uint8_t>(last == std::string::npos ? 0 : last + 1);
+  }
+  return extent;
 }
 
 // The right pane's title on its bottom border, from the pane's column `from` (0 the

@@ -247,8 +247,8 @@ TEST(ReceiverStateLines, DefaultsModeAndSubframe) {
 // Successive Ck messages turn the mark behind "DCR" without clearing the response line.
 TEST(ReceiverStateLines, DcrActivityTurns) {
   PageFixture f;
-  clear_response_line(f.screen);
-  f.screen.write("Receiver in Idle Mode\r\n");
+  f.response.begin();
+  f.response.write("Receiver in Idle Mode\r\n");
   uint8_t index = 0;
   const std::vector<std::string> marks = {"DCR |", "DCR /", "DCR -", "DCR \\", "DCR |"};
   for (const std::string& mark : marks) {

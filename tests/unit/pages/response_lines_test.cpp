@@ -270,7 +270,8 @@ TEST(ResponseLines, ReferencePointLine) {
   };
   for (const Case& c : cases) {
     PageFixture f;
-    show_reference_point_line(c.point, f.screen);
+    f.response.begin();
+    show_reference_point_line(c.point, f.response);
     EXPECT_EQ(response_rows(f.screen), c.rows);
   }
 }

@@ -50,31 +50,6 @@ TEST(Screen, ClearFillsTheWindowWithBlanksInTheCurrentColours) {
   EXPECT_EQ(s.cell(4, 1).bg, kBlue);
 }
 
-TEST(Regions, ResponseLineLeavesTheCursorAtColumnElevenOfRowTwentyTwo) {
-  Screen s;
-  clear_response_line(s);
-  EXPECT_EQ(s.cursor_column(), 11);
-  EXPECT_EQ(s.cursor_row(), 22);
-  EXPECT_EQ(s.row_text(22).substr(0, 10), "Response: ");
-}
-
-// A response longer than a row wraps onto the next; clearing the response line takes
-// all of it away, column 80 included.
-TEST(Regions, ClearingTheResponseLineLeavesNothingOfALongerText) {
-  Screen s;
-  draw_region(s, ScreenRegion::response_area);
-  clear_response_line(s);
-  s.write(std::string(70, 'x') + "baud");  // reaches column 80, then row 23
-  EXPECT_EQ(s.row_text(22).substr(79), "x");
-  EXPECT_EQ(s.row_text(23).substr(0, 4), "baud");
-  clear_response_line(s);
-  EXPECT_EQ(s.row_text(22), "Response: " + std::string(70, ' '));
-  EXPECT_EQ(s.row_text(23), std::string(80, ' '));
-  EXPECT_EQ(s.row_text(24), std::string(80, ' '));
-  EXPECT_EQ(s.cursor_column(), 11);
-  EXPECT_EQ(s.cursor_row(), 22);
-}
-
 TEST(Regions, TitleActivityMarksCycle) {
   Screen s;
   TitleActivity activity;
