@@ -471,7 +471,7 @@ uint16_t Console::command_record() {
   // The full program takes the 8-channel variant when the first argument holds an 8.
   const bool eight = edition_.eight_channel() && words.word(1).find('8') != std::string_view::npos;
   RecordResponse response =
-      record_command(recorder_, words, pc_date(), eight, edition_.receiver.logs.six_channel_build,
+      record_command(recorder_, words, pc_date(), eight, !edition_.receiver.logs.extended_log,
                      model_.link_unit.coordinate_system);
   if (response.illegal) state_.illegal_command = true;
   if (!response.message.empty()) show_response(response.message, response.from_first_column);

@@ -5,6 +5,7 @@
 
 #include "conversions/angles.h"
 #include "conversions/conversions.h"
+#include "link/message_table.h"
 #include "pages/page_frame.h"
 #include "screen/regions.h"
 
@@ -12,8 +13,7 @@ namespace rx {
 
 namespace {
 
-constexpr int16_t kNavigationPage = 125;  // right_page of the navigation data page
-constexpr int kNavigationTitle = 12;      // "* Navigation Data *"
+constexpr int kNavigationTitle = 12;  // "* Navigation Data *"
 constexpr int32_t kTtgNotAvailable = -1;
 constexpr int kLongFormOnlyLines = 6;
 
@@ -168,7 +168,8 @@ void show_library_status_line(PageContext& context) {
 }
 
 void show_navigation_page(PageContext& context) {
-  begin_right_page(context, kNavigationPage);
+  // The page goes by the answer Wz, whichever of the two navigation answers draws it.
+  begin_right_page(context, msg::Wz);
   Screen& screen = context.screen;
   const NavigationData& n = context.model.navigation;
   screen.printf("DMG = %13.2f meters\r\n", n.dmg / 100.0);

@@ -105,9 +105,9 @@ void write_extended_row(LogFile& out, const ExtendedSolution& e, const PositionS
 
 // ---- corrections log ----
 
-void write_corrections_header(LogFile& out, bool six_channel_build) {
+void write_corrections_header(LogFile& out, bool older_columns) {
   out.text("GPS Time Reference,");
-  if (six_channel_build) {
+  if (older_columns) {
     for (int i = 1; i <= 6; ++i) {
       out.text("Ch, SVID, Psrng Corr, Psrng Rate Corr,");
       out.text("Ephemeris Issue,");
@@ -133,9 +133,9 @@ void write_correction_entry(LogFile& out, int channel, const CorrectionEntry& en
 
 }  // namespace
 
-void write_corrections_row(LogFile& out, const CorrectionTable& table, bool six_channel_build,
+void write_corrections_row(LogFile& out, const CorrectionTable& table, bool older_columns,
                            CorrectionsRowState& state) {
-  if (six_channel_build) {
+  if (older_columns) {
     out.print(" %.1f,", table.time_reference);
     for (int k = 0; k < 6; ++k) write_correction_entry(out, k + 1, table.entries[size_t(k)]);
     out.text("\n");

@@ -26,16 +26,16 @@ void write_extended_row(LogFile& out, const ExtendedSolution& extended,
                         const PositionStatus& position, int channels);
 
 // The corrections log of the full program: eight channel groups, the second Ce of an
-// epoch completing the row with channels 7 and 8. The six-channel program writes six
-// groups and one whole row per Ce.
+// epoch completing the row with channels 7 and 8. In the older columns (the six-channel
+// program's) six groups and one whole row per Ce.
 struct CorrectionsRowState {
   // False at program start and after a row of channels 1 to 6 that is still open.
   bool corrections_row_ended = false;
   // The file holds an unfinished row (so closing it ends that row first).
   bool row_open_in_file = false;
 };
-void write_corrections_header(LogFile& out, bool six_channel_build);
-void write_corrections_row(LogFile& out, const CorrectionTable& table, bool six_channel_build,
+void write_corrections_header(LogFile& out, bool older_columns);
+void write_corrections_row(LogFile& out, const CorrectionTable& table, bool older_columns,
                            CorrectionsRowState& state);
 
 // One alert planning block of a Cd or Fd message; `channels` SVID columns per DOP row.

@@ -26,7 +26,7 @@ void extended_header_8(LogFile& out, const LogHeaderInput&) {
 }
 void corrections_header(LogFile& out, const LogHeaderInput& in) {
   in.corrections.row_open_in_file = false;
-  write_corrections_header(out, in.six_channel_build);
+  write_corrections_header(out, in.layout.older_corrections_columns);
 }
 // The columns follow the coordinate system set when the file opens.
 void unit_position_header(LogFile& out, const LogHeaderInput& in) {
@@ -52,10 +52,12 @@ void extended_row_8(LogFile& out, const LogRowInput& in) {
   write_extended_row(out, in.model.extended, in.model.position, kEightChannels);
 }
 void corrections_row(LogFile& out, const LogRowInput& in) {
-  write_corrections_row(out, in.model.corrections, in.six_channel_build, in.corrections);
+  write_corrections_row(out, in.model.corrections, in.layout.older_corrections_columns,
+                        in.corrections);
 }
 void alert_text(LogFile& out, const LogRowInput& in) {
-  const int channels = in.six_channel_build ? kSixChannels : in.channel_count;
+  const int fixed = in.layout.alert_text_channels;
+  const int channels = fixed != 0 ? fixed : in.channel_count;
   write_alert_text(out, in.model.selection, channels);
 }
 void unit_position_row(LogFile& out, const LogRowInput& in) {

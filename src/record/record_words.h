@@ -56,9 +56,21 @@ RX_RECORD_WORD_ROWS(RX_RECORD_WORD_CODE)
 inline constexpr int kRecordWordCount = rec::position::end;
 static_assert(kRecordWordCount == 20 && rec::pos == 1 && rec::all == 9 && rec::et8 == 19);
 
+// How one program's logs are laid out: every field one layout, in which the older
+// six-channel program differs from the full one.
+struct LogLayout {
+  // The corrections log's columns: the older ones (six channels a row, each heading
+  // "Ch" without its number), or eight channels a row, the last two from the second part.
+  bool older_corrections_columns = false;
+  // The alert planning text's SVID columns: the receiver's count (0), or always this many.
+  uint8_t alert_text_channels = 0;
+  // Whether `record ext` opens the extended-data log; the six-channel program has none.
+  bool extended_log = true;
+};
+
 // What the header writer of a word is given when its file opens.
 struct LogHeaderInput {
-  bool six_channel_build;
+  const LogLayout& layout;
   uint8_t coordinate_system;  // the link unit's, as of the last decoded frame
   CorrectionsRowState& corrections;
 };
@@ -69,7 +81,7 @@ struct LogRowInput {
   std::span<const uint8_t> frame;
   const Model& model;
   uint8_t channel_count;  // the operator's channel count
-  bool six_channel_build;
+  const LogLayout& layout;
   CorrectionsRowState& corrections;
 };
 

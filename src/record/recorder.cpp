@@ -77,7 +77,7 @@ void Recorder::write_header(int16_t code, uint8_t unit_coordinate_system) {
   const auto header = kRecordWordRows[static_cast<size_t>(code)].header;
   // Hex lines, alert text, events and the raw capture have no header.
   if (header != nullptr) {
-    header(file(code), {.six_channel_build = layout_.six_channel_build,
+    header(file(code), {.layout = layout_,
                         .coordinate_system = unit_coordinate_system,
                         .corrections = corrections_});
   }
@@ -224,7 +224,7 @@ void Recorder::record_after_page(int16_t index, std::span<const uint8_t> frame, 
       .frame = frame,
       .model = model,
       .channel_count = channel_count,
-      .six_channel_build = layout_.six_channel_build,
+      .layout = layout_,
       .corrections = corrections_,
   };
   // Each row is written whole when it is complete. Only the message's own words are

@@ -18,11 +18,6 @@
 
 namespace rx {
 
-// The layouts in which the older six-channel program differs.
-struct LogLayout {
-  bool six_channel_build = false;
-};
-
 // What a recording action shows behind "Response: ". `message` is the text exactly as
 // the console writes it, line ends included ("94111001.pos open for writing.\r\n").
 struct RecordResponse {

@@ -18,7 +18,9 @@ const ReceiverEdition& six_channel_receiver_edition() {
       .program_name = "rxconsole6",
       .messages = MessageTable::six_channel(),
       .record_words = RecordWords().without({"ps8", "rg8", "et8"}),
-      .logs = LogLayout{.six_channel_build = true},
+      .logs =
+          LogLayout{
+              .older_corrections_columns = true, .alert_text_channels = 6, .extended_log = false},
       .decode = DecodeOptions{.fix_type_whole_byte = true},
   };
   return edition;

@@ -199,7 +199,7 @@ TEST(NavigationPage, LongFormWithTimeToGo) {
   f.display.right_page = msg::Bb;  // another page was shown
   long_form(f.model, 90);
   show_navigation_page(f.context);
-  EXPECT_EQ(f.display.right_page, 125);
+  EXPECT_EQ(f.display.right_page, msg::Wz);
   EXPECT_TRUE(f.screen.cursor_visible());
   expect_golden("navigation_long", f.screen.text());
 }
@@ -211,10 +211,8 @@ TEST(NavigationPage, TimeToGoRow) {
     const char* row;
   };
   const TtgCase cases[] = {
-      {-1, "TTG = ------------- seconds"},
-      {-2, "TTG =         -2.00 seconds"},
-      {INT32_MIN, "TTG = -2147483648.00 seconds"},
-      {INT32_MAX, "TTG = 2147483647.00 seconds"},
+      {-1, "TTG = ------------- seconds"},         {-2, "TTG =         -2.00 seconds"},
+      {INT32_MIN, "TTG = -2147483648.00 seconds"}, {INT32_MAX, "TTG = 2147483647.00 seconds"},
       {0, "TTG =          0.00 seconds"},
   };
   for (const TtgCase& c : cases) {

@@ -293,6 +293,24 @@ TEST_F(Logs, AlertTextWithFewerSatellitesAndZeroDopRows) {
   expect_golden("alt_partial.log", log(recorder, "94111001.alt"));
 }
 
+// The six-channel program's alert text has six SVID columns whatever channel count it is
+// handed; the full program's follows the receiver's.
+TEST_F(Logs, AlertTextOfTheSixChannelProgramHasSixColumns) {
+  const SatelliteSelectionInfo selection = selection_fixture(4, 2, {14, 25, 0, 33, 0, 0, 0, 48, 0});
+  const auto alert_text = [&](const ReceiverEdition& edition, uint8_t channels) {
+    TempDir files;
+    Recorder recorder(edition.record_words, edition.logs, files.path());
+    command(recorder, "record alt");
+    model.selection = selection;
+    receive(recorder, msg::Cd, channels);
+    recorder.close_all();
+    return read_file(files.path() / "94111001.alt");
+  };
+  const std::string six = alert_text(full_receiver_edition(), 6);
+  EXPECT_EQ(alert_text(six_channel_receiver_edition(), 8), six);
+  EXPECT_NE(alert_text(full_receiver_edition(), 8), six);
+}
+
 TEST_F(Logs, LinkUnitPositionLogOfGeodeticEvents) {
   Recorder recorder(RecordWords(), LogLayout{}, dir.path());
   command(recorder, "record ein");
