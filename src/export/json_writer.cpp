@@ -1,6 +1,7 @@
 #include "export/json_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -11,6 +12,92 @@
 namespace rx {
 
 namespace {
+
+__extension__ using u128 = unsigned __int128;
+
+// The decimal text of doubles, as the library prints them, without its digit search for
+// nearly every value the wire gives.
+//
+// The library prints the shortest decimal inside the value's rounding interval (half a
+// unit in the last place either side), and of several, the nearest; its search works on
+// that interval narrowed by a few 2^-64 parts of the value, well under 1/100 of a unit.
+// With a value v = m 2^-s, let p be the most decimal places whose step 10^-p is still
+// wider than a unit (2^-s): the interval then holds at most one decimal of p places, and
+// every shorter decimal is one of those. So when the decimal of p places nearest to v is
+// inside the interval by more than 1/64 of a unit, it is the library's answer; when it is
+// outside by as much, the answer has p + 1 places (a step of at most a unit: one is
+// always inside) and is the nearest such decimal whenever the next one is farther by
+// more than 1/32 of a unit. Both are tested in exact integers (m 10^p against n 2^s);
+// the few values that come nearer to an edge than that go to the library's search.
+constexpr uint64_t kPow10[20] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull,
+                                 10000000000000000000ull};
+
+// For a unit of 2^-s (s < 64): the most places whose step is wider than the unit.
+constexpr std::array<uint8_t, 64> kPlacesWiderThanUnit = [] {
+  std::array<uint8_t, 64> places{};
+  for (unsigned s = 0; s < 64; ++s) {
+    uint8_t p = 0;
+    while (p + 1 < 20 && kPow10[p + 1] < (uint64_t{1} << s)) ++p;
+    places[s] = p;
+  }
+  return places;
+}();
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// `count` / 10^`places` as the library writes a number of that size: the whole part, a
+// point and the places without their trailing zeros (but one). `out` has room for 48.
+char* write_fixed(char* out, uint64_t count, unsigned places) {
+  // The digits end in the middle, so that fixed-size copies from any of them stay inside.
+  char digits[48];
+  char* const end = digits + 24;
+  char* first = end;
+  while (count >= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * (count % 100), 2);
+    count /= 100;
+  }
+  if (count >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * count, 2);
+  } else {
+    *--first = static_cast<char>('0' + count);
+  }
+  while (end - first <= static_cast<ptrdiff_t>(places)) *--first = '0';
+  const char* const point = end - places;
+  std::memcpy(out, first, 24);
+  out += point - first;
+  *out++ = '.';
+  const char* last = end;
+  while (last > point && last[-1] == '0') --last;
+  if (last == point) {
+    *out++ = '0';
+    return out;
+  }
+  std::memcpy(out, point, 24);
+  return out + (last - point);
+}
 
 // Writes the digits of `v` when it is the double nearest to a decimal of at most three
 // places and fourteen digits (the scaled counts of the wire: 401.34, 2.1, 450.0), as the
@@ -60,6 +147,46 @@ char* short_decimal(char* out, double v) {
   return end + digits;
 }
 
+// The library's text of `v` when the tests above decide it, else nullptr (nothing
+// written). Only for magnitudes the library writes without an exponent.
+char* fast_decimal(char* out, double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 1e-3 && magnitude < 1e14)) return nullptr;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
+  // A power of two has a narrower interval below it than above: the library's to judge.
+  if ((bits & kFractionMask) == 0) return nullptr;
+  const uint64_t m = (bits & kFractionMask) | (uint64_t{1} << 52);
+  const auto s = static_cast<unsigned>(1075 - static_cast<int>((bits >> 52) & 0x7FF));
+  const uint64_t unit = uint64_t{1} << s;  // 2^s: v 10^p = n + rest / 2^s
+  const unsigned p = kPlacesWiderThanUnit[s];
+
+  // Distance of v 10^p from its nearest integer, in 2^-s, and that integer.
+  const auto nearest = [&](unsigned places, uint64_t& count) {
+    const u128 scaled = static_cast<u128>(m) * kPow10[places];
+    count = static_cast<uint64_t>(scaled >> s);
+    uint64_t rest = static_cast<uint64_t>(scaled) & (unit - 1);
+    if (rest >= unit / 2) {
+      ++count;
+      rest = unit - rest;
+    }
+    return rest;
+  };
+  if (std::signbit(v)) *out++ = '-';
+  uint64_t count = 0;
+  // Distance / 10^p in units: inside by 1/64 of a unit, or outside by as much.
+  const u128 rest = nearest(p, count);
+  if (64 * rest <= u128{31} * kPow10[p]) return write_fixed(out, count, p);
+  if (64 * rest < u128{33} * kPow10[p]) return nullptr;
+  const u128 next = nearest(p + 1, count);
+  // Inside, and nearer than the other neighbour by 1/32 of a unit.
+  if (64 * next <= u128{31} * kPow10[p + 1] && 32 * (u128{unit} - 2 * next) > u128{kPow10[p + 1]}) {
+    return write_fixed(out, count, p + 1);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void JsonWriter::grow(size_t needed) {
@@ -79,7 +206,9 @@ void JsonWriter::value(double v) {
     size_ = static_cast<size_t>(out + 4 - data_.get());
     return;
   }
+  // A sign written by a fast path that then gives up is written over.
   char* end = short_decimal(out, v);
+  if (end == nullptr) end = fast_decimal(out, v);
   if (end == nullptr) end = nlohmann::detail::to_chars(out, out + kNumberRoom - 1, v);
   size_ = static_cast<size_t>(end - data_.get());
 }

@@ -23,40 +23,73 @@ std::string written(double v) {
   return std::string(w.text());
 }
 
-// The 400,000 random doubles of one sequence, in eight shards of one test each, so that
-// no one test carries all of it under one time-out: shard k checks every eighth value,
-// from the k-th on, of the same sequence.
-constexpr int kDoubleShards = 8;
+// The library's own text of a double (what its dump() prints for one).
+std::string library_text(double v) {
+  char text[64];
+  return std::string(text, nlohmann::detail::to_chars(text, text + sizeof text, v));
+}
+
+// Four million random doubles of one sequence, in shards of one test each, so that no
+// one test carries all of it under one time-out: shard k checks every kDoubleShards-th
+// group of values, from the k-th on. The kinds are those of the wire (counts over their
+// scales, GPS seconds, milliarcseconds in degrees, carrier phase in 1/65536 cycle), any
+// double, any double the writer prints without an exponent, and the few next to a short
+// decimal, which sit nearest to the edges of the rounding interval.
+constexpr int kDoubleShards = 16;
+constexpr int kDoubles = 4'000'000;
+
+double random_double(std::mt19937_64& random, int kind) {
+  constexpr double kScales[] = {1, 10, 100, 1000, 10000, 65536, 1e5, 1e6, 1e9, 3600000};
+  double v = 0;
+  switch (kind) {
+    case 0:  // a count of the wire over its scale
+    case 1: {
+      const int bits = 1 + static_cast<int>(random() % 53);
+      const auto count = static_cast<int64_t>(random() >> (64 - bits)) * ((random() & 1) ? -1 : 1);
+      return static_cast<double>(count) / kScales[random() % std::size(kScales)];
+    }
+    case 2:  // any finite double
+      do {
+        const uint64_t b = random();
+        std::memcpy(&v, &b, sizeof v);
+      } while (!std::isfinite(v));
+      return v;
+    case 3: {  // any double from 2^-10 to 2^47
+      const uint64_t b = (random() & ((uint64_t{1} << 52) - 1)) |
+                         (static_cast<uint64_t>(1013 + random() % 57) << 52) |
+                         ((random() & 1) << 63);
+      std::memcpy(&v, &b, sizeof v);
+      return v;
+    }
+    case 4:  // whole and fractional GPS seconds
+      return static_cast<double>(random() % 604800) +
+             static_cast<double>(random() % 1000000000) * 1e-9;
+    default: {  // a decimal of up to 15 places, or one of its four nearest neighbours
+      const int places = static_cast<int>(random() % 16);
+      const double d =
+          static_cast<double>(random() >> (13 + random() % 50)) / std::pow(10.0, places);
+      uint64_t b = 0;
+      std::memcpy(&b, &d, sizeof b);
+      b += random() % 5 - 2;
+      std::memcpy(&v, &b, sizeof v);
+      return std::isfinite(v) ? v : 0.0;
+    }
+  }
+}
 
 class JsonWriterDoubles : public ::testing::TestWithParam<int> {};
 
 TEST_P(JsonWriterDoubles, AsTheLibraryPrintsThem) {
   const int shard = GetParam();
   std::mt19937_64 random(7);
-  constexpr double kScales[] = {1, 10, 100, 1000, 10000, 65536, 1e9, 3600000};
-  for (int i = 0; i < 400000; ++i) {
-    double v = 0;
-    switch (i % 4) {
-      case 0:  // a count of the wire over its scale
-      case 1: {
-        const int bits = 1 + static_cast<int>(random() % 48);
-        const auto count =
-            static_cast<int64_t>(random() >> (64 - bits)) * ((random() & 1) ? -1 : 1);
-        v = static_cast<double>(count) / kScales[random() % std::size(kScales)];
-        break;
-      }
-      case 2:  // any finite double
-        do {
-          const uint64_t b = random();
-          std::memcpy(&v, &b, sizeof v);
-        } while (!std::isfinite(v));
-        break;
-      default:  // whole and fractional GPS seconds
-        v = static_cast<double>(random() % 604800) +
-            static_cast<double>(random() % 1000000000) * 1e-9;
-    }
-    if (i / 4 % kDoubleShards != shard) continue;
-    ASSERT_EQ(written(v), nlohmann::json(v).dump()) << i;
+  constexpr int kKinds = 6;
+  JsonWriter w;
+  for (int i = 0; i < kDoubles; ++i) {
+    const double v = random_double(random, i % kKinds);
+    if (i / kKinds % kDoubleShards != shard) continue;
+    w.clear();
+    w.value(v);
+    ASSERT_EQ(w.text(), library_text(v)) << i;
   }
 }
 
