@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -47,12 +49,32 @@ int OutputFile::open(const fs::path& path, bool replace) {
   }
   if (fd < 0) return errno != 0 ? errno : EIO;
   fd_ = fd;
+  // Kept from one document to the next; their pages are only touched as they fill.
+  for (std::unique_ptr<char[]>& block : blocks_) {
+    if (block == nullptr) block.reset(new char[kBlockSize]);
+  }
+  filled_ = 0;
+  seen_failure_ = 0;
   written_ = 0;
   flushed_to_ = 0;
-  file_ =
-      ::fopencookie(this, "w", cookie_io_functions_t{nullptr, &write_through, nullptr, nullptr});
-  if (file_ == nullptr) {
-    const int error = errno;
+  handed_ = 0;
+  done_ = 0;
+  stopping_ = false;
+  discard_ = false;
+  failure_ = 0;
+  int error = 0;
+  try {
+    writer_ = std::thread(&OutputFile::write_blocks, this);
+  } catch (const std::system_error& e) {
+    error = e.code().value() != 0 ? e.code().value() : EAGAIN;
+  }
+  if (error == 0) {
+    file_ =
+        ::fopencookie(this, "w", cookie_io_functions_t{nullptr, &write_through, nullptr, nullptr});
+    if (file_ == nullptr) error = errno != 0 ? errno : ENOMEM;
+  }
+  if (error != 0) {
+    stop(true);
     ::close(fd_);
     fd_ = -1;
     ::unlink(temporary_.c_str());
@@ -66,32 +88,90 @@ int OutputFile::open(const fs::path& path, bool replace) {
 ssize_t OutputFile::write_through(void* cookie, const char* data, size_t size) {
   auto& self = *static_cast<OutputFile*>(cookie);
   size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(self.fd_, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;  // a short count marks the stream failed; errno says why
+  while (done < size && self.seen_failure_ == 0) {
+    if (self.filled_ == kBlockSize) {
+      self.seen_failure_ = self.hand_over();
+      continue;
     }
-    done += static_cast<size_t>(n);
+    const size_t n = std::min(size - done, kBlockSize - self.filled_);
+    std::memcpy(self.blocks_[self.handed_ % kBlocks].get() + self.filled_, data + done, n);
+    self.filled_ += n;
+    done += n;
   }
-  self.written_ += static_cast<off_t>(done);
-  if (self.written_ - self.flushed_to_ >= kWritebackStep) {
-    // Only a start: no waiting here, and a failure is the final sync's to report.
-    (void)::sync_file_range(self.fd_, self.flushed_to_, self.written_ - self.flushed_to_,
-                            SYNC_FILE_RANGE_WRITE);
-    self.flushed_to_ = self.written_;
-  }
+  // A short count marks the stream failed; errno says why.
+  if (done < size) errno = self.seen_failure_;
   return static_cast<ssize_t>(done);
+}
+
+int OutputFile::hand_over() {
+  std::unique_lock lock(mutex_);
+  if (filled_ > 0) {
+    sizes_[handed_ % kBlocks] = filled_;
+    ++handed_;
+    filled_ = 0;
+    block_handed_.notify_one();
+  }
+  // The thread goes on taking blocks back after a failure: waiting ends either way.
+  block_done_.wait(lock, [this] { return handed_ - done_ < kBlocks; });
+  return failure_;
+}
+
+void OutputFile::write_blocks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    block_handed_.wait(lock, [this] { return done_ != handed_ || stopping_; });
+    if (done_ == handed_ || (stopping_ && discard_)) return;
+    const char* const data = blocks_[done_ % kBlocks].get();
+    const size_t size = sizes_[done_ % kBlocks];
+    const bool write = failure_ == 0 && !discard_;
+    lock.unlock();
+    int error = 0;
+    for (size_t written = 0; write && written < size;) {
+      const ssize_t n = ::write(fd_, data + written, size - written);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      written += static_cast<size_t>(n);
+      written_ += n;
+    }
+    if (written_ - flushed_to_ >= kWritebackStep) {
+      // Only a start: no waiting here, and a failure is the final sync's to report.
+      (void)::sync_file_range(fd_, flushed_to_, written_ - flushed_to_, SYNC_FILE_RANGE_WRITE);
+      flushed_to_ = written_;
+    }
+    lock.lock();
+    if (failure_ == 0) failure_ = error;
+    ++done_;
+    block_done_.notify_one();
+  }
+}
+
+int OutputFile::stop(bool discard) {
+  if (!writer_.joinable()) return failure_;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    discard_ = discard_ || discard;
+  }
+  block_handed_.notify_one();
+  writer_.join();
+  return failure_;
 }
 
 int OutputFile::commit() {
   if (file_ == nullptr) return EBADF;
   errno = 0;
   int error = 0;
+  // The stream's last writes go to the thread like the others, which is still there.
   if (std::fflush(file_) != 0 || std::ferror(file_)) error = errno != 0 ? errno : EIO;
-  if (error == 0 && ::fsync(fd_) != 0) error = errno;
   if (std::fclose(file_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   file_ = nullptr;
+  if (seen_failure_ == 0) hand_over();
+  // The thread's failure came first: what the stream saw, if anything, followed from it.
+  if (const int failed = stop(false); failed != 0) error = failed;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
   if (error == 0) {
@@ -112,8 +192,15 @@ int OutputFile::commit() {
 
 void OutputFile::abandon() {
   if (file_ == nullptr) return;
+  {
+    // What the stream still writes is taken back, not written.
+    std::lock_guard lock(mutex_);
+    discard_ = true;
+  }
+  block_handed_.notify_one();
   std::fclose(file_);
   file_ = nullptr;
+  stop(true);
   ::close(fd_);
   fd_ = -1;
   ::unlink(temporary_.c_str());

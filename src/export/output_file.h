@@ -2,10 +2,18 @@
 // A document written under a temporary name beside its own and renamed when complete,
 // so that a failure (a full disk, a file-size limit, a reader gone) never leaves a
 // half-written file under the name, and a file that was there stays as it was.
+// What the stream writes goes in blocks to a thread of the file's own, which makes the
+// system calls, so that the kernel's copy of a document of hundreds of megabytes and
+// its write-back overlap the making of the rest.
 #include <sys/types.h>
 
+#include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace rx {
 
@@ -29,18 +37,50 @@ class OutputFile {
   void abandon();
 
  private:
-  // The stream writes through here, so that the kernel starts putting what is written
-  // on the disk while the rest is still being made, and the sync at commit() has only
-  // the last stretch to wait for.
+  // Blocks of this size, a few of them: the stream waits for the thread only when it is
+  // that far ahead, and the memory stays bounded whatever the document's length.
+  static constexpr size_t kBlockSize = size_t{1} << 20;
+  static constexpr unsigned kBlocks = 4;
+
+  // The stream writes through here: `data` is copied into the block being filled, and
+  // full blocks are handed to the thread. A short count, with errno, once the thread has
+  // failed: the stream is then marked failed.
   static ssize_t write_through(void* cookie, const char* data, size_t size);
+  // The thread's loop: writes each block handed over, in order, and starts the kernel's
+  // write-back as it goes; after a failure it only takes the blocks back.
+  void write_blocks();
+  // Hands the block being filled over (when it holds anything) and waits for a free
+  // block; returns the thread's first failure, or 0.
+  int hand_over();
+  // Ends the thread once it has written what was handed over (or, with `discard`, at
+  // once); returns its first failure.
+  int stop(bool discard);
 
   std::FILE* file_ = nullptr;
   int fd_ = -1;
-  off_t written_ = 0;
-  off_t flushed_to_ = 0;
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   bool replace_ = false;
+
+  // Owned by the stream's side: the block being filled is blocks_[handed_ % kBlocks].
+  std::array<std::unique_ptr<char[]>, kBlocks> blocks_;
+  size_t filled_ = 0;
+  int seen_failure_ = 0;  // the thread's failure, once the stream has been told of it
+  // Owned by the thread.
+  off_t written_ = 0;
+  off_t flushed_to_ = 0;
+  // Shared, under mutex_: blocks handed over and blocks written (counts, so that a block
+  // is free while handed_ - done_ < kBlocks), their sizes, the end and the failure.
+  std::mutex mutex_;
+  std::condition_variable block_handed_;
+  std::condition_variable block_done_;
+  unsigned handed_ = 0;
+  unsigned done_ = 0;
+  std::array<size_t, kBlocks> sizes_{};
+  bool stopping_ = false;
+  bool discard_ = false;
+  int failure_ = 0;
+  std::thread writer_;
 };
 
 }  // namespace rx

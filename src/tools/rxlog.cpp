@@ -771,8 +771,11 @@ int rxlog_main(int argc, char** argv) {
       }
       json = json_file.file();
     }
-    // Hundreds of megabytes for a day: written a megabyte at a time, without locking.
-    std::setvbuf(json, nullptr, _IOFBF, kWriteBuffer);
+    // Hundreds of megabytes for a day: written a megabyte at a time, without locking. The
+    // file gathers its blocks itself: a buffer of the stream's own would only copy them
+    // once more.
+    std::setvbuf(json, nullptr, json_to_stdout ? _IOFBF : _IONBF,
+                 json_to_stdout ? kWriteBuffer : 0);
     __fsetlocking(json, FSETLOCKING_BYCALLER);
   }
 
