@@ -13,7 +13,7 @@ bool is_eight_channel_word(int16_t code) {
 std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
                                                     RecordWords& record_words,
                                                     bool eight_channel_variant,
-                                                    bool six_channel_program) {
+                                                    bool no_extended_log) {
   const uint8_t arguments = words.argument_count();
   if (arguments == 255 || arguments < 1) return std::nullopt;
   const std::string_view name = words.word(1);
@@ -21,7 +21,7 @@ std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
   const RecordWord* entry = record_words.find(name);
   if (entry == nullptr || !entry->recordable) return std::nullopt;
   if (eight_channel_variant && !is_eight_channel_word(entry->code)) return std::nullopt;
-  if (six_channel_program && entry->code == rec::ext) return std::nullopt;
+  if (no_extended_log && entry->code == rec::ext) return std::nullopt;
 
   char mode = arguments >= 2 ? words.first(2) : '\0';
   if (mode == '\r' || mode == '\n') mode = '\0';
@@ -40,9 +40,9 @@ std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
 
 RecordResponse record_command(Recorder& recorder, const CommandWords& words,
                               const CalendarTime& pc_date, bool eight_channel_variant,
-                              bool six_channel_program, uint8_t unit_coordinate_system) {
+                              bool no_extended_log, uint8_t unit_coordinate_system) {
   const std::optional<RecordRequest> request =
-      parse_record_arguments(words, recorder.words(), eight_channel_variant, six_channel_program);
+      parse_record_arguments(words, recorder.words(), eight_channel_variant, no_extended_log);
   RecordResponse illegal;
   illegal.illegal = true;
   if (!request) return illegal;

@@ -22,11 +22,11 @@ struct RecordRequest {
 
 // `record WORD [MODE]`: WORD a recordable word of three letters, MODE w (new file, also
 // when left out), a (append) or c (close). The 8-channel variant takes only ps8, rg8 and
-// et8; the six-channel program has no extended-data log. Nothing: an illegal command.
+// et8; a program without the extended-data log refuses ext. Nothing: an illegal command.
 std::optional<RecordRequest> parse_record_arguments(const CommandWords& words,
                                                     RecordWords& record_words,
                                                     bool eight_channel_variant,
-                                                    bool six_channel_program);
+                                                    bool no_extended_log);
 
 // What follows "Illegal command or command format!" for a word that is no keyword: the
 // nearest keywords and the help of the first ("  did you mean mask?  help mask"), fitted
@@ -37,6 +37,6 @@ std::string nearest_keywords_hint(const KeywordTable& keywords, std::string_view
 // `unit_coordinate_system` is the model's, for the columns of an ein header.
 RecordResponse record_command(Recorder& recorder, const CommandWords& words,
                               const CalendarTime& pc_date, bool eight_channel_variant,
-                              bool six_channel_program, uint8_t unit_coordinate_system);
+                              bool no_extended_log, uint8_t unit_coordinate_system);
 
 }  // namespace rx

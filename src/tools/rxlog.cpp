@@ -237,8 +237,11 @@ Parse parse_arguments(int argc, char** argv, Options& options) {
       return Parse::failed;
     }
     for (int16_t code : options.words) {
-      // The six-channel program also refuses `record ext`: it has no extended-data log.
-      if (options.edition->record_words.present(code) && code != rec::ext) continue;
+      // A program without the extended-data log also refuses `record ext`.
+      if (options.edition->record_words.present(code) &&
+          (code != rec::ext || options.edition->logs.extended_log)) {
+        continue;
+      }
       error(std::string("--record ") + full_receiver_edition().record_words.at(code).word,
             "not a log of rxconsole6 (pos, rng, cor, alt, ein, alm, eph, dsp, all)");
       return Parse::failed;
