@@ -13,22 +13,34 @@
 
 namespace rx {
 
-// A key that needs no escaping: lower-case letters, digits and underscores.
+// A key that needs no escaping: lower-case letters, digits and underscores. It is kept
+// as written, quoted and with its colon, in a block of fixed size, so that writing it is
+// one copy of a known length wherever it is written.
 class JsonKey {
  public:
+  static constexpr size_t kBlock = 32;
+
   template <size_t N>
-  consteval JsonKey(const char (&name)[N]) : name_(name), size_(N - 1) {  // NOLINT
+  consteval JsonKey(const char (&name)[N]) : size_(N - 1 + 3) {  // NOLINT
+    if (N - 1 + 3 > kBlock) throw "a JSON key is at most 29 characters";
+    text_[0] = '"';
     for (size_t i = 0; i + 1 < N; ++i) {
       const char c = name[i];
       if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
         throw "a JSON key is lower-case letters, digits and underscores";
       }
+      text_[i + 1] = c;
     }
+    text_[N] = '"';
+    text_[N + 1] = ':';
   }
-  constexpr std::string_view name() const { return {name_, size_}; }
+  constexpr std::string_view name() const { return {text_ + 1, size_ - 3}; }
+  // `"name":`, and the block it begins (kBlock bytes).
+  constexpr const char* block() const { return text_; }
+  constexpr size_t size() const { return size_; }
 
  private:
-  const char* name_;
+  char text_[kBlock] = {};
   size_t size_;
 };
 
@@ -47,16 +59,11 @@ class JsonWriter {
   void end_object() { close('}'); }
   void begin_array() { open('['); }
   void end_array() { close(']'); }
-  void key(JsonKey k) {
-    const std::string_view name = k.name();
-    char* out = room(name.size() + 4);
+  void key(const JsonKey& k) {
+    char* out = room(JsonKey::kBlock + 1);
     if (!first_) *out++ = ',';
-    *out++ = '"';
-    std::memcpy(out, name.data(), name.size());
-    out += name.size();
-    *out++ = '"';
-    *out++ = ':';
-    size_ = static_cast<size_t>(out - data_.get());
+    std::memcpy(out, k.block(), JsonKey::kBlock);
+    size_ = static_cast<size_t>(out + k.size() - data_.get());
     first_ = true;  // the value that follows takes no comma
   }
 
@@ -66,7 +73,10 @@ class JsonWriter {
   template <typename T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
            !std::is_same_v<T, char>) void value(T v) {
-    if constexpr (std::is_signed_v<T>) {
+    // Most counts of the wire are below a hundred: those without a call.
+    if (v >= 0 && v < 100) {
+      small_value(static_cast<unsigned>(v));
+    } else if constexpr (std::is_signed_v<T>) {
       signed_value(static_cast<int64_t>(v));
     } else {
       unsigned_value(static_cast<uint64_t>(v));
@@ -87,7 +97,7 @@ class JsonWriter {
 
   // key and value in one call.
   template <typename T>
-  void field(JsonKey k, const T& v) {
+  void field(const JsonKey& k, const T& v) {
     key(k);
     value(v);
   }
@@ -120,6 +130,14 @@ class JsonWriter {
     if (!first_) *out++ = ',';
     std::memcpy(out, text.data(), text.size());
     size_ = static_cast<size_t>(out + text.size() - data_.get());
+    first_ = false;
+  }
+  void small_value(unsigned v) {  // below 100
+    char* out = room(3);
+    if (!first_) *out++ = ',';
+    if (v >= 10) *out++ = static_cast<char>('0' + v / 10);
+    *out++ = static_cast<char>('0' + v % 10);
+    size_ = static_cast<size_t>(out - data_.get());
     first_ = false;
   }
   void signed_value(int64_t v);
