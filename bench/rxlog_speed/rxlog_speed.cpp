@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rxlog_speed/publish_speed.h"
 #include "bench/support/frame_splitting.h"
 #include "link/frame.h"
 #include "link/message_table.h"
@@ -172,6 +173,14 @@ int main() {
     }
   }
 
+  const rx::bench::PublishFigures publishing =
+      rx::bench::measure_publishing(rxlog, capture, dir, runs, [&] {
+        const double seconds =
+            timed([&] { bytewise_frames = rx::bench::split_frames_bytewise(capture, table); });
+        bytewise.push_back(seconds);
+        return seconds;
+      });
+
   // The report of sixteen days (the day given sixteen times): its peak memory against one
   // day's.
   std::vector<std::string> long_report = common;
@@ -222,5 +231,14 @@ int main() {
   std::printf("--svg of %d days: %.1f MB peak, %.2f times one day's\n", kLongCaptureDays,
               static_cast<double>(long_run.peak_kb) / 1024,
               day_svg_kb > 0 ? static_cast<double>(long_run.peak_kb) / day_svg_kb : 0);
-  return 0;
+  if (publishing.ok) {
+    const double seconds = median(publishing.seconds);
+    std::printf(
+        "\n--publish into a local mosquitto (QoS 0, no subscriber): %llu messages, "
+        "median %.3f s = %.0f messages/s, %.2f cores for rxlog (CPU / wall), %.2f times the "
+        "byte-by-byte loop\n",
+        publishing.messages, seconds, static_cast<double>(publishing.messages) / seconds,
+        median(publishing.cores), seconds / divisor);
+  }
+  return publishing.ok ? 0 : 1;
 }

@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,15 @@ constexpr auto kGoodbyeTimeout = std::chrono::seconds(2);
 constexpr auto kDisconnectTimeout = std::chrono::seconds(1);
 // Topics whose retained message is held apart from the others while not connected.
 constexpr size_t kHeldRetainedTopics = 8;
+// At most once over plain TCP, the client frames the messages itself and writes them in
+// batches: the library would make two system calls of every message (a wake-up of its
+// thread and a write of the packet). A batch goes when this much has gathered, when half
+// the in-flight limit has, or when the last one went this long ago; a message after a
+// quiet spell goes at once.
+constexpr size_t kGatherBytes = 64 * 1024;
+constexpr auto kGatherInterval = std::chrono::milliseconds(1);
+// The largest remaining length MQTT can state (four bytes of seven bits).
+constexpr size_t kMaxRemainingLength = 268'435'455;
 
 bool parse_port(std::string_view digits, uint16_t& port) {
   if (digits.empty() || digits.size() > 5) return false;
@@ -128,8 +139,18 @@ class MosquittoClient final : public MqttClient {
       : settings_(std::move(settings)),
         endpoint_(mqtt_endpoint(settings_.address)),
         qos_(settings_.qos == 1 ? 1 : 0),
+        gather_count_(static_cast<size_t>(std::max<int64_t>(settings_.in_flight_limit / 2, 1))),
         held_(std::max<size_t>(settings_.hold_limit, 1)) {
     ensure_library();
+    // TLS keeps the library's path: its records are the library's to write.
+    if (qos_ == 0 && !settings_.address.tls) {
+      wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+      gather_ = wake_fd_ >= 0;
+      pending_.reserve(2 * kGatherBytes);
+      writing_.reserve(2 * kGatherBytes);
+      pending_ends_.reserve(2 * gather_count_);
+      writing_ends_.reserve(2 * gather_count_);
+    }
     state_ = "connecting to " + endpoint_;
     mosq_ = mosquitto_new(nullptr, true, this);
     if (!mosq_) {
@@ -164,7 +185,16 @@ class MosquittoClient final : public MqttClient {
   }
 
   ~MosquittoClient() override {
-    if (thread_.joinable()) {
+    if (thread_.joinable() && gather_) {
+      // The network thread writes what is gathered, then "offline" and the goodbye.
+      {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+      }
+      signal_network();
+      wake_.notify_all();
+      thread_.join();
+    } else if (thread_.joinable()) {
       {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -178,6 +208,7 @@ class MosquittoClient final : public MqttClient {
     }
     if (mosq_) mosquitto_destroy(mosq_);
     if (ssl_context_) SSL_CTX_free(ssl_context_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
   }
 
   void publish(const std::string& topic, std::string_view payload, bool retain) override {
@@ -264,6 +295,10 @@ class MosquittoClient final : public MqttClient {
 
   // With mutex_ held. False when the connection is not there after all.
   bool send(const std::string& topic, std::string_view payload, bool retain) {
+    if (gather_) {
+      gather(topic, payload, retain);
+      return true;
+    }
     int rc = mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
                                payload.data(), qos_, retain);
     if (rc == MOSQ_ERR_SUCCESS) {
@@ -275,6 +310,173 @@ class MosquittoClient final : public MqttClient {
     if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST) return false;
     ++dropped_;  // a topic or payload the library refuses: holding it would not help
     return true;
+  }
+
+  // With mutex_ held, while connected: the packet joins the next batch.
+  void gather(std::string_view topic, std::string_view payload, bool retain) {
+    // What the library would refuse: a wildcard or a topic that is not UTF-8.
+    if (topic.empty() ||
+        mosquitto_pub_topic_check2(topic.data(), topic.size()) != MOSQ_ERR_SUCCESS ||
+        mosquitto_validate_utf8(topic.data(), static_cast<int>(topic.size())) != MOSQ_ERR_SUCCESS ||
+        !append_mqtt_publish(pending_, topic, payload, retain)) {
+      ++dropped_;
+      return;
+    }
+    pending_ends_.push_back(pending_.size());
+    in_flight_.fetch_add(1);
+    // The network thread sleeps long only with nothing gathered; otherwise it comes back
+    // for the batch by itself, unless the batch is full first.
+    if (!woken_ &&
+        (idle_ || pending_.size() >= kGatherBytes || pending_ends_.size() >= gather_count_)) {
+      woken_ = true;
+      signal_network();
+    }
+  }
+
+  void signal_network() {
+    const uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+  }
+
+  // With mutex_ held: whether the gathered batch goes now.
+  bool batch_due(steady_clock::time_point now) const {
+    return stopping_ || pending_.size() >= kGatherBytes || pending_ends_.size() >= gather_count_ ||
+           now - last_batch_ >= kGatherInterval;
+  }
+
+  // On the network thread, between the library's passes: waits until the socket can be
+  // read or written as the library and the batch need, the batch is due, or a message
+  // after a quiet spell (or the end) wakes it.
+  void wait_for_work() {
+    const int fd = mosquitto_socket(mosq_);
+    if (fd < 0) return;  // the library's pass says what became of the connection
+    const bool part = !writing_.empty();
+    const bool library_writes = !part && mosquitto_want_write(mosq_);
+    // With part of a batch unwritten, the socket is not read (the library's pass waits
+    // until the batch is out), so only room to write is waited for.
+    pollfd entries[2] = {{fd, static_cast<short>(part ? POLLOUT : POLLIN), 0},
+                         {wake_fd_, POLLIN, 0}};
+    if (library_writes) entries[0].events |= POLLOUT;
+    auto wait = std::chrono::nanoseconds(std::chrono::seconds(1));
+    {
+      std::lock_guard lock(mutex_);
+      idle_ = pending_.empty();
+      if (!part && !library_writes && !pending_.empty()) {
+        const auto now = steady_clock::now();
+        wait = batch_due(now) ? std::chrono::nanoseconds(0) : last_batch_ + kGatherInterval - now;
+      }
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>((wait - seconds).count())};
+    if (::ppoll(entries, 2, &timeout, nullptr) > 0 && (entries[1].revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      (void)!::read(wake_fd_, &count, sizeof count);
+    }
+    // Cleared after the read: a message gathered meanwhile has left the descriptor set.
+    // While a batch is half written, room on the socket is what is waited for, and the
+    // messages gathered meanwhile need not wake the thread.
+    std::lock_guard lock(mutex_);
+    woken_ = part;
+  }
+
+  // On the network thread: writes the batch begun, or takes the gathered one when it is
+  // due and the library has nothing of its own to write (its packets go whole, and ours
+  // never in the middle of one of its).
+  void write_batch() {
+    if (writing_.empty()) {
+      if (mosquitto_want_write(mosq_)) return;
+      std::lock_guard lock(mutex_);
+      const auto now = steady_clock::now();
+      if (!connected_ || pending_.empty() || !batch_due(now)) return;
+      std::swap(pending_, writing_);
+      std::swap(pending_ends_, writing_ends_);
+      written_ = 0;
+      done_ = 0;
+      last_batch_ = now;
+    }
+    const int fd = mosquitto_socket(mosq_);
+    while (written_ < writing_.size()) {
+      const ssize_t n = fd < 0 ? -1
+                               : ::send(fd, writing_.data() + written_, writing_.size() - written_,
+                                        MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        written_ += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        // A broken connection: the library's pass finds it out, and what was not written
+        // is counted with it.
+        count_written();
+        end_batch();
+        return;
+      }
+    }
+    count_written();
+    if (written_ == writing_.size()) end_batch();
+  }
+
+  void count_written() {
+    uint64_t whole = 0;
+    for (; done_ < writing_ends_.size() && writing_ends_[done_] <= written_; ++done_) ++whole;
+    if (whole == 0) return;
+    sent_.fetch_add(whole);
+    in_flight_.fetch_sub(static_cast<int64_t>(whole));
+  }
+
+  void end_batch() {
+    writing_.clear();
+    writing_ends_.clear();
+    written_ = 0;
+    done_ = 0;
+  }
+
+  // Before a DISCONNECT on the connection: a packet of ours half written is finished
+  // first (the broker would read the goodbye as the rest of it), the others of the batch
+  // are not sent. False when the packet could not be finished in time.
+  bool finish_packet(steady_clock::time_point deadline) {
+    if (writing_.empty()) return true;
+    const size_t begun = done_ == 0 ? 0 : writing_ends_[done_ - 1];
+    if (written_ > begun) {
+      const size_t end = writing_ends_[done_];
+      const int fd = mosquitto_socket(mosq_);
+      while (fd >= 0 && written_ < end && steady_clock::now() < deadline) {
+        const ssize_t n =
+            ::send(fd, writing_.data() + written_, end - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+          written_ += static_cast<size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+          pollfd entry{fd, POLLOUT, 0};
+          (void)::poll(&entry, 1, 100);
+        } else {
+          break;
+        }
+      }
+      count_written();
+      if (written_ < end) {
+        end_batch();
+        return false;
+      }
+    }
+    end_batch();
+    return true;
+  }
+
+  // With mutex_ held, on the network thread, once stopping: after the last batch,
+  // "offline" and the DISCONNECT.
+  void say_goodbye() {
+    if (goodbye_ || !pending_.empty() || !writing_.empty()) return;
+    goodbye_ = true;
+    if (connected_ && !settings_.status_topic.empty()) {
+      int mid = 0;
+      if (mosquitto_publish(mosq_, &mid, settings_.status_topic.c_str(), 7, "offline", 0, true) ==
+          MOSQ_ERR_SUCCESS) {
+        status_mid_.store(mid);
+      }
+    }
+    mosquitto_disconnect(mosq_);
   }
 
   // With mutex_ held.
@@ -347,8 +549,9 @@ class MosquittoClient final : public MqttClient {
   // stopped): a DISCONNECT ends it cleanly, so that the broker does not publish the
   // "offline" will for a console that is still running.
   void disconnect_cleanly() {
-    if (mosquitto_disconnect(mosq_) != MOSQ_ERR_SUCCESS) return;
     const auto deadline = steady_clock::now() + kDisconnectTimeout;
+    if (gather_ && !finish_packet(deadline)) return;
+    if (mosquitto_disconnect(mosq_) != MOSQ_ERR_SUCCESS) return;
     while (steady_clock::now() < deadline && mosquitto_loop(mosq_, 100, 1) == MOSQ_ERR_SUCCESS) {
     }
   }
@@ -401,8 +604,14 @@ class MosquittoClient final : public MqttClient {
         const auto started = steady_clock::now();
         std::optional<steady_clock::time_point> stop_deadline;
         for (;;) {
+          if (gather_) {
+            wait_for_work();
+            write_batch();
+          }
           errno = 0;
-          rc = mosquitto_loop(mosq_, 1000, 1);
+          // The library's pass writes its own queue: not while a batch is half written.
+          rc = gather_ && !writing_.empty() ? MOSQ_ERR_SUCCESS
+                                            : mosquitto_loop(mosq_, gather_ ? 0 : 1000, 1);
           error = errno;
           std::lock_guard lock(mutex_);
           if (logged_in_.exchange(false)) {
@@ -419,6 +628,7 @@ class MosquittoClient final : public MqttClient {
             if (!connected_) return;
             if (!stop_deadline) stop_deadline = steady_clock::now() + kGoodbyeTimeout;
             if (steady_clock::now() > *stop_deadline) return;
+            if (gather_) say_goodbye();
           } else if (connected_) {
             if (steady_ms() - last_heard_ms_.load() >
                 std::chrono::duration_cast<std::chrono::milliseconds>(kStallTimeout).count()) {
@@ -480,6 +690,11 @@ class MosquittoClient final : public MqttClient {
 
   // With mutex_ held, when a connection has ended.
   void lost_connection() {
+    if (gather_) {
+      pending_.clear();
+      pending_ends_.clear();
+      end_batch();
+    }
     if (qos_ == 1) return;  // the library sends what is unconfirmed again on the next one
     // Not yet written: gone with the connection. Written but not confirmed: perhaps.
     dropped_ += static_cast<uint64_t>(std::max<int64_t>(in_flight_.exchange(0), 0));
@@ -561,6 +776,9 @@ class MosquittoClient final : public MqttClient {
   MqttSettings settings_;
   const std::string endpoint_;
   const int qos_;
+  const size_t gather_count_;
+  bool gather_ = false;  // set before the network thread starts
+  int wake_fd_ = -1;     // an eventfd that wakes the network thread when gathering
   mosquitto* mosq_ = nullptr;
   SSL_CTX* ssl_context_ = nullptr;
   std::thread thread_;
@@ -591,6 +809,19 @@ class MosquittoClient final : public MqttClient {
   size_t held_first_ = 0;
   size_t held_count_ = 0;
   std::vector<Held> held_retained_;
+  // Gathered packets not yet taken by the network thread, and where each one ends.
+  std::string pending_;
+  std::vector<size_t> pending_ends_;
+  bool idle_ = false;   // the network thread sleeps long: the next message wakes it
+  bool woken_ = false;  // the eventfd was written since the network thread last looked
+  bool goodbye_ = false;
+
+  // The network thread's only: the batch being written and how far.
+  std::string writing_;
+  std::vector<size_t> writing_ends_;
+  size_t written_ = 0;
+  size_t done_ = 0;  // of writing_ends_: the packets written whole
+  steady_clock::time_point last_batch_;
 };
 
 }  // namespace
@@ -676,6 +907,24 @@ std::optional<MqttAddress> parse_mqtt_address(std::string_view text, std::string
 std::string mqtt_endpoint(const MqttAddress& address) {
   const bool v6 = address.host.find(':') != std::string::npos;
   return (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
+}
+
+bool append_mqtt_publish(std::string& out, std::string_view topic, std::string_view payload,
+                         bool retain) {
+  if (topic.size() > 0xFFFF) return false;
+  size_t remaining = 2 + topic.size() + payload.size();
+  if (remaining > kMaxRemainingLength) return false;
+  out.push_back(static_cast<char>(0x30 | (retain ? 0x01 : 0x00)));
+  do {
+    const auto digit = static_cast<uint8_t>(remaining % 128);
+    remaining /= 128;
+    out.push_back(static_cast<char>(remaining > 0 ? digit | 0x80 : digit));
+  } while (remaining > 0);
+  out.push_back(static_cast<char>(topic.size() >> 8));
+  out.push_back(static_cast<char>(topic.size() & 0xFF));
+  out.append(topic);
+  out.append(payload);
+  return true;
 }
 
 std::unique_ptr<MqttClient> make_mqtt_client(MqttSettings settings) {

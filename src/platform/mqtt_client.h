@@ -85,6 +85,14 @@ class MqttClient {
   virtual bool drain(int timeout_ms) = 0;
 };
 
+// Appends to `out` the PUBLISH packet of a message at most once (QoS 0) as MQTT 3.1.1
+// frames it: the first byte with the retain flag, the remaining length (7 bits a byte,
+// lowest first), the topic's length (2 bytes, highest first), the topic and the payload.
+// False, with nothing appended, when the topic or the packet is longer than the
+// protocol allows.
+bool append_mqtt_publish(std::string& out, std::string_view topic, std::string_view payload,
+                         bool retain);
+
 // The client of libmosquitto; it starts connecting at once.
 std::unique_ptr<MqttClient> make_mqtt_client(MqttSettings settings);
 

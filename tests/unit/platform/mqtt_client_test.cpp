@@ -85,6 +85,41 @@ TEST(MqttAddress, ALoginInTheAddressIsRefusedWithoutRepeatingIt) {
   EXPECT_EQ(error.find("s3cret-word"), std::string::npos) << error;
 }
 
+struct PacketCase {
+  std::string topic;
+  size_t payload_size;
+  bool retain;
+  std::vector<uint8_t> head;  // the packet's bytes before the topic's own
+};
+
+// The fixed header and the topic's length, for remaining lengths at the edges of one,
+// two and three bytes of the length's encoding; then the topic and the payload as given.
+TEST(MqttPublishPacket, HeaderLengthTopicAndPayload) {
+  const std::vector<PacketCase> cases = {
+      {"t/Ba", 2, false, {0x30, 0x08, 0x00, 0x04}},
+      {"t/Ba", 2, true, {0x31, 0x08, 0x00, 0x04}},
+      {"t/Ba", 0, false, {0x30, 0x06, 0x00, 0x04}},
+      {"t", 124, false, {0x30, 0x7F, 0x00, 0x01}},
+      {"t", 125, false, {0x30, 0x80, 0x01, 0x00, 0x01}},
+      {"t", 16380, true, {0x31, 0xFF, 0x7F, 0x00, 0x01}},
+      {"t", 16381, false, {0x30, 0x80, 0x80, 0x01, 0x00, 0x01}},
+      {std::string(300, 'x'), 0, false, {0x30, 0xAE, 0x02, 0x01, 0x2C}},
+  };
+  for (const PacketCase& c : cases) {
+    std::string payload(c.payload_size, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>('a' + i % 26);
+    std::string packet = "kept";
+    ASSERT_TRUE(append_mqtt_publish(packet, c.topic, payload, c.retain));
+    std::string expected = "kept";
+    for (uint8_t byte : c.head) expected.push_back(static_cast<char>(byte));
+    expected += c.topic + payload;
+    EXPECT_EQ(packet, expected) << c.topic.size() << " + " << c.payload_size;
+  }
+  std::string packet;
+  EXPECT_FALSE(append_mqtt_publish(packet, std::string(65536, 'x'), "", false));
+  EXPECT_TRUE(packet.empty());
+}
+
 MqttSettings settings_for(int port, const std::string& status_topic = "") {
   MqttSettings settings;
   settings.address = MqttAddress{"127.0.0.1", static_cast<uint16_t>(port), false, "t"};
@@ -140,6 +175,45 @@ TEST(MqttClient, PublishesCountsAndSaysWhereItIsConnected) {
               [](const MqttMessage& m) { return m.topic == "t/status" && m.payload == "offline"; },
               10s)
           .topic.empty());
+}
+
+// Many messages as fast as the client takes them, one larger than the socket takes at
+// once: each arrives whole, in order, retained where asked; a topic the protocol
+// refuses is dropped and counted.
+TEST(MqttClient, ABurstArrivesWholeAndInOrder) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  MqttSubscriber subscriber(broker.port(), "t/#");
+  ASSERT_TRUE(subscriber.wait_subscribed(10s));
+  auto client = make_mqtt_client(settings_for(broker.port()));
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  constexpr int kCount = 600;
+  constexpr int kLarge = 300;
+  const auto payload_of = [](int i) {
+    const size_t size = i == kLarge ? 12'000'000 : static_cast<size_t>(i * 37 % 1500);
+    std::string payload = std::to_string(i) + ":";
+    payload.resize(size + payload.size(), static_cast<char>('A' + i % 26));
+    return payload;
+  };
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(client->wait_for_room(10000));
+    client->publish(i % 100 == 7 ? "t/position" : "t/Ba", payload_of(i), i % 100 == 7);
+  }
+  client->publish("t/+", "not a topic to publish on", false);
+  ASSERT_TRUE(client->drain(20000));
+  EXPECT_EQ(client->status().sent, static_cast<uint64_t>(kCount));
+  EXPECT_EQ(client->status().dropped, 1u);
+  ASSERT_TRUE(subscriber.wait_count(kCount, 20s)) << subscriber.messages().size();
+  const std::vector<MqttMessage> received = subscriber.messages();
+  ASSERT_EQ(received.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(received[i].topic, i % 100 == 7 ? "t/position" : "t/Ba") << i;
+    EXPECT_TRUE(received[i].payload == payload_of(i)) << i;
+  }
+  MqttSubscriber late(broker.port(), "t/position");
+  const MqttMessage position = late.wait_for_topic("t/position", 10s);
+  EXPECT_TRUE(position.retained);
+  EXPECT_TRUE(position.payload == payload_of(507));
 }
 
 TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
