@@ -47,6 +47,7 @@ bench: all
 	@$(BUILD)/rx_playback_bench
 	@$(BUILD)/rx_bench
 	@$(BUILD)/rxlog_speed
+	@python3 bench/live_flood.py $(BUILD)/rxconsole
 
 # The programs, man pages, completion, schema, service unit and examples under
 # $(DESTDIR)$(PREFIX); build/install_manifest.txt lists what went where, for uninstall.

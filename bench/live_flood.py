@@ -10,14 +10,24 @@ receiver on the other.
 2. Frame-to-screen latency: one Ba frame at a time, each with its own time of day;
    the time from writing the frame until the console's terminal output shows it.
 3. Echo latency: a key typed at the console until its terminal shows it.
+4. Publishing: a second console publishes what it decodes (RXCONSOLE_PUBLISH) to a
+   mosquitto started here (its own configuration on a free port of 127.0.0.1, stopped at
+   the end); both consoles take the steady 64,000 frames a second at the same time,
+   in a few rounds, and the medians of their CPU use, the difference and the
+   publishing console's own counts (its `pub` line) are printed.
 Latencies are taken to the terminal's first output after the frame or key, the console
 being otherwise quiet.
 """
 import fcntl
 import os
 import pty
+import re
 import select
+import shutil
+import socket
 import statistics
+import subprocess
+import tempfile
 import struct
 import sys
 import termios
@@ -28,6 +38,8 @@ import tty
 CONSOLE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/rxconsole")
 FLOOD_SECONDS = 5.0
 SAMPLES = 200
+STEADY_RATE = 64000
+PUBLISH_ROUNDS = 3
 
 
 def ba_frame(second, millis):
@@ -92,31 +104,140 @@ class Screen:
                 self.lock.wait(left)
 
 
-def main():
-    line_master, line_slave = os.openpty()
-    tty.setraw(line_slave)
-    line_name = os.ttyname(line_slave)
-    pid, term = pty.fork()
-    if pid == 0:
-        os.environ["TERM"] = "xterm"
-        os.environ["RXCONSOLE_COM1"] = line_name
-        os.chdir("/tmp")
-        os.execv(CONSOLE, [CONSOLE])
-    fcntl.ioctl(term, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    screen = Screen(term)
-    time.sleep(0.5)
-    os.write(term, b"\r")
-    time.sleep(0.3)
-    os.write(term, b"\r")
-    # The start-up asks the receiver; a first frame answers it.
-    frame = ba_frame(0, 0)
-    for _ in range(10):
-        os.write(line_master, frame)
+class Console:
+    """The console on a pseudo-terminal, with a pseudo-terminal line as its receiver."""
+
+    def __init__(self, environment=None):
+        self.line, line_slave = os.openpty()
+        tty.setraw(line_slave)
+        line_name = os.ttyname(line_slave)
+        self.pid, self.term = pty.fork()
+        if self.pid == 0:
+            os.environ["TERM"] = "xterm"
+            os.environ["RXCONSOLE_COM1"] = line_name
+            os.environ.update(environment or {})
+            os.chdir("/tmp")
+            os.execv(CONSOLE, [CONSOLE])
+        os.close(line_slave)
+        fcntl.ioctl(self.term, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.screen = Screen(self.term)
+
+    def start(self):
+        time.sleep(0.5)
+        os.write(self.term, b"\r")
         time.sleep(0.3)
-    # Whatever the console sends is read and dropped.
-    threading.Thread(target=lambda: [os.read(line_master, 4096) for _ in iter(int, 1)],
-                     daemon=True).start()
+        os.write(self.term, b"\r")
+        # The start-up asks the receiver; a first frame answers it.
+        frame = ba_frame(0, 0)
+        for _ in range(10):
+            os.write(self.line, frame)
+            time.sleep(0.3)
+        # Whatever the console sends is read and dropped.
+        threading.Thread(target=self.drop_output, daemon=True).start()
+
+    def drop_output(self):
+        try:
+            while os.read(self.line, 4096):
+                pass
+        except OSError:
+            pass
+
+    def steady(self, block, frame_size, rate=STEADY_RATE):
+        """The frames at a steady `rate`; returns the frames a second and the CPU."""
+        written = 0
+        cpu_before = cpu_seconds(self.pid)
+        start = time.monotonic()
+        while time.monotonic() - start < FLOOD_SECONDS:
+            due = (time.monotonic() - start) * rate * frame_size
+            if written < due:
+                written += os.write(self.line, block)
+            else:
+                time.sleep(0.001)
+        elapsed = time.monotonic() - start
+        cpu = cpu_seconds(self.pid) - cpu_before
+        return written / frame_size / elapsed, cpu / elapsed
+
+    def pub_line(self):
+        """What the console's `pub` command answers: "Sent N, confirmed C, dropped M"."""
+        since = self.screen.mark()
+        os.write(self.term, b"pub\r")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            with self.screen.lock:
+                found = re.search(rb"Sent \d+, confirmed \d+(, unconfirmed \d+)?, dropped \d+",
+                                  bytes(self.screen.data[since:]))
+            if found:
+                return found.group(0).decode()
+            time.sleep(0.05)
+        return "no answer"
+
+    def quit(self):
+        os.write(self.term, b"quit\r")
+        time.sleep(0.5)
+        try:
+            os.kill(self.pid, 15)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.pid, 0)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Broker:
+    """A mosquitto of the benchmark's own: anonymous, no persistence, no log."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="rx-flood-mqtt.")
+        self.port = free_port()
+        config = os.path.join(self.dir, "mosquitto.conf")
+        with open(config, "w") as f:
+            f.write(f"listener {self.port} 127.0.0.1\nallow_anonymous true\n"
+                    "persistence false\nlog_dest none\n")
+            if os.getuid() == 0:
+                f.write("user root\n")
+        program = shutil.which("mosquitto") or "/usr/sbin/mosquitto"
+        self.process = subprocess.Popen([program, "-c", config], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.02)
+        raise RuntimeError("mosquitto did not start")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def steady_pair(first, second, block, frame_size):
+    """Both consoles take the steady frames at the same time; returns each one's figures."""
+    results = [None, None]
+
+    def run(k, console):
+        results[k] = console.steady(block, frame_size)
+
+    threads = [threading.Thread(target=run, args=(k, c)) for k, c in enumerate((first, second))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return results
+
+
+def main():
+    console = Console()
+    console.start()
     time.sleep(2.5)
+    frame = ba_frame(0, 0)
+    line_master, term, pid, screen = console.line, console.term, console.pid, console.screen
 
     # 1. Flood.
     block = b"".join(ba_frame(s % 60, s % 1000) for s in range(200))
@@ -132,21 +253,9 @@ def main():
     time.sleep(1.0)
 
     # 1b. The same frames at a steady 64,000 a second.
-    rate = 64000
-    written = 0
-    cpu_before = cpu_seconds(pid)
-    start = time.monotonic()
-    while time.monotonic() - start < FLOOD_SECONDS:
-        due = (time.monotonic() - start) * rate * len(frame)
-        if written < due:
-            written += os.write(line_master, block)
-        else:
-            time.sleep(0.001)
-    elapsed = time.monotonic() - start
-    cpu = cpu_seconds(pid) - cpu_before
-    print(f"steady: {written / len(frame) / elapsed:10.0f} frames/s, console CPU {cpu / elapsed:.2f} of a core")
+    rate, cpu = console.steady(block, len(frame))
+    print(f"steady: {rate:10.0f} frames/s, console CPU {cpu:.2f} of a core")
     time.sleep(1.0)
-
     # 2. Frame-to-screen latency.
     delays = []
     for k in range(SAMPLES):
@@ -176,13 +285,28 @@ def main():
         time.sleep(0.03)
     print(f"echo: median {statistics.median(delays) * 1000:.3f} ms, "
           f"90% {sorted(delays)[int(len(delays) * 0.9)] * 1000:.3f} ms ({len(delays)} of {SAMPLES})")
-    os.write(term, b"quit\r")
-    time.sleep(0.5)
+
+    # 4. The same steady frames into this console and into one that publishes them, both
+    # at once, so that the machine's load weighs on both alike.
+    broker = Broker()
     try:
-        os.kill(pid, 15)
-    except ProcessLookupError:
-        pass
-    os.waitpid(pid, 0)
+        publishing = Console({"RXCONSOLE_PUBLISH": f"mqtt://127.0.0.1:{broker.port}/flood"})
+        publishing.start()
+        # A first round, not counted, in which both are past their start-up (a console
+        # left without frames for a while asks the receiver again).
+        steady_pair(console, publishing, block, len(frame))
+        rounds = [steady_pair(console, publishing, block, len(frame))
+                  for _ in range(PUBLISH_ROUNDS)]
+        without = statistics.median(plain[1] for plain, _ in rounds)
+        with_ = statistics.median(published[1] for _, published in rounds)
+        print(f"publishing: {statistics.median(p[0] for _, p in rounds):.0f} frames/s, "
+              f"console CPU {without:.2f} of a core without, {with_:.2f} with, "
+              f"{with_ - without:+.2f} (medians of {PUBLISH_ROUNDS}, both at once); "
+              f"pub: {publishing.pub_line()} (each Ba twice: its topic and the position)")
+        publishing.quit()
+    finally:
+        broker.stop()
+    console.quit()
 
 
 if __name__ == "__main__":

@@ -360,6 +360,9 @@ class MosquittoClient final : public MqttClient {
     auto wait = std::chrono::nanoseconds(std::chrono::seconds(1));
     {
       std::lock_guard lock(mutex_);
+      // A message gathered from now on wakes the thread, unless what it waits for is
+      // room for the half-written batch.
+      woken_ = part;
       idle_ = pending_.empty();
       if (!part && !library_writes && !pending_.empty()) {
         const auto now = steady_clock::now();
@@ -373,11 +376,6 @@ class MosquittoClient final : public MqttClient {
       uint64_t count = 0;
       (void)!::read(wake_fd_, &count, sizeof count);
     }
-    // Cleared after the read: a message gathered meanwhile has left the descriptor set.
-    // While a batch is half written, room on the socket is what is waited for, and the
-    // messages gathered meanwhile need not wake the thread.
-    std::lock_guard lock(mutex_);
-    woken_ = part;
   }
 
   // On the network thread: writes the batch begun, or takes the gathered one when it is
@@ -812,8 +810,9 @@ class MosquittoClient final : public MqttClient {
   // Gathered packets not yet taken by the network thread, and where each one ends.
   std::string pending_;
   std::vector<size_t> pending_ends_;
-  bool idle_ = false;   // the network thread sleeps long: the next message wakes it
-  bool woken_ = false;  // the eventfd was written since the network thread last looked
+  bool idle_ = false;  // the network thread sleeps long: the next message wakes it
+  // The eventfd was written since the network thread last looked, or it needs no wake.
+  bool woken_ = false;
   bool goodbye_ = false;
 
   // The network thread's only: the batch being written and how far.
