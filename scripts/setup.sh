@@ -11,6 +11,8 @@ packages=(cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libg
           rtklib libcurl4-openssl-dev
           # rxstation: readiness and watchdog through sd_notify; its unit checked
           libsystemd-dev systemd
+          # the time served to the machine: a real chronyd (-x, never setting the clock) takes it
+          chrony
           # man pages, completion and the Debian package (make install, make deb)
           scdoc mandoc man-db groff-base bsdextrautils bash-completion debhelper dpkg-dev
           lintian
