@@ -39,7 +39,8 @@ constexpr int kLongCaptureDays = 16;
 struct Run {
   int status = -1;
   double seconds = 0;
-  long peak_kb = 0;  // the child's largest resident set
+  long peak_kb = 0;           // the child's largest resident set
+  double system_seconds = 0;  // the child's CPU in the kernel
 };
 
 // `output_to_null`: standard output goes to /dev/null.
@@ -63,6 +64,8 @@ Run run_program(const std::vector<std::string>& arguments, bool output_to_null =
   // The child's peak also counts the pages of this program it shared until its exec:
   // this program stays small for that (the capture is made in a process of its own).
   run.peak_kb = usage.ru_maxrss;
+  run.system_seconds = static_cast<double>(usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -86,6 +89,7 @@ struct Output {
   std::vector<std::string> arguments;  // after the program's name, before the capture
   bool to_null = false;
   std::vector<double> seconds;
+  std::vector<double> system_seconds;
   long peak_kb = 0;
 };
 
@@ -168,9 +172,24 @@ int main() {
         return 1;
       }
       output.seconds.push_back(run.seconds);
+      output.system_seconds.push_back(run.system_seconds);
       if (output.name == "--json FILE") json_size = fs::file_size(dir / "day.jsonl");
       output.peak_kb = std::max(output.peak_kb, run.peak_kb);
     }
+  }
+
+  // The report of sixteen days (the day given sixteen times): its peak memory against one
+  // day's. Before the publishing, whose framed messages raise this program's peak: a child
+  // counts the peak of the pages it shared until its exec.
+  std::vector<std::string> long_report = common;
+  long_report.insert(long_report.end(), {"--svg", out + "/long.svg"});
+  for (int d = 0; d < kLongCaptureDays; ++d) long_report.push_back(capture);
+  const Run long_run = run_program(long_report);
+  if (long_run.status != 0) {
+    fs::remove_all(dir);
+    std::fprintf(stderr, "rxlog_speed: --svg of %d days failed (status %d)\n", kLongCaptureDays,
+                 long_run.status);
+    return 1;
   }
 
   const rx::bench::PublishFigures publishing =
@@ -181,18 +200,7 @@ int main() {
         return seconds;
       });
 
-  // The report of sixteen days (the day given sixteen times): its peak memory against one
-  // day's.
-  std::vector<std::string> long_report = common;
-  long_report.insert(long_report.end(), {"--svg", out + "/long.svg"});
-  for (int d = 0; d < kLongCaptureDays; ++d) long_report.push_back(capture);
-  const Run long_run = run_program(long_report);
   fs::remove_all(dir);
-  if (long_run.status != 0) {
-    std::fprintf(stderr, "rxlog_speed: --svg of %d days failed (status %d)\n", kLongCaptureDays,
-                 long_run.status);
-    return 1;
-  }
 
   const double frames = static_cast<double>(split.frames);
   const double divisor = median(bytewise);
@@ -209,22 +217,27 @@ int main() {
     std::printf("(the byte-by-byte loop found %llu frames)\n",
                 static_cast<unsigned long long>(bytewise_frames));
   }
-  std::printf("\n| %-26s | %8s | %9s | %9s | %9s | %8s |\n", "what", "seconds", "M frames/s",
-              "/ bytewise", "/ length", "peak MB");
-  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(10, '-').c_str(),
-              std::string(12, '-').c_str(), std::string(12, '-').c_str(),
-              std::string(11, '-').c_str(), std::string(10, '-').c_str());
-  const auto row = [&](const std::string& name, double seconds, long peak_kb) {
+  std::printf("\n| %-26s | %8s | %9s | %9s | %9s | %8s | %8s |\n", "what", "seconds", "M frames/s",
+              "/ bytewise", "/ length", "peak MB", "system s");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(28, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(10, '-').c_str());
+  // `system`: the child's median CPU in the kernel (a file's page cache is made there),
+  // negative for the loops run in this program.
+  const auto row = [&](const std::string& name, double seconds, long peak_kb, double system) {
     char peak[16] = "";
     if (peak_kb > 0) std::snprintf(peak, sizeof peak, "%.1f", static_cast<double>(peak_kb) / 1024);
-    std::printf("| %-26s | %8.3f | %10.2f | %10.2f | %9.2f | %8s |\n", name.c_str(), seconds,
-                frames / seconds / 1e6, seconds / divisor, seconds / floor, peak);
+    char kernel[16] = "";
+    if (system >= 0) std::snprintf(kernel, sizeof kernel, "%.3f", system);
+    std::printf("| %-26s | %8.3f | %10.2f | %10.2f | %9.2f | %8s | %8s |\n", name.c_str(), seconds,
+                frames / seconds / 1e6, seconds / divisor, seconds / floor, peak, kernel);
   };
-  row("split byte by byte", divisor, 0);
-  row("split by length", floor, 0);
+  row("split byte by byte", divisor, 0, -1);
+  row("split by length", floor, 0, -1);
   long day_svg_kb = 0;
   for (const Output& output : outputs) {
-    row(output.name, median(output.seconds), output.peak_kb);
+    row(output.name, median(output.seconds), output.peak_kb, median(output.system_seconds));
     if (output.name == "--svg") day_svg_kb = output.peak_kb;
   }
   std::printf("\nJSON Lines of the day: %ju bytes\n", json_size);
@@ -239,6 +252,14 @@ int main() {
         "byte-by-byte loop\n",
         publishing.messages, seconds, static_cast<double>(publishing.messages) / seconds,
         median(publishing.cores), seconds / divisor);
+    const double ceiling = median(publishing.ceiling_seconds);
+    std::printf(
+        "  the broker meanwhile: %.2f cores; the same %llu messages framed beforehand and "
+        "written from memory: median %.3f s = %.0f messages/s, the broker at %.2f cores "
+        "(its ceiling)\n",
+        median(publishing.broker_cores), publishing.ceiling_messages, ceiling,
+        static_cast<double>(publishing.ceiling_messages) / ceiling,
+        median(publishing.ceiling_broker_cores));
   }
   return publishing.ok ? 0 : 1;
 }
