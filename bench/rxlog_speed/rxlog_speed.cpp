@@ -142,6 +142,17 @@ int main() {
   add("--svg", {"--svg", out + "/day.svg"});
   add("--json FILE", {"--json=" + out + "/day.jsonl"});
   add("--json - >/dev/null", {"--json", "-"}, true);
+  // The same file in memory (tmpfs), where no disk's write-back weighs on the run: on a
+  // virtual machine the kernel's time for a file on the disk varies severalfold between
+  // runs of the same command.
+  char memory_pattern[] = "/dev/shm/rxlog-speed-XXXXXX";
+  const bool in_memory = mkdtemp(memory_pattern) != nullptr;
+  const fs::path memory_dir = in_memory ? fs::path(memory_pattern) : fs::path();
+  const auto remove_dirs = [&] {
+    fs::remove_all(dir);
+    if (in_memory) fs::remove_all(memory_dir);
+  };
+  if (in_memory) add("--json FILE in /dev/shm", {"--json=" + (memory_dir / "day.jsonl").string()});
   add("13 words, GPX, SVG, JSON", {"--record", every_word, "--out", out, "--gpx", out + "/all.gpx",
                                    "--svg", out + "/all.svg", "--json=" + out + "/all.jsonl"});
 
@@ -161,6 +172,11 @@ int main() {
       for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         if (entry.path() != capture) fs::remove(entry.path());
       }
+      if (in_memory) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(memory_dir)) {
+          fs::remove(entry.path());
+        }
+      }
       std::vector<std::string> arguments = common;
       arguments.insert(arguments.end(), output.arguments.begin(), output.arguments.end());
       arguments.push_back(capture);
@@ -168,7 +184,7 @@ int main() {
       if (run.status != 0) {
         std::fprintf(stderr, "rxlog_speed: %s failed (status %d)\n", output.name.c_str(),
                      run.status);
-        fs::remove_all(dir);
+        remove_dirs();
         return 1;
       }
       output.seconds.push_back(run.seconds);
@@ -186,7 +202,7 @@ int main() {
   for (int d = 0; d < kLongCaptureDays; ++d) long_report.push_back(capture);
   const Run long_run = run_program(long_report);
   if (long_run.status != 0) {
-    fs::remove_all(dir);
+    remove_dirs();
     std::fprintf(stderr, "rxlog_speed: --svg of %d days failed (status %d)\n", kLongCaptureDays,
                  long_run.status);
     return 1;
@@ -200,7 +216,7 @@ int main() {
         return seconds;
       });
 
-  fs::remove_all(dir);
+  remove_dirs();
 
   const double frames = static_cast<double>(split.frames);
   const double divisor = median(bytewise);
