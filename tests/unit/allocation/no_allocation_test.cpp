@@ -1,20 +1,25 @@
 // Playing a capture into the logs, into JSON Lines or into a GPX track allocates nothing
 // per frame: the count of allocations is the same for a capture of 200 seconds as for
-// one of 2,000. The SVG report's stores grow by doubling, a few times for a capture.
+// one of 2,000. The SVG report's stores grow by doubling, a few times for a capture, and
+// so do the publishing client's batches, whose largest size depends on how fast the
+// broker reads.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include "console/console.h"
 #include "export/gpx_writer.h"
 #include "export/message_json.h"
 #include "export/svg_report.h"
 #include "session/capture_player.h"
+#include "session/publisher.h"
 #include "support/capture_fixture.h"
 #include "support/fakes.h"
+#include "support/mqtt_broker.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -166,6 +171,60 @@ TEST(Allocation, TheSvgReportGrowsItsStoresNotPerFrame) {
   const long long_capture = allocations_into(Into::svg, 2000, dir.path());
   // Over 30,000 frames more: a store that doubles needs a few more allocations.
   EXPECT_LT(long_capture - short_capture, 100);
+}
+
+// Each frame's message published, as rxlog --publish does: waiting for room first.
+class Publishing : public FrameObserver {
+ public:
+  explicit Publishing(MessagePublisher& publisher) : publisher_(publisher) {}
+  void on_frame(int16_t index, std::span<const uint8_t> frame, const Model& model) override {
+    if (publisher_.wait_for_room(10'000)) publisher_.publish(index, frame, model);
+  }
+
+ private:
+  MessagePublisher& publisher_;
+};
+
+// A capture published to a real broker on this machine, at most once, from a publisher
+// made for the run and connected before the count starts.
+long allocations_while_publishing(int seconds, const rx::testing::MqttBroker& broker) {
+  const std::vector<uint8_t> capture = rx::testing::day_capture(seconds);
+  std::FILE* file = std::tmpfile();
+  std::fwrite(capture.data(), 1, capture.size(), file);
+  std::rewind(file);
+  PublishSetup setup = make_publisher(broker.url("alloc"), "", "", "", false);
+  EXPECT_TRUE(setup.publisher) << setup.error;
+  if (!setup.publisher) return -1;
+  MessagePublisher& publisher = *setup.publisher;
+  for (int i = 0; i < 1000 && !publisher.client().status().connected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(publisher.client().status().connected);
+  const ReceiverEdition& edition = full_receiver_edition();
+  Recorder recorder(edition.record_words, edition.logs, {});
+  CapturePlayer player(edition, recorder, 6);
+  Publishing observer(publisher);
+  allocations = 0;
+  counting = true;
+  const int error = player.play(file, CaptureFormat::bin, &observer, {});
+  EXPECT_TRUE(publisher.client().drain(10'000));
+  counting = false;
+  EXPECT_EQ(error, 0);
+  std::fclose(file);
+  const MqttStatus status = publisher.client().status();
+  // Each second's four messages and the position again.
+  EXPECT_EQ(status.sent, 5u * static_cast<unsigned>(seconds));
+  EXPECT_EQ(status.dropped, 0u);
+  return allocations;
+}
+
+TEST(Allocation, NonePerFramePublishingToABroker) {
+  rx::testing::MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  const long short_capture = allocations_while_publishing(200, broker);
+  const long long_capture = allocations_while_publishing(2000, broker);
+  // 9,000 messages more: one allocation each would be thousands.
+  EXPECT_LT(long_capture - short_capture, 40) << short_capture << " then " << long_capture;
 }
 
 // The fake clock's waits take no time, but the console's renders follow the real time,
