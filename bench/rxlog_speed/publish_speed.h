@@ -8,9 +8,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/rxlog_speed/child_run.h"
 #include "tests/support/free_port.h"
 #include "tests/support/server_process.h"
-
-extern char** environ;
 
 namespace rx::bench {
 
@@ -49,18 +45,9 @@ class BenchBroker {
     std::ofstream(config) << "listener " << port_ << " 127.0.0.1\n"
                           << "allow_anonymous true\npersistence false\nlog_dest none\n"
                           << (getuid() == 0 ? "user root\n" : "");
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      for (const char* program : {"/usr/sbin/mosquitto", "/usr/bin/mosquitto"}) {
-        execl(program, program, "-c", config.c_str(), static_cast<char*>(nullptr));
-      }
-      _exit(127);
-    }
-    if (!rx::testing::wait_until_serving(pid_, [this] { return accepting(); })) {
+    pid_ = rx::testing::start_mosquitto(config);
+    if (!rx::testing::wait_until_serving(pid_,
+                                         [this] { return rx::testing::accepting_on(port_); })) {
       rx::testing::stop_server(pid_);
     }
   }
@@ -89,18 +76,6 @@ class BenchBroker {
   }
 
  private:
-  bool accepting() const {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-  }
-
   int port_ = 0;
   pid_t pid_ = -1;
 };
@@ -108,27 +83,11 @@ class BenchBroker {
 // rxlog with `arguments`, its standard error into `log` (where it says what it sent).
 inline PublishRun run_publishing(const std::vector<std::string>& arguments,
                                  const std::string& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const ChildRun child = run_child(arguments, 2, log);
   PublishRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  run.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = child.status;
+  run.seconds = child.seconds;
+  run.cpu_seconds = child.user_seconds + child.system_seconds;
   if (std::FILE* file = std::fopen(log.c_str(), "r")) {
     char line[512];
     while (std::fgets(line, sizeof line, file) != nullptr) {

@@ -8,9 +8,6 @@
 //
 // RXLOG_SPEED_RUNS sets the runs of each (at least five, the default).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,13 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/rxlog_speed/child_run.h"
 #include "bench/rxlog_speed/publish_speed.h"
 #include "bench/support/frame_splitting.h"
 #include "link/frame.h"
 #include "link/message_table.h"
 #include "tests/support/capture_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,38 +32,12 @@ constexpr int kLeastRuns = 5;
 constexpr int kDaySeconds = 86400;
 constexpr int kLongCaptureDays = 16;
 
-struct Run {
-  int status = -1;
-  double seconds = 0;
-  long peak_kb = 0;           // the child's largest resident set
-  double system_seconds = 0;  // the child's CPU in the kernel
-};
+using Run = rx::bench::ChildRun;
 
 // `output_to_null`: standard output goes to /dev/null.
 Run run_program(const std::vector<std::string>& arguments, bool output_to_null = false) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output_to_null) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  Run run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // The child's peak also counts the pages of this program it shared until its exec:
-  // this program stays small for that (the capture is made in a process of its own).
-  run.peak_kb = usage.ru_maxrss;
-  run.system_seconds = static_cast<double>(usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return output_to_null ? rx::bench::run_child(arguments, 1, "/dev/null")
+                        : rx::bench::run_child(arguments);
 }
 
 template <typename F>

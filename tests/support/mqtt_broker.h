@@ -29,19 +29,6 @@
 
 namespace rx::testing {
 
-// Whether something accepts connections on 127.0.0.1:port.
-inline bool accepting_on(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
-
 class MqttBroker {
  public:
   struct Login {
@@ -106,17 +93,7 @@ class MqttBroker {
   bool start() {
     if (pid_ > 0) return true;
     const std::string config = (dir_ / "mosquitto.conf").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      for (const char* program : {"/usr/sbin/mosquitto", "/usr/bin/mosquitto"}) {
-        execl(program, program, "-c", config.c_str(), static_cast<char*>(nullptr));
-      }
-      _exit(127);
-    }
+    pid_ = start_mosquitto(config);
     return wait_until_serving(pid_, [this] { return accepting_on(port_); });
   }
 

@@ -6,7 +6,11 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <string>
 
 namespace rx::testing {
 
@@ -25,6 +29,23 @@ bool wait_until_serving(pid_t& pid, Serving serving) {
     ::poll(nullptr, 0, 20);
   }
   return false;
+}
+
+// mosquitto with the configuration file `config`, its standard streams on /dev/null; the
+// child's pid (-1 when it cannot be made).
+inline pid_t start_mosquitto(const std::string& config) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (const char* program : {"/usr/sbin/mosquitto", "/usr/bin/mosquitto"}) {
+      execl(program, program, "-c", config.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  return pid;
 }
 
 // Asks the child `pid` to end, kills it after 5 s, reaps it, and sets `pid` to -1.
