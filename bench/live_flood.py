@@ -14,7 +14,8 @@ receiver on the other.
    mosquitto started here (its own configuration on a free port of 127.0.0.1, stopped at
    the end); both consoles take the steady 64,000 frames a second at the same time,
    in a few rounds, and the medians of their CPU use, the difference and the
-   publishing console's own counts (its `pub` line) are printed.
+   publishing console's own counts (its `pub` line) with the share of messages dropped
+   are printed.
 Latencies are taken to the terminal's first output after the frame or key, the console
 being otherwise quiet.
 """
@@ -39,6 +40,7 @@ CONSOLE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/rxconsole
 FLOOD_SECONDS = 5.0
 SAMPLES = 200
 STEADY_RATE = 64000
+WARM_RATE = 2000
 PUBLISH_ROUNDS = 3
 
 
@@ -217,12 +219,12 @@ class Broker:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def steady_pair(first, second, block, frame_size):
+def steady_pair(first, second, block, frame_size, rate=STEADY_RATE):
     """Both consoles take the steady frames at the same time; returns each one's figures."""
     results = [None, None]
 
     def run(k, console):
-        results[k] = console.steady(block, frame_size)
+        results[k] = console.steady(block, frame_size, rate)
 
     threads = [threading.Thread(target=run, args=(k, c)) for k, c in enumerate((first, second))]
     for t in threads:
@@ -293,16 +295,23 @@ def main():
         publishing = Console({"RXCONSOLE_PUBLISH": f"mqtt://127.0.0.1:{broker.port}/flood"})
         publishing.start()
         # A first round, not counted, in which both are past their start-up (a console
-        # left without frames for a while asks the receiver again).
-        steady_pair(console, publishing, block, len(frame))
+        # left without frames for a while asks the receiver again, and then takes what
+        # came meanwhile as fast as it can: more than a broker reads). It is slow, so that
+        # what piles up then is a few thousand messages, not a few hundred thousand.
+        steady_pair(console, publishing, block, len(frame), WARM_RATE)
         rounds = [steady_pair(console, publishing, block, len(frame))
                   for _ in range(PUBLISH_ROUNDS)]
         without = statistics.median(plain[1] for plain, _ in rounds)
         with_ = statistics.median(published[1] for _, published in rounds)
+        pub = publishing.pub_line()
+        counts = re.search(r"Sent (\d+),.* dropped (\d+)", pub)
+        share = (f"{int(counts[2]) / max(int(counts[1]) + int(counts[2]), 1):.2%} dropped"
+                 if counts else "dropped share unknown")
         print(f"publishing: {statistics.median(p[0] for _, p in rounds):.0f} frames/s, "
               f"console CPU {without:.2f} of a core without, {with_:.2f} with, "
               f"{with_ - without:+.2f} (medians of {PUBLISH_ROUNDS}, both at once); "
-              f"pub: {publishing.pub_line()} (each Ba twice: its topic and the position)")
+              f"pub: {pub}, {share} (each Ba twice: its topic and the position; the "
+              f"counts include the slow first round)")
         publishing.quit()
     finally:
         broker.stop()

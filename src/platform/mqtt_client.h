@@ -47,8 +47,13 @@ struct MqttSettings {
   // message held replaces the one held before for its topic.
   size_t hold_limit = 64;
   // Messages handed to the connection but not yet written; beyond it new ones are
-  // dropped (a broker that reads slower than messages arrive).
-  int64_t in_flight_limit = 256;
+  // dropped (a broker that reads slower than messages arrive). A console hands them
+  // over in bursts, what one read of its line brings, faster than the network thread
+  // wakes and writes them: at a steady 64,000 Ba frames a second (128,000 messages) to a
+  // broker that kept up, those not yet written passed 256 about a hundred times a
+  // second, and 256 dropped one message in eight. 4096 (about 2.5 MB of Ba messages,
+  // 30 ms of that flood) lets such bursts through.
+  int64_t in_flight_limit = 4096;
 };
 
 struct MqttStatus {

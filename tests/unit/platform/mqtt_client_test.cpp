@@ -216,6 +216,37 @@ TEST(MqttClient, ABurstArrivesWholeAndInOrder) {
   EXPECT_TRUE(position.payload == payload_of(507));
 }
 
+// A broker that reads slower than messages come (here: not at all, while paused): once
+// the socket's buffers are full, new messages beyond the in-flight limit are dropped and
+// counted, and the client goes on when the broker reads again.
+TEST(MqttClient, BeyondTheInFlightLimitToASlowBrokerNewMessagesAreDropped) {
+  MqttBroker broker;
+  ASSERT_TRUE(broker.running());
+  MqttSettings settings = settings_for(broker.port());
+  settings.in_flight_limit = 4;
+  auto client = make_mqtt_client(settings);
+  ASSERT_TRUE(client->wait_for_room(10000)) << client->status().state;
+  broker.pause();
+  const std::string payload(256 * 1024, 'x');
+  // A few megabytes fill the socket's buffers; then the four in flight stay there.
+  int published = 0;
+  while (published < 400 && client->wait_for_room(500)) {
+    client->publish("t/Ba", payload, false);
+    ++published;
+  }
+  ASSERT_LT(published, 400);
+  EXPECT_EQ(client->status().dropped, 0u);
+  for (int k = 0; k < 10; ++k) client->publish("t/Ba", payload, false);
+  EXPECT_EQ(client->status().dropped, 10u);
+
+  broker.resume();
+  EXPECT_TRUE(client->drain(20000)) << client->status().state;
+  const MqttStatus status = client->status();
+  EXPECT_EQ(status.sent, static_cast<uint64_t>(published));
+  EXPECT_EQ(status.dropped, 10u);
+  EXPECT_TRUE(status.connected);
+}
+
 TEST(MqttClient, HoldsAFewWhileTheBrokerIsAwayAndDropsTheOldest) {
   MqttBroker broker;
   ASSERT_TRUE(broker.running());
