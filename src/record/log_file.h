@@ -77,6 +77,15 @@ class LogFile {
     }
     take_piece(n, format.may_end_line, format.text, values);
   }
+  // Text without a line end, made in place: `fill` writes at most `most` bytes at the
+  // pointer it is given and returns how many it wrote (a hex line, byte by byte faster
+  // than a piece copied in).
+  template <typename Fill>
+  void put_in_place(size_t most, Fill&& fill) {
+    if (fd_ < 0) return;
+    reserve(most);
+    pending_size_ += fill(pending_.get() + pending_size_);
+  }
   // One byte unchanged (the raw capture); written in chunks. False when a chunk's write
   // failed (the file is then closed).
   bool put(uint8_t byte);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "conversions/conversions.h"
 #include "conversions/text_format.h"
@@ -14,6 +15,17 @@ namespace {
 int clamp_channels(int channels) {
   return std::clamp(channels, 0, kEightChannels);
 }
+
+// "000102...feff": the lower-case hex digits of each byte.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kDigits[b >> 4];
+    pairs[2 * b + 1] = kDigits[b & 0x0F];
+  }
+  return pairs;
+}();
 
 }  // namespace
 
@@ -251,24 +263,27 @@ void write_unit_position_row(LogFile& out, const LinkUnitState& u) {
 void write_hex_record(LogFile& out, std::span<const uint8_t> frame, int total_length,
                       bool display_lead) {
   // 4 lead characters, two digits per payload byte of the longest frame (377 bytes) and
-  // the CR fit with room to spare; a longer payload is cut at the buffer's end.
-  std::array<char, 1001> line;
-  size_t used = 0;
+  // the CR fit with room to spare; a longer payload is cut at this length.
+  constexpr size_t kLongestLine = 1001;
   const size_t length = std::min(frame.size(), static_cast<size_t>(std::max(total_length, 0)));
-  if (display_lead) {
-    line[used++] = '5';
-    line[used++] = ',';
-  } else {
-    for (size_t i = 0; i < 4 && i < length; ++i) line[used++] = static_cast<char>(frame[i]);
-  }
-  // Digits by table, in line: this loop runs for every byte of every frame logged.
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (size_t i = 4; i + 3 < length && used + 3 <= line.size(); ++i) {
-    line[used++] = kDigits[frame[i] >> 4];
-    line[used++] = kDigits[frame[i] & 0x0F];
-  }
-  line[used++] = '\r';
-  out.text(std::string_view(line.data(), used));
+  const size_t lead = display_lead ? 2 : std::min<size_t>(length, 4);
+  const size_t payload = length > 7 ? length - 7 : 0;
+  const size_t pairs = std::min(payload, (kLongestLine - 1 - lead) / 2);
+  out.put_in_place(lead + 2 * pairs + 1, [&](char* line) {
+    if (display_lead) {
+      line[0] = '5';
+      line[1] = ',';
+    } else {
+      for (size_t i = 0; i < lead; ++i) line[i] = static_cast<char>(frame[i]);
+    }
+    // Two digits a byte by table: this runs for every byte of every frame logged.
+    char* at = line + lead;
+    for (size_t i = 0; i < pairs; ++i, at += 2) {
+      std::memcpy(at, kHexPairs.data() + 2 * size_t{frame[4 + i]}, 2);
+    }
+    *at++ = '\r';
+    return static_cast<size_t>(at - line);
+  });
   out.text("\n");
 }
 
