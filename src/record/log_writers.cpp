@@ -103,15 +103,14 @@ void write_extended_header(LogFile& out, int channels) {
 void write_extended_row(LogFile& out, const ExtendedSolution& e, const PositionStatus& p,
                         int channels) {
   channels = clamp_channels(channels);
-  for (double dop : {e.gdop, e.pdop, e.hdop, e.vdop, e.tdop}) out.print("%6.1f,", dop);
-  out.print("%6.1f,", e.magvar);
-  for (double v : {e.v_north, e.v_east, e.v_up}) out.print("%7.1f,", v);
-  out.print("%6.1f,", e.aodd);
-  for (double xyz : {e.ecef_x, e.ecef_y, e.ecef_z}) out.print("%11.2f,", xyz);
+  // A few pieces of many columns each: a row is written at the cost of its numbers.
+  out.print("%6.1f,%6.1f,%6.1f,%6.1f,%6.1f,%6.1f,%7.1f,%7.1f,%7.1f,%6.1f,%11.2f,%11.2f,%11.2f,",
+            e.gdop, e.pdop, e.hdop, e.vdop, e.tdop, e.magvar, e.v_north, e.v_east, e.v_up, e.aodd,
+            e.ecef_x, e.ecef_y, e.ecef_z);
   for (int k = 0; k < channels; ++k) out.print("%2d,", p.channels[static_cast<size_t>(k)].ure);
-  for (double a : e.a_inv) out.print("%7.1f,", a);
-  out.print("%7.1f,", e.clock_bias);
-  out.print("%7.1f,", e.offset);
+  const std::array<double, 10>& a = e.a_inv;
+  out.print("%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,%7.1f,", a[0], a[1],
+            a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], e.clock_bias, e.offset);
   out.text("\n");
 }
 
