@@ -3,6 +3,7 @@
 #include "conversions/conversions.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -157,50 +158,69 @@ size_t pad_before(Piece& out, const Spec& spec, size_t length, bool negative) {
   return 0;
 }
 
+constexpr unsigned long long kPowersOfTen[] = {1ULL,
+                                               10ULL,
+                                               100ULL,
+                                               1000ULL,
+                                               10000ULL,
+                                               100000ULL,
+                                               1000000ULL,
+                                               10000000ULL,
+                                               100000000ULL,
+                                               1000000000ULL,
+                                               10000000000ULL,
+                                               100000000000ULL,
+                                               1000000000000ULL,
+                                               10000000000000ULL,
+                                               100000000000000ULL,
+                                               1000000000000000ULL,
+                                               10000000000000000ULL,
+                                               100000000000000000ULL,
+                                               1000000000000000000ULL,
+                                               10000000000000000000ULL};
+
 size_t decimal_digits(unsigned long long v) {
-  static constexpr unsigned long long kTen[] = {10ULL,
-                                                100ULL,
-                                                1000ULL,
-                                                10000ULL,
-                                                100000ULL,
-                                                1000000ULL,
-                                                10000000ULL,
-                                                100000000ULL,
-                                                1000000000ULL,
-                                                10000000000ULL,
-                                                100000000000ULL,
-                                                1000000000000ULL,
-                                                10000000000000ULL,
-                                                100000000000000ULL,
-                                                1000000000000000ULL,
-                                                10000000000000000ULL,
-                                                100000000000000000ULL,
-                                                1000000000000000000ULL,
-                                                10000000000000000000ULL};
-  size_t n = 1;
-  while (n <= std::size(kTen) && v >= kTen[n - 1]) ++n;
-  return n;
+  // From the count of bits: 1233 / 4096 is just over log10(2), so `guess` is the digits
+  // or one more.
+  const auto guess = static_cast<size_t>((std::bit_width(v) * 1233) >> 12);
+  return std::max<size_t>(guess + (v >= kPowersOfTen[guess] ? 1 : 0), 1);
 }
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Writes the last `count` decimal digits of `v` so that they end at `end`, two at a
 // time; returns what is left of `v`.
-unsigned long long write_digits_back(char* end, unsigned long long v, size_t count) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+template <typename Unsigned>
+Unsigned write_pairs_back(char* end, Unsigned v, size_t count) {
   for (; count >= 2; count -= 2) {
-    const unsigned pair = static_cast<unsigned>(v % 100);
-    v /= 100;
     end -= 2;
-    end[0] = kPairs[2 * pair];
-    end[1] = kPairs[2 * pair + 1];
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
   }
   if (count == 1) {
     *--end = static_cast<char>('0' + v % 10);
     v /= 10;
   }
   return v;
+}
+
+// As write_pairs_back, faster: a long number is cut into groups of eight digits by one
+// 64-bit division each, the halves of a group written side by side in 32 bits, and what
+// fits 32 bits is written in them.
+unsigned long long write_digits_back(char* end, unsigned long long v, size_t count) {
+  constexpr uint32_t kGroup = 100'000'000;
+  for (; count >= 8 && v > UINT32_MAX; count -= 8) {
+    const auto group = static_cast<uint32_t>(v % kGroup);
+    v /= kGroup;
+    end -= 8;
+    write_pairs_back(end + 8, group % 10000, 4);
+    write_pairs_back(end + 4, group / 10000, 4);
+  }
+  if (v <= UINT32_MAX) return write_pairs_back(end, static_cast<uint32_t>(v), count);
+  return write_pairs_back(end, v, count);
 }
 
 // The digits of `v`, exactly `count` of them (leading zeros when v is shorter).
@@ -303,30 +323,29 @@ void put_integer(Piece& out, const Spec& spec, const FormatArg& argument) {
   out.fill(' ', behind);
 }
 
-// Fixed notation with up to 15 decimals for a value below 2^63 / 10^precision: the
-// exact binary value times 10^precision, rounded to nearest with ties to even, as the C
-// library rounds. False when out of range (nothing is written then).
-bool put_fixed_exact(Piece& out, const Spec& spec, double value, int precision) {
-  static constexpr uint64_t kPowers[] = {1,
-                                         10,
-                                         100,
-                                         1000,
-                                         10000,
-                                         100000,
-                                         1000000,
-                                         10000000,
-                                         100000000,
-                                         1000000000,
-                                         10000000000ULL,
-                                         100000000000ULL,
-                                         1000000000000ULL,
-                                         10000000000000ULL,
-                                         100000000000000ULL,
-                                         1000000000000000ULL};
-  if (precision > 15) return false;
+// The count of 10^-precision in `value` (up to 15 decimals, below 2^63 / 10^precision):
+// the exact binary value times 10^precision, rounded to nearest with ties to even, as
+// the C library rounds. False when out of range or not finite.
+bool fixed_count(double value, int precision, uint64_t& whole, bool& negative) {
+  if (precision < 0 || precision > 15) return false;
+  // Nearly always the double product tells: it is the exact one within half a unit in
+  // its last place, so when its nearest integer is farther from a half than that, the
+  // exact product has the same nearest integer. Below 2^52, adding and taking away 2^52
+  // rounds to an integer exactly.
+  static constexpr double kScales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double product = std::fabs(value) * kScales[precision];
+  if (product < 0x1p52) {
+    const double nearest = (product + 0x1p52) - 0x1p52;
+    if (0.5 - std::fabs(product - nearest) > product * 0x1p-52) {
+      whole = static_cast<uint64_t>(nearest);
+      negative = std::signbit(value);
+      return true;
+    }
+  }
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
+  negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   if (biased == 0x7FF) return false;  // not finite
   // value = mantissa * 2^exponent exactly.
@@ -337,8 +356,8 @@ bool put_fixed_exact(Piece& out, const Spec& spec, double value, int precision) 
     exponent = biased - 1075;
   }
   __extension__ typedef unsigned __int128 Wide;
-  const Wide scaled = static_cast<Wide>(mantissa) * kPowers[precision];
-  uint64_t whole = 0;
+  const Wide scaled = static_cast<Wide>(mantissa) * kPowersOfTen[precision];
+  whole = 0;
   if (exponent >= 0) {
     // Up to 2^63 only: 53 bits of mantissa shifted by at most 10.
     if (exponent > 10 || (scaled << exponent) >> 63 != 0) return false;
@@ -351,20 +370,47 @@ bool put_fixed_exact(Piece& out, const Spec& spec, double value, int precision) 
     const Wide half = static_cast<Wide>(1) << (shift - 1);
     if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
   }
-  // The digits of `whole` with the point `precision` digits from the right, and at
-  // least one digit in front of it.
-  const size_t decimals = static_cast<size_t>(precision);
+  return true;
+}
+
+// `whole` with the point `decimals` digits from the right and at least one digit in
+// front of it, padded to `width` as printf pads (`left`: "-", `zero`: "0"), written in
+// one reservation.
+void put_fixed_count(Piece& out, uint64_t whole, bool negative, size_t decimals, size_t width,
+                     bool left, bool zero) {
   const size_t digits = std::max(decimal_digits(whole), decimals + 1);
-  const size_t length = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
-  const size_t behind = pad_before(out, spec, length, negative);
   const size_t text_length = digits + (decimals > 0 ? 1 : 0);
-  char* p = out.reserve(text_length);
-  if (p == nullptr) return true;  // the piece overflows and is formatted again
-  whole = write_digits_back(p + text_length, whole, decimals);
-  if (decimals > 0) p[digits - decimals] = '.';
-  write_digits_back(p + digits - decimals, whole, digits - decimals);
-  out.commit(text_length);
-  out.fill(' ', behind);
+  const size_t length = text_length + (negative ? 1 : 0);
+  const size_t total = std::max(length, width);
+  char* at = out.reserve(total);
+  if (at == nullptr) return;  // the piece overflows and is formatted again
+  const size_t pad = total - length;
+  if (left || pad == 0) {
+    if (negative) *at++ = '-';
+  } else if (zero) {
+    if (negative) *at++ = '-';
+    std::memset(at, '0', pad);
+    at += pad;
+  } else {
+    std::memset(at, ' ', pad);
+    at += pad;
+    if (negative) *at++ = '-';
+  }
+  whole = write_digits_back(at + text_length, whole, decimals);
+  if (decimals > 0) at[digits - decimals] = '.';
+  write_digits_back(at + digits - decimals, whole, digits - decimals);
+  if (left) std::memset(at + text_length, ' ', pad);
+  out.commit(total);
+}
+
+// Fixed notation with up to 15 decimals for a value below 2^63 / 10^precision, exactly
+// rounded. False when out of range (nothing is written then).
+bool put_fixed_exact(Piece& out, const Spec& spec, double value, int precision) {
+  uint64_t whole = 0;
+  bool negative = false;
+  if (!fixed_count(value, precision, whole, negative)) return false;
+  put_fixed_count(out, whole, negative, static_cast<size_t>(precision),
+                  static_cast<size_t>(spec.width), spec.left, spec.zero);
   return true;
 }
 
@@ -595,6 +641,17 @@ __attribute__((flatten)) size_t format_parsed_to(char* buffer, size_t room, cons
         piece.commit(static_cast<size_t>(r.ptr - p));
       }
       continue;
+    }
+    // And most of the others a "%W.Pf" of a double, also written here.
+    if (c.conversion == 'f' && (c.flags & ~3) == 0 && value.kind == FormatArg::Kind::real) {
+      const int precision = c.precision < 0 ? 6 : c.precision;
+      uint64_t whole = 0;
+      bool negative = false;
+      if (fixed_count(value.real, precision, whole, negative)) {
+        put_fixed_count(piece, whole, negative, static_cast<size_t>(precision), c.width,
+                        (c.flags & 1) != 0, (c.flags & 2) != 0);
+        continue;
+      }
     }
     put_conversion(piece, format_detail::expand(c), value);
   }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "conversions/text_format.h"
 
@@ -142,6 +144,59 @@ TEST(TextFormat, FormatsParsedWhenCompiledAsSnprintfWritesThem) {
   }
   EXPECT_PARSED_AS_SNPRINTF("100%% of %s", "it");
   EXPECT_PARSED_AS_SNPRINTF("%*d|%-*s|", 6, 42, 5, "ab");
+}
+
+// Numbers of every length and every count of places, many of them: the digits, the
+// rounding of the exact binary value (ties to even) and the padding as snprintf's. Values
+// just beside the halves of the last place are where a fast rounding would go wrong.
+TEST(TextFormat, NumbersOfEveryLengthAndPlaceAsSnprintfWritesThem) {
+  std::vector<unsigned long long> integers = {0, std::numeric_limits<unsigned long long>::max()};
+  for (unsigned long long ten = 1; ten <= 1000000000000000000ULL; ten *= 10) {
+    for (unsigned long long v : {ten - 1, ten, ten + 1, 2 * ten, 9 * ten + 7})
+      integers.push_back(v);
+  }
+  std::mt19937_64 random(23);
+  for (int i = 0; i < 2000; ++i) integers.push_back(random() >> (random() % 64));
+  int wrong = 0;
+  const auto check = [&wrong](const std::string& got, const char* expected, const char* format) {
+    if (got != expected && ++wrong <= 5) ADD_FAILURE() << format << ": " << got << " " << expected;
+  };
+  for (const unsigned long long v : integers) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%llu|%20llu|%lld", v, v, -static_cast<long long>(v));
+    check(parsed("%llu|%20llu|%lld", v, v, -static_cast<long long>(v)), expected, "integers");
+  }
+  std::vector<double> reals;
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 16)(random));
+    const double v = std::uniform_real_distribution<double>(-magnitude, magnitude)(random);
+    reals.push_back(v);
+    // A count of the last place and a half, and the doubles either side of it.
+    const double place = std::pow(10.0, -static_cast<int>(random() % 10));
+    const double half = (std::round(v / place) + 0.5) * place;
+    for (double near : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) {
+      reals.push_back(near);
+    }
+  }
+  for (double v : {0.5, 1.5, 2.5, -0.5, 0.125, 0.375, 1e-300, -0.0, 9.2e18, 4503599627370495.5}) {
+    reals.push_back(v);
+  }
+#define RX_CHECK_REALS(format)                                 \
+  for (const double v : reals) {                               \
+    char expected[512];                                        \
+    std::snprintf(expected, sizeof expected, format, v, v, v); \
+    check(parsed(format, v, v, v), expected, format);          \
+  }
+  RX_CHECK_REALS("%.0f|%.1f|%.2f")
+  RX_CHECK_REALS("%.3f|%.4f|%.5f")
+  RX_CHECK_REALS("%.6f|%.7f|%.8f")
+  RX_CHECK_REALS("%.9f|%.10f|%.12f")
+  RX_CHECK_REALS("%.13f|%.14f|%.15f")
+  RX_CHECK_REALS("%f|%.16f|%.20f")
+  RX_CHECK_REALS("%7.1f|%-11.2f|%011.2f")
+  RX_CHECK_REALS("%5.1f|%-6.2f|%06.3f")
+#undef RX_CHECK_REALS
+  EXPECT_EQ(wrong, 0);
 }
 
 // Seconds are truncated to the places on their nanosecond count and written from the
