@@ -197,41 +197,28 @@ void JsonWriter::grow(size_t needed) {
   capacity_ = capacity;
 }
 
-void JsonWriter::value(double v) {
-  char* out = room(kNumberRoom);
-  if (!first_) *out++ = ',';
-  first_ = false;
+char* JsonWriter::put_double(char* out, double v) {
   if (!std::isfinite(v)) {
     std::memcpy(out, "null", 4);
-    size_ = static_cast<size_t>(out + 4 - data_.get());
-    return;
+    return out + 4;
   }
   // A sign written by a fast path that then gives up is written over.
   char* end = short_decimal(out, v);
   if (end == nullptr) end = fast_decimal(out, v);
-  if (end == nullptr) end = nlohmann::detail::to_chars(out, out + kNumberRoom - 1, v);
-  size_ = static_cast<size_t>(end - data_.get());
+  if (end == nullptr) end = nlohmann::detail::to_chars(out, out + kNumberRoom, v);
+  return end;
 }
 
-void JsonWriter::signed_value(int64_t v) {
-  char* out = room(kNumberRoom);
-  if (!first_) *out++ = ',';
-  first_ = false;
-  size_ = static_cast<size_t>(std::to_chars(out, out + kNumberRoom - 1, v).ptr - data_.get());
+char* JsonWriter::put_signed(char* out, int64_t v) {
+  return std::to_chars(out, out + kNumberRoom, v).ptr;
 }
 
-void JsonWriter::unsigned_value(uint64_t v) {
-  char* out = room(kNumberRoom);
-  if (!first_) *out++ = ',';
-  first_ = false;
-  size_ = static_cast<size_t>(std::to_chars(out, out + kNumberRoom - 1, v).ptr - data_.get());
+char* JsonWriter::put_unsigned(char* out, uint64_t v) {
+  return std::to_chars(out, out + kNumberRoom, v).ptr;
 }
 
-void JsonWriter::value(std::string_view text) {
-  // Each byte takes at most six ("\u001f"), with the comma and the quotes.
-  char* out = room(text.size() * 6 + 3);
-  if (!first_) *out++ = ',';
-  first_ = false;
+char* JsonWriter::put_text(char* out, std::string_view text) {
+  // Each byte takes at most six ("\u001f"), with the quotes.
   constexpr char kHex[] = "0123456789abcdef";
   *out++ = '"';
   for (const char ch : text) {
@@ -282,7 +269,7 @@ void JsonWriter::value(std::string_view text) {
     }
   }
   *out++ = '"';
-  size_ = static_cast<size_t>(out - data_.get());
+  return out;
 }
 
 }  // namespace rx
