@@ -1,6 +1,7 @@
 #include "export/svg_report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -152,7 +153,7 @@ SvgReport::SvgReport() : visited_(256) {
 }
 
 void SvgReport::begin_capture() {
-  for (size_t svid = 0; svid < in_pass_.size(); ++svid) end_pass(svid);
+  for (size_t svid = 0; svid < open_track_.size(); ++svid) end_pass(svid);
   fixes_stored_ = 0;
   joins_ = false;
 }
@@ -357,8 +358,9 @@ void SvgReport::end_pass(size_t svid) {
   }
   open_track_[svid] = -1;
   held_[svid] = false;
-  if (!in_pass_[svid]) return;
-  in_pass_[svid] = false;
+  const uint64_t bit = uint64_t{1} << (svid % 64);
+  if ((in_pass_[svid / 64] & bit) == 0) return;
+  in_pass_[svid / 64] &= ~bit;
   std::vector<uint64_t>& visited = visited_[svid];
   if (visited.empty()) return;
   for (size_t w = 0; w < kSkyWords; ++w) {
@@ -369,17 +371,18 @@ void SvgReport::end_pass(size_t svid) {
 
 void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satellites, size_t count) {
   count = std::min(count, satellites.size());
-  std::array<bool, 256> in_view{};
+  SvidSet in_view{};
   for (size_t k = 0; k < count; ++k) {
     const VisibleSatellite& s = satellites[k];
     if (s.svid == 0 || s.elevation < 0) continue;
-    in_view[s.svid] = true;
     const SkyPoint point{static_cast<float>(s.azimuth % 360),
                          static_cast<float>(std::min<int>(s.elevation, 90))};
     const uint8_t svid = s.svid;
+    const uint64_t svid_bit = uint64_t{1} << (svid % 64);
+    in_view[svid / 64] |= svid_bit;
     int32_t& open = open_track_[svid];
-    if (!in_pass_[svid]) {
-      in_pass_[svid] = true;
+    if ((in_pass_[svid / 64] & svid_bit) == 0) {
+      in_pass_[svid / 64] |= svid_bit;
       held_[svid] = false;
       ++passes_;
     }
@@ -426,8 +429,10 @@ void SvgReport::add_visible_list(const std::array<VisibleSatellite, 12>& satelli
     add_sky_point(static_cast<size_t>(open), point);
   }
   // A satellite that left the list, or went below the horizon, ends its track.
-  for (size_t svid = 0; svid < open_track_.size(); ++svid) {
-    if (!in_view[svid] && in_pass_[svid]) end_pass(svid);
+  for (size_t w = 0; w < in_pass_.size(); ++w) {
+    for (uint64_t left = in_pass_[w] & ~in_view[w]; left != 0; left &= left - 1) {
+      end_pass(w * 64 + static_cast<size_t>(std::countr_zero(left)));
+    }
   }
   if (!sky_deduped_ && sky_points_.size() > kExactSkyPoints) start_sky_dedupe();
 }

@@ -121,12 +121,14 @@ class SvgReport {
   std::vector<SkyTrack> tracks_;
   // The track each SVID is drawing now, as an index into tracks_; -1 for none.
   std::array<int32_t, 256> open_track_;
-  // Whether each SVID is in view now, and the point of its pass not yet drawn: past
+  // Whether each SVID is in view now (a bit each, so that the passes a visible list
+  // ends are found a word at a time), and the point of its pass not yet drawn: past
   // kExactSkyPoints, a point where an earlier pass of the satellite has been (in whole
   // degrees) adds nothing but the link to the next new one. A long capture's passes
   // retrace earlier days' paths; they are drawn once, so that the sky takes no more
   // room than a day's or two.
-  std::array<bool, 256> in_pass_{};
+  using SvidSet = std::array<uint64_t, 4>;
+  SvidSet in_pass_{};
   std::array<bool, 256> held_{};
   std::array<SkyPoint, 256> held_point_{};
   // Per SVID, a bit per degree of sky: where earlier passes were, then where this one was.
