@@ -511,7 +511,12 @@ bool convert(const Options& options, const std::string& input, Exports& exports)
     const auto length = fs::file_size(input, ec);
     if (!ec) size = static_cast<int64_t>(length);
   }
-  std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
+  // A buffer of our own: given none, the C library makes one of a page, whatever size is
+  // asked for, and the capture is read in a few thousand calls instead of a few dozen.
+  // Standard input, whose stream outlives this capture, keeps the library's.
+  std::unique_ptr<char[]> read_buffer;
+  if (!from_stdin) read_buffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
+  std::setvbuf(file, read_buffer.get(), _IOFBF, kReadBuffer);
   __fsetlocking(file, FSETLOCKING_BYCALLER);
   const auto close_input = [&] {
     if (!from_stdin) std::fclose(file);
