@@ -112,7 +112,8 @@ void LogFile::note_written_records(off_t start, size_t written) {
 
 void LogFile::grow(size_t n) {
   const size_t capacity = std::max(pending_capacity_ * 2, pending_size_ + n);
-  auto larger = std::make_unique<char[]>(capacity);
+  // Not cleared: the room of a batch that is never used is never touched.
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
   if (pending_size_ > 0) std::memcpy(larger.get(), pending_.get(), pending_size_);
   pending_ = std::move(larger);
   pending_capacity_ = capacity;

@@ -117,8 +117,10 @@ class LogFile {
  private:
   // Room for the next piece behind the record being gathered.
   static constexpr size_t kPieceRoom = 512;
-  // What batched records gather to before they are written.
-  static constexpr size_t kBatch = 64 * 1024;
+  // What batched records gather to before they are written: each write costs the
+  // system something of its own beside its bytes, which a quarter of a megabyte makes
+  // small, and the batch still stays in the cache it was formatted in.
+  static constexpr size_t kBatch = 256 * 1024;
   static constexpr size_t kLongestRecord = 8 * 1024;
 
   int open(const std::filesystem::path& path, std::string_view name, int flags, Kind kind);

@@ -25,7 +25,7 @@ std::string rows_written(bool batched, std::string& expected) {
   out.set_batched(batched);
   const std::string long_text(3000, 'x');  // longer than the room kept for one piece
   expected.clear();
-  for (int row = 0; row < 2000; ++row) {  // several times a batch
+  for (int row = 0; row < 20000; ++row) {  // several times a batch
     out.print("%d,%.2f,", row, row / 4.0);
     out.print("%s|%s\n", row % 500 == 0 ? long_text.c_str() : "", "end");
     out.text("line\nend\r");
@@ -53,7 +53,7 @@ TEST(LogFile, ABatchedFileThatCannotGrowKeepsItsCompleteLinesAndStops) {
   out.set_batched(true);
   bool written = true;
   {
-    rx::testing::FileSizeLimit limit(100000);  // a batch and a half
+    rx::testing::FileSizeLimit limit(400000);  // a batch and a half
     for (int i = 0; i < 100000 && written; ++i) {
       out.print("%d,%d,\n", i, i);
       written = out.end_record();
@@ -64,7 +64,7 @@ TEST(LogFile, ABatchedFileThatCannotGrowKeepsItsCompleteLinesAndStops) {
   EXPECT_FALSE(out.is_open());
   const std::string kept = read_file(dir.path() / "a.pos");
   ASSERT_FALSE(kept.empty());
-  EXPECT_LE(kept.size(), 100000u);
+  EXPECT_LE(kept.size(), 400000u);
   EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
 }
 
