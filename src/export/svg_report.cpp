@@ -174,8 +174,8 @@ void SvgReport::add(int16_t index, const Model& model) {
 }
 
 void SvgReport::add_fix(const Fix& fix) {
-  const TimedFix timed{fix.latitude, fix.longitude, fix.height};
-  const Ecef at = ecef_of(timed.latitude, timed.longitude, timed.height);
+  const TimedFix timed{ecef_of(fix.latitude, fix.longitude, fix.height)};
+  const Ecef& at = timed.at;
   ++fix_count_;
   newest_ = timed;
   fix_sum_.add(at);
@@ -190,7 +190,7 @@ void SvgReport::add_fix(const Fix& fix) {
     grid_.start(fix_sum_.mean());
     drawn_.reserve(kDrawKept);
     for (const TimedFix& earlier : fixes_) {
-      grid_.add(grid_.frame.enu_of(ecef_of(earlier.latitude, earlier.longitude, earlier.height)));
+      grid_.add(grid_.frame.enu_of(earlier.at));
       keep_for_drawing(earlier);
     }
     fixes_ = {};
@@ -528,7 +528,7 @@ std::string SvgReport::track_group() const {
   // coordinates, which keeps its shape round a pole and across the 180-degree meridian.
   const LocalFrame frame(fix_sum_.mean());
   const auto offset_of = [&](const TimedFix& fix) {
-    const Enu enu = frame.enu_of(ecef_of(fix.latitude, fix.longitude, fix.height));
+    const Enu enu = frame.enu_of(fix.at);
     return EastNorth{enu.east, enu.north};
   };
   std::vector<EastNorth> offsets;  // the points that may be drawn

@@ -36,9 +36,10 @@ class SvgReport {
   int write(std::FILE* file, std::string_view title) const;
 
  private:
+  // A fix as the mean and the scatter take it, Earth-centred: made once when it comes,
+  // not again for the report.
   struct TimedFix {
-    double latitude, longitude;  // radians
-    double height;               // metres above the ellipsoid
+    Ecef at;
   };
   struct Sample {
     double time;  // seconds since 1970, UTC
