@@ -40,6 +40,19 @@ Run run_program(const std::vector<std::string>& arguments, bool output_to_null =
                         : rx::bench::run_child(arguments);
 }
 
+// On a virtual machine whose kernel reports freed memory to its host, the memory of each
+// file removed goes back to the host, and the next file's page cache is made of pages
+// the host must give again: the kernel's time for a file on the disk then varies
+// severalfold from run to run. The kibibytes reported so far, or -1 without reporting.
+long long reported_to_host_kib() {
+  std::FILE* file = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r");
+  if (file == nullptr) return -1;
+  long long kib = -1;
+  if (std::fscanf(file, "%lld", &kib) != 1) kib = -1;
+  std::fclose(file);
+  return kib;
+}
+
 template <typename F>
 double timed(F&& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -131,6 +144,7 @@ int main() {
   rx::bench::Split split;
   uint64_t bytewise_frames = 0;
   uintmax_t json_size = 0;
+  const long long reported_before = reported_to_host_kib();
   for (int round = 0; round < runs; ++round) {
     by_length.push_back(timed([&] { split = rx::bench::split_frames_by_length(capture); }));
     for (Output& output : outputs) {
@@ -163,6 +177,8 @@ int main() {
       output.peak_kb = std::max(output.peak_kb, run.peak_kb);
     }
   }
+
+  const long long reported_after = reported_to_host_kib();
 
   // The report of sixteen days (the day given sixteen times): its peak memory against one
   // day's. Before the publishing, whose framed messages raise this program's peak: a child
@@ -227,6 +243,12 @@ int main() {
     if (output.name == "--svg") day_svg_kb = output.peak_kb;
   }
   std::printf("\nJSON Lines of the day: %ju bytes\n", json_size);
+  if (reported_before >= 0 && reported_after >= reported_before) {
+    std::printf(
+        "Freed memory reported to the virtual machine's host during the runs: %.0f MB (the "
+        "kernel's time for the files on the disk rises with it)\n",
+        static_cast<double>(reported_after - reported_before) / 1024);
+  }
   std::printf("--svg of %d days: %.1f MB peak, %.2f times one day's\n", kLongCaptureDays,
               static_cast<double>(long_run.peak_kb) / 1024,
               day_svg_kb > 0 ? static_cast<double>(long_run.peak_kb) / day_svg_kb : 0);
