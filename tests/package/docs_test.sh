@@ -44,8 +44,10 @@ grep -qw bin <<<"$words" && fail "rxlog --record <TAB> offers bin: $words"
   fail "rxlog --record pos,r<TAB>: $(complete_line rxlog --record pos,r)"
 [[ $(complete_line rxlog --channels '' | tr '\n' ' ') == "6 8 " ]] || fail "--channels <TAB>"
 [[ $(complete_line rxlog --form | tr '\n' ' ') == "--format " ]] || fail "rxlog --form<TAB>"
-complete_line rxsim --li | grep -qx -- --link-unit || fail "rxsim --li<TAB>"
-complete_line rxconsole --ver | grep -qx -- --version || fail "rxconsole --ver<TAB>"
+# Here-strings, not pipes: grep -q ends at its first match, and under pipefail the
+# writer of a second line (--li gives --link-unit and --listen) could die of the pipe.
+grep -qx -- --link-unit <<<"$(complete_line rxsim --li)" || fail "rxsim --li<TAB>"
+grep -qx -- --version <<<"$(complete_line rxconsole --ver)" || fail "rxconsole --ver<TAB>"
 
 # make install into a DESTDIR, then uninstall.
 prefix=/opt/rxconsole-test
@@ -55,5 +57,5 @@ for file in bin/rxconsole bin/rxconsole6 bin/rxlog bin/rxsim bin/rxstation share
   share/bash-completion/completions/rxlog; do
   [[ -e $tmp/root$prefix/$file ]] || fail "make install left out $prefix/$file"
 done
-"$tmp/root$prefix/bin/rxlog" --help | grep -q '^Usage: rxlog' || fail "installed rxlog --help"
+grep -q '^Usage: rxlog' <<<"$("$tmp/root$prefix/bin/rxlog" --help)" || fail "installed rxlog --help"
 echo "docs_test: man pages, completion and install are right"
