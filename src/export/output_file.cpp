@@ -41,6 +41,13 @@ int OutputFile::open(const fs::path& path, bool replace) {
   auto nonce = static_cast<unsigned long>(
       std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
   int fd = -1;
+  // Kept from one document to the next; their pages are only touched as they fill.
+  for (std::unique_ptr<char[], FreeBlock>& block : blocks_) {
+    if (block == nullptr) {
+      block.reset(static_cast<char*>(std::aligned_alloc(kBlockAlignment, kBlockSize)));
+      if (block == nullptr) return ENOMEM;
+    }
+  }
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt, ++nonce) {
     temporary_ = temporary_name(path, nonce);
     // 0666 less the umask, as a file made by fopen would be.
@@ -49,10 +56,9 @@ int OutputFile::open(const fs::path& path, bool replace) {
   }
   if (fd < 0) return errno != 0 ? errno : EIO;
   fd_ = fd;
-  // Kept from one document to the next; their pages are only touched as they fill.
-  for (std::unique_ptr<char[]>& block : blocks_) {
-    if (block == nullptr) block.reset(new char[kBlockSize]);
-  }
+  // A file system that refuses direct writes keeps the cache.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  direct_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
   filled_ = 0;
   seen_failure_ = 0;
   written_ = 0;
@@ -126,17 +132,25 @@ void OutputFile::write_blocks() {
     const bool write = failure_ == 0 && !discard_;
     lock.unlock();
     int error = 0;
+    // Only whole blocks go past the cache: the last, partial one, and what follows a
+    // write the file system would not take so, go through it.
+    if (write && direct_ && size != kBlockSize) use_cache();
     for (size_t written = 0; write && written < size;) {
       const ssize_t n = ::write(fd_, data + written, size - written);
       if (n < 0) {
         if (errno == EINTR) continue;
+        if (errno == EINVAL && direct_) {
+          use_cache();
+          continue;
+        }
         error = errno;
         break;
       }
       written += static_cast<size_t>(n);
       written_ += n;
+      if (direct_ && written < size) use_cache();
     }
-    if (written_ - flushed_to_ >= kWritebackStep) {
+    if (!direct_ && written_ - flushed_to_ >= kWritebackStep) {
       // Only a start: no waiting here, and a failure is the final sync's to report.
       (void)::sync_file_range(fd_, flushed_to_, written_ - flushed_to_, SYNC_FILE_RANGE_WRITE);
       flushed_to_ = written_;
@@ -146,6 +160,14 @@ void OutputFile::write_blocks() {
     ++done_;
     block_done_.notify_one();
   }
+}
+
+void OutputFile::use_cache() {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd_, F_SETFL, flags & ~O_DIRECT);
+  direct_ = false;
+  // What went past the cache needs no write-back of its own.
+  flushed_to_ = written_;
 }
 
 int OutputFile::stop(bool discard) {

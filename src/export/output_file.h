@@ -3,13 +3,17 @@
 // so that a failure (a full disk, a file-size limit, a reader gone) never leaves a
 // half-written file under the name, and a file that was there stays as it was.
 // What the stream writes goes in blocks to a thread of the file's own, which makes the
-// system calls, so that the kernel's copy of a document of hundreds of megabytes and
-// its write-back overlap the making of the rest.
+// system calls, so that the writing of a document of hundreds of megabytes overlaps the
+// making of the rest. The document is synced before it gets its name, so its pages in
+// the kernel's cache would serve nothing but that sync: where the file system takes
+// them, the whole blocks go straight to the disk (O_DIRECT) from blocks aligned for it,
+// and only the last, partial one through the cache.
 #include <sys/types.h>
 
 #include <array>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,6 +56,8 @@ class OutputFile {
   // Hands the block being filled over (when it holds anything) and waits for a free
   // block; returns the thread's first failure, or 0.
   int hand_over();
+  // On the thread: the writes from now on go through the kernel's cache.
+  void use_cache();
   // Ends the thread once it has written what was handed over (or, with `discard`, at
   // once); returns its first failure.
   int stop(bool discard);
@@ -62,11 +68,18 @@ class OutputFile {
   std::filesystem::path temporary_;
   bool replace_ = false;
 
+  // Aligned for direct writes (to the largest logical block size file systems use).
+  static constexpr size_t kBlockAlignment = 4096;
+  struct FreeBlock {
+    void operator()(char* block) const { std::free(block); }
+  };
+
   // Owned by the stream's side: the block being filled is blocks_[handed_ % kBlocks].
-  std::array<std::unique_ptr<char[]>, kBlocks> blocks_;
+  std::array<std::unique_ptr<char[], FreeBlock>, kBlocks> blocks_;
   size_t filled_ = 0;
   int seen_failure_ = 0;  // the thread's failure, once the stream has been told of it
   // Owned by the thread.
+  bool direct_ = false;  // the descriptor writes past the cache
   off_t written_ = 0;
   off_t flushed_to_ = 0;
   // Shared, under mutex_: blocks handed over and blocks written (counts, so that a block

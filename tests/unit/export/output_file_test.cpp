@@ -72,6 +72,8 @@ TEST(OutputFile, WritesTheDocumentWholeHoweverItIsWritten) {
            Case{"small pieces through the stream's buffer", 3 * kMiB + 17, 1000, _IOFBF},
            Case{"pieces longer than a block, unbuffered", 9 * kMiB + 5, kMiB + 123, _IONBF},
            Case{"one piece of many blocks", 13 * kMiB + 1, 13 * kMiB + 1, _IONBF},
+           // Where the file system takes direct writes: every block past the cache.
+           Case{"whole blocks only", 4 * kMiB, 4096, _IOFBF},
        }) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
