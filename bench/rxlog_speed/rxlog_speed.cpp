@@ -246,7 +246,7 @@ int main() {
   if (reported_before >= 0 && reported_after >= reported_before) {
     std::printf(
         "Freed memory reported to the virtual machine's host during the runs: %.0f MB (the "
-        "kernel's time for the files on the disk rises with it)\n",
+        "kernel's time for the cache pages of new files rises with it)\n",
         static_cast<double>(reported_after - reported_before) / 1024);
   }
   std::printf("--svg of %d days: %.1f MB peak, %.2f times one day's\n", kLongCaptureDays,
