@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace rx {
@@ -53,6 +54,28 @@ int format_text(char* out, size_t size, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
 int format_text(char* out, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// The whole text of `format` with `args` handed to `write` as one string_view: formatted
+// on the stack when it fits 512 bytes, otherwise again into a buffer of its length.
+// Nothing is written when the format is refused.
+template <typename Write>
+void format_text_to(Write&& write, const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
+template <typename Write>
+void format_text_to(Write&& write, const char* format, va_list args) {
+  char buffer[512];
+  va_list copy;
+  va_copy(copy, args);
+  const int n = format_text(buffer, sizeof buffer, format, args);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+    write(std::string_view(buffer, static_cast<size_t>(n)));
+  } else if (n >= 0) {
+    std::string large(static_cast<size_t>(n), '\0');
+    format_text(large.data(), large.size() + 1, format, copy);
+    write(std::string_view(large));
+  }
+  va_end(copy);
+}
 
 namespace format_detail {
 

@@ -1,7 +1,6 @@
 #include "screen/response_writer.h"
 
 #include <cstdarg>
-#include <vector>
 
 #include "conversions/text_format.h"
 #include "screen/regions.h"
@@ -55,26 +54,10 @@ void ResponseWriter::repeat(uint8_t ch, int count) {
 }
 
 void ResponseWriter::printf(const char* format, ...) {
-  char buffer[512];
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = format_text(buffer, sizeof buffer, format, args);
+  format_text_to([this](std::string_view text) { write(text); }, format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<size_t>(n) < sizeof buffer) {
-    va_end(copy);
-    write(std::string_view(buffer, static_cast<size_t>(n)));
-    return;
-  }
-  std::vector<char> large(static_cast<size_t>(n) + 1);
-  format_text(large.data(), large.size(), format, copy);
-  va_end(copy);
-  write(std::string_view(large.data(), static_cast<size_t>(n)));
 }
 
 ResponseExtent ResponseWriter::extent() const {

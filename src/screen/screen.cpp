@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "conversions/text_format.h"
 
@@ -87,26 +86,10 @@ void Screen::repeat(uint8_t ch, int count) {
 }
 
 void Screen::printf(const char* format, ...) {
-  char buffer[512];
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = format_text(buffer, sizeof buffer, format, args);
+  format_text_to([this](std::string_view text) { write(text); }, format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(copy);
-    return;
-  }
-  if (static_cast<size_t>(n) < sizeof buffer) {
-    va_end(copy);
-    write(std::string_view(buffer, static_cast<size_t>(n)));
-    return;
-  }
-  std::vector<char> large(static_cast<size_t>(n) + 1);
-  format_text(large.data(), large.size(), format, copy);
-  va_end(copy);
-  write(std::string_view(large.data(), static_cast<size_t>(n)));
 }
 
 std::string Screen::row_text(int row) const {

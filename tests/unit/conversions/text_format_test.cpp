@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -231,6 +233,32 @@ TEST(TextFormat, SecondsAreTruncatedToThePlacesShown) {
   char nan_text[32];
   std::snprintf(nan_text, sizeof nan_text, "%06.3f", std::nan(""));
   EXPECT_STREQ(truncated_seconds_text(std::nan(""), 6, 3).c_str(), nan_text);
+}
+
+// The whole text in one piece, short or past the stack's 512 bytes.
+std::string formatted_to(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted_to(const char* format, ...) {
+  std::string out;
+  int calls = 0;
+  va_list args;
+  va_start(args, format);
+  format_text_to(
+      [&](std::string_view text) {
+        out.assign(text);
+        ++calls;
+      },
+      format, args);
+  va_end(args);
+  EXPECT_EQ(calls, 1);
+  return out;
+}
+
+TEST(TextFormat, TextToAWriterWholeAtEveryLength) {
+  for (size_t length : {0u, 1u, 510u, 511u, 512u, 513u, 3000u}) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'x');
+    EXPECT_EQ(formatted_to("%s|%d", text.c_str(), 42), text + "|42");
+  }
 }
 
 }  // namespace
