@@ -171,12 +171,14 @@ uint16_t Console::dispatch_function_key(uint8_t scan) {
   const bool six = state_.channel_count == 6;
   CommandWords& words = input_.words;
 
-  if (key->mode != kUnchanged) display_.display_mode = key->mode;
+  DisplayRequest shown;
+  if (key->mode != kUnchanged) shown.mode = key->mode;
   int16_t page = six ? key->page_6 : key->page_8;
   if (page != kUnchanged &&
       !(key->action == KeyAction::self_test && display_.right_page == msg::RA)) {
-    display_.right_page = page;
+    shown.right_page = page;
   }
+  apply_display_request(display_, shown);
   if (key->title != kNoTitle) show_page_title(screen_, titles_, key->title, true);
 
   switch (key->action) {
@@ -394,8 +396,7 @@ uint16_t Console::command_ntrip() {
 
 void Console::show_source_table() {
   if (platform_.corrections == nullptr) return;
-  display_.display_mode = mode::help;
-  display_.right_page = kSourceTableRightPage;
+  apply_display_request(display_, {mode::help, kSourceTableRightPage, {}});
   draw_source_table(platform_.corrections->sources(), model_.position, screen_);
 }
 
@@ -419,13 +420,11 @@ uint16_t Console::command_help() {
     state_.response_to_clear = true;
     return 0;
   }
-  display_.display_mode = mode::help;
-  display_.right_page = kHelpRightPage;
+  apply_display_request(
+      display_, {mode::help, kHelpRightPage, page ? static_cast<int16_t>(*page) : int16_t{-1}});
   if (page) {
-    display_.help_page = static_cast<int16_t>(*page);
     draw_help_page(book.pages()[*page], *page + 1, count, screen_);
   } else {
-    display_.help_page = -1;
     draw_help_page(*keyword_page, 0, 0, screen_);
   }
   return 0;
@@ -458,7 +457,7 @@ bool Console::page_help(int step) {
   // From one keyword's page, PgDn goes to the first page and PgUp to the last.
   const int from = display_.help_page >= 0 ? display_.help_page : (step > 0 ? -1 : 0);
   const int page = ((from + step) % count + count) % count;
-  display_.help_page = static_cast<int16_t>(page);
+  apply_display_request(display_, {{}, {}, static_cast<int16_t>(page)});
   draw_help_page(book.pages()[static_cast<size_t>(page)], static_cast<size_t>(page) + 1,
                  static_cast<size_t>(count), screen_);
   select_region(screen_, ScreenRegion::command_area);

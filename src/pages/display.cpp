@@ -32,6 +32,12 @@ bool mode_is(const PageContext& context, int16_t wanted) {
 
 }  // namespace
 
+void apply_display_request(DisplayState& display, const DisplayRequest& request) {
+  if (request.mode) display.display_mode = *request.mode;
+  if (request.right_page) display.right_page = *request.right_page;
+  if (request.help_page) display.help_page = *request.help_page;
+}
+
 namespace page {
 
 void none(int16_t, PageContext&) {}

@@ -48,6 +48,16 @@ struct DisplayState {
   int16_t help_page = -1;
 };
 
+// What the console shows before any answer comes: a function key's display mode and
+// right page, the help book and its page, the source table. The pages keep the rest of
+// DisplayState as they draw; this is the one way the console changes it.
+struct DisplayRequest {
+  std::optional<int16_t> mode;        // a mode:: value
+  std::optional<int16_t> right_page;  // a message index, or kHelpRightPage
+  std::optional<int16_t> help_page;   // a page of the help book, or -1
+};
+void apply_display_request(DisplayState& display, const DisplayRequest& request);
+
 // The start-up banner of a program, line by line with its line ends.
 struct BannerText {
   const char* title;

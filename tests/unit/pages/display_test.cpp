@@ -229,4 +229,23 @@ TEST(PageFrame, RightPaneIsRedrawnOnlyForANewPageAndTheTitleAdvances) {
 }
 
 }  // namespace
+// The console's request changes what it names and leaves the pages' own memory alone.
+TEST(DisplayRequest, ChangesWhatItNamesOnly) {
+  DisplayState display;
+  display.display_mode = mode::track;
+  display.left_page = msg::Ba;
+  display.right_page = msg::Bb;
+  display.previous_local_time = 12.5;
+  display.help_page = 3;
+  apply_display_request(display, {mode::help, kHelpRightPage, {}});
+  EXPECT_EQ(display.display_mode, mode::help);
+  EXPECT_EQ(display.right_page, kHelpRightPage);
+  EXPECT_EQ(display.help_page, 3);
+  apply_display_request(display, {{}, {}, int16_t{-1}});
+  EXPECT_EQ(display.display_mode, mode::help);
+  EXPECT_EQ(display.help_page, -1);
+  EXPECT_EQ(display.left_page, msg::Ba);
+  EXPECT_EQ(display.previous_local_time, 12.5);
+}
+
 }  // namespace rx
