@@ -355,6 +355,8 @@ class NetworkSerialPort : public SerialPort {
     data.insert(data.end(), in.begin(), in.end());
   }
   virtual void encode(uint8_t byte, std::vector<uint8_t>& out) { out.push_back(byte); }
+  // The server has closed: what decode still holds back is data.
+  virtual void stream_ended(std::vector<uint8_t>& /*data*/) {}
   virtual void line_changed(bool /*changed*/) {}
   virtual void purge() {}
 
@@ -618,6 +620,9 @@ class NetworkSerialPort : public SerialPort {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) {
+        // The bytes held back come first; the next read finds the close again.
+        stream_ended(incoming_);
+        if (!incoming_.empty()) return true;
         lose("closed by the server");
       } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
         lose(error_text(errno));
@@ -685,6 +690,14 @@ class TcpSerialPort final : public NetworkSerialPort {
       }
     }
     data.insert(data.end(), in.begin() + static_cast<std::ptrdiff_t>(i), in.end());
+  }
+
+  // A close after what looked like the greeting's start: those bytes were data.
+  void stream_ended(std::vector<uint8_t>& data) override {
+    if (greeting_seen_ <= 0) return;
+    data.insert(data.end(), kSharedLineGreeting.begin(),
+                kSharedLineGreeting.begin() + greeting_seen_);
+    greeting_seen_ = -1;
   }
 
   void line_changed(bool changed) override {

@@ -1,6 +1,6 @@
 // The terminal's keys into PC key codes: whatever the terminal sends (characters, key
 // codes of its description, escape sequences cut short or unknown, pauses), what comes
-// out is only PC codes (printable ASCII, Enter, Backspace, Ctrl-U, Esc, or 0 and a scan
+// out is only PC codes (printable ASCII, Enter, Backspace, Tab, Ctrl-U, Esc, or 0 and a scan
 // code of a function or cursor key), never a stray byte of a sequence.
 //
 // Input: bytes, each a character, except
@@ -44,8 +44,8 @@ void take(rx::PcKeyDecoder& decoder) {
   for (int code = decoder.next(); code >= 0; code = decoder.next()) {
     if (code == 0) {
       if (!is_scan_code(decoder.next())) std::abort();
-    } else if (!(code == 8 || code == 13 || code == rx::kKeyClearLine || code == rx::kKeyEscape ||
-                 (code >= 32 && code <= 126))) {
+    } else if (!(code == 8 || code == rx::kKeyTab || code == 13 || code == rx::kKeyClearLine ||
+                 code == rx::kKeyEscape || (code >= 32 && code <= 126))) {
       std::abort();
     }
   }

@@ -183,6 +183,22 @@ TEST(NetworkSerialPort, RawTcpCarriesBytesAsTheyAreAndSaysOnceThatTheSpeedStays)
   EXPECT_EQ(hex(server.received()), "") << "no line settings on a raw connection";
 }
 
+// A line that begins like the station's greeting and then closes: those bytes are data,
+// read before the close is said.
+TEST(NetworkSerialPort, RawTcpBytesLikeTheGreetingsStartAreDataWhenTheServerCloses) {
+  Server server;
+  const std::string name = "tcp://127.0.0.1:" + std::to_string(server.port());
+  ScopedEnv com1("RXCONSOLE_COM1", name);
+  std::unique_ptr<SerialPort> port = make_serial_port();
+  port->open(0);
+  ASSERT_TRUE(server.accept_from(*port));
+  server.send({'R', 'X', 'S', 'T'});
+  server.drop();
+  EXPECT_EQ(hex(read_bytes(*port, 4)), "52 58 53 54");
+  EXPECT_NE(await_notice(*port, "lost").find("closed by the server"), std::string::npos);
+  EXPECT_FALSE(port->shared_line());
+}
+
 TEST(NetworkSerialPort, DropIsReportedAndTheConnectionComesBackByItself) {
   SerialPortOptions options;
   options.retry_first_ms = 50;
