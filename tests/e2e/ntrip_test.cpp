@@ -77,6 +77,18 @@ bool position_page_shown(const ConsoleSession& s) {
          s.row(1).starts_with("TIME");
 }
 
+// Asks `ntrip` again until its line holds `text` (the client's state changes as it
+// tries); false when 15 s pass without it.
+bool ntrip_line_says(ConsoleSession& s, std::string_view text) {
+  return s.wait_for_screen(
+      [&] {
+        s.type("ntrip\r");
+        s.run_for(300ms);
+        return s.row(kResponseRow).find(text) != std::string::npos;
+      },
+      15s);
+}
+
 bool screen_has(const ConsoleSession& s, std::string_view text) {
   return s.screen().find(text) != std::string::npos;
 }
@@ -182,15 +194,7 @@ TEST(E2eNtrip, WrongLoginUnknownMountpointAndJunkAreTold) {
     ConsoleSession s(against(sim, caster.url("NEAR"), "wrong"));
     ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
     ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
-    ASSERT_TRUE(s.wait_for_screen(
-        [&] {
-          s.type("ntrip\r");
-          s.run_for(300ms);
-          return s.row(kResponseRow).find("refused the login (401 Unauthorized)") !=
-                 std::string::npos;
-        },
-        15s))
-        << s.dump();
+    ASSERT_TRUE(ntrip_line_says(s, "refused the login (401 Unauthorized)")) << s.dump();
     EXPECT_EQ(s.screen().find("wrong"), std::string::npos);
     s.type("quit\r");
     s.wait_exit(5s);
@@ -224,26 +228,20 @@ TEST(E2eNtrip, WrongLoginUnknownMountpointAndJunkAreTold) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    pid_t server = junk;
+    ASSERT_TRUE(
+        testing::wait_until_serving(server, [&] { return testing::accepting_on(junk_port); }));
     testing::NtripCaster junk_caster(junk_port, "JUNK", "rover", "s3cret");
-    ::poll(nullptr, 0, 300);
     ASSERT_TRUE(junk_caster.start());
     ConsoleSession s(against(sim, junk_caster.url("JUNK"), "s3cret"));
     ASSERT_NO_FATAL_FAILURE(answer_prompts(s));
     ASSERT_TRUE(s.wait_for_screen([&] { return position_page_shown(s); }, 15s));
-    ASSERT_TRUE(s.wait_for_screen(
-        [&] {
-          s.type("ntrip\r");
-          s.run_for(300ms);
-          return s.row(kResponseRow).find(" bad") != std::string::npos;
-        },
-        15s))
-        << s.dump();
+    ASSERT_TRUE(ntrip_line_says(s, " bad")) << s.dump();
     EXPECT_EQ(s.row(kResponseRow).find("sent"), std::string::npos) << s.row(kResponseRow);
     EXPECT_TRUE(s.running());
     s.type("quit\r");
     s.wait_exit(5s);
-    pid_t p = junk;
-    testing::stop_server(p);
+    testing::stop_server(server);
   }
 }
 
