@@ -39,6 +39,14 @@ void note_height(CommandContext& context, size_t word, double metres) {
   args::note_field(context.notes, word, wanted, scale_round(metres, 0.01), 2);
 }
 
+// The height of word `word` and its type letter behind it: the height kept and noted, the
+// type stored; whether a type was typed (otherwise the message asks).
+bool read_height(CommandContext& context, size_t word, double& metres, uint8_t& type) {
+  metres = args::real(context.words, word, context.notes);
+  note_height(context, word, metres);
+  return store_height_type(context, word + 1, type);
+}
+
 uint32_t height_cm(double metres) {
   return static_cast<uint32_t>(scale_round(metres, 0.01));
 }
@@ -275,9 +283,7 @@ uint16_t handle_hgt(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (!has_arguments(context, 2)) return encode_hgt(s, context.frame, Form::query);
   // The height is kept even when the type letter turns the message into a query.
-  s.height = args::real(context.words, 1, context.notes);
-  note_height(context, 1, s.height);
-  const bool typed = store_height_type(context, 2, s.height_type);
+  const bool typed = read_height(context, 1, s.height, s.height_type);
   return encode_hgt(s, context.frame, query_unless(typed));
 }
 
@@ -286,9 +292,7 @@ uint16_t handle_php(CommandContext& context) {
   if (!has_arguments(context, 8)) return encode_php(s, context.frame, Form::query);
   s.latitude = args::dms_radians(context.words, 1, context.notes);
   s.longitude = args::dms_radians(context.words, 4, context.notes);
-  s.height = args::real(context.words, 7, context.notes);
-  note_height(context, 7, s.height);
-  const bool typed = store_height_type(context, 8, s.height_type);
+  const bool typed = read_height(context, 7, s.height, s.height_type);
   return encode_php(s, context.frame, query_unless(typed));
 }
 
@@ -299,9 +303,7 @@ uint16_t handle_ph(CommandContext& context) {
 uint16_t handle_ahp(CommandContext& context) {
   CommandSettings& s = context.settings;
   if (!has_arguments(context, 2)) return encode_ahp(s, context.frame, Form::query);
-  s.altitude_hold_height = args::real(context.words, 1, context.notes);
-  note_height(context, 1, s.altitude_hold_height);
-  const bool typed = store_height_type(context, 2, s.altitude_hold_height_type);
+  const bool typed = read_height(context, 1, s.altitude_hold_height, s.altitude_hold_height_type);
   return encode_ahp(s, context.frame, query_unless(typed));
 }
 
