@@ -1,7 +1,6 @@
 #include "sim/simulator_main.h"
 
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,27 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/signals.h"
 #include "sim/options.h"
 #include "sim/serial_line.h"
 #include "sim/simulator.h"
 #include "sim/station_main.h"
 
 namespace rx::sim {
-namespace {
-
-// SIGINT and SIGTERM become readable on a descriptor, so the loop ends in order; SIGUSR1
-// too, which asks the receiver's loop for the frames sent so far.
-int open_stop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGUSR1);
-  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
-  return signalfd(-1, &set, SFD_CLOEXEC);
-}
-
-}  // namespace
 
 int simulator_main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -50,7 +35,9 @@ int simulator_main(int argc, char** argv) {
     return 0;
   }
 
-  const int stop_fd = open_stop_signals();
+  // SIGINT and SIGTERM become readable on a descriptor, so the loop ends in order;
+  // SIGUSR1 too, which asks the receiver's loop for the frames sent so far.
+  const int stop_fd = signal_descriptor({SIGINT, SIGTERM, SIGUSR1});
   if (stop_fd < 0) {
     std::perror("rxsim: signals");
     return 1;

@@ -2,6 +2,9 @@
 // through its normal exit path (record files closed, terminal restored).
 #include "platform/signals.h"
 
+#include <signal.h>
+#include <sys/signalfd.h>
+
 #include <csignal>
 #include <initializer_list>
 
@@ -37,6 +40,14 @@ void ignore_write_signals() {
 
 int quit_signal_received() {
   return received_quit_signal;
+}
+
+int signal_descriptor(std::initializer_list<int> signals, int flags) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : signals) sigaddset(&set, signal);
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+  return signalfd(-1, &set, SFD_CLOEXEC | flags);
 }
 
 }  // namespace rx

@@ -28,6 +28,7 @@
 #include "platform/broadcast_server.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
+#include "platform/signals.h"
 #include "session/correction_forwarder.h"
 #include "session/publisher.h"
 #include "session/record_command.h"
@@ -378,16 +379,6 @@ void load_environment_file(const std::filesystem::path& path, bool& ok) {
   }
 }
 
-int open_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
-  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
-  return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
 }  // namespace
 
 int rxstation_main(int argc, char** argv) {
@@ -421,7 +412,7 @@ int rxstation_main(int argc, char** argv) {
   if (!ok) return 2;
 
   ::signal(SIGPIPE, SIG_IGN);
-  const int signal_fd = open_signals();
+  const int signal_fd = signal_descriptor({SIGTERM, SIGINT, SIGHUP}, SFD_NONBLOCK);
   if (signal_fd < 0) {
     log_line("%s: signals: %s", kProgram, std::strerror(errno));
     return 1;
