@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/rxlog_speed/child_run.h"
+#include "platform/mqtt_client.h"
 #include "tests/support/free_port.h"
 #include "tests/support/server_process.h"
 
@@ -99,41 +100,20 @@ inline PublishRun run_publishing(const std::vector<std::string>& arguments,
   return run;
 }
 
-// MQTT's remaining length: seven bits a byte, the lowest first.
-inline void append_remaining_length(std::string& out, size_t length) {
-  do {
-    uint8_t byte = length % 128;
-    length /= 128;
-    if (length > 0) byte |= 0x80;
-    out.push_back(static_cast<char>(byte));
-  } while (length > 0);
-}
-
-inline void append_publish(std::string& out, std::string_view topic, std::string_view payload,
-                           bool retain) {
-  out.push_back(static_cast<char>(retain ? 0x31 : 0x30));
-  append_remaining_length(out, 2 + topic.size() + payload.size());
-  out.push_back(static_cast<char>(topic.size() >> 8));
-  out.push_back(static_cast<char>(topic.size() & 0xFF));
-  out.append(topic);
-  out.append(payload);
-}
-
 // The packets rxlog --publish sends for `capture`, framed beforehand: each object of
-// `rxlog --json -` under PREFIX/ID, and each position also under PREFIX/position
-// (retained). Empty when rxlog fails.
+// `rxlog --json` (written to `json`) under PREFIX/ID, and each position also under
+// PREFIX/position (retained). Empty when rxlog fails.
 inline std::string publish_packets(const std::string& rxlog, const std::string& capture,
-                                   const std::string& prefix, unsigned long long& messages) {
+                                   const std::string& json, const std::string& prefix,
+                                   unsigned long long& messages) {
   std::string packets;
   messages = 0;
-  const std::string command = "'" + rxlog + "' --quiet --json - '" + capture + "'";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return packets;
-  char buffer[1 << 16];
-  std::string text;
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  if (::pclose(pipe) != 0) return {};
+  if (run_child({rxlog, "--quiet", "--force", "--json=" + json, capture}).status != 0) {
+    return packets;
+  }
+  std::ifstream in(json, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(json);
   packets.reserve(text.size() + text.size() / 3);
   std::string topic = prefix + "/??";
   const std::string position = prefix + "/position";
@@ -146,10 +126,10 @@ inline std::string publish_packets(const std::string& rxlog, const std::string& 
     if (object.size() < 10) continue;
     topic[topic.size() - 2] = object[7];
     topic[topic.size() - 1] = object[8];
-    append_publish(packets, topic, object, false);
+    rx::append_mqtt_publish(packets, topic, object, false);
     ++messages;
     if (object.substr(7, 2) == "Ba") {
-      append_publish(packets, position, object, true);
+      rx::append_mqtt_publish(packets, position, object, true);
       ++messages;
     }
   }
@@ -236,9 +216,10 @@ inline PublishFigures measure_publishing(const std::string& rxlog, const std::st
   }
   const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/bench";
   const std::string log = (dir / "publish.log").string();
-  const std::string packets = publish_packets(rxlog, capture, "bench", figures.ceiling_messages);
+  const std::string packets = publish_packets(rxlog, capture, (dir / "ceiling.jsonl").string(),
+                                              "bench", figures.ceiling_messages);
   if (packets.empty()) {
-    std::fprintf(stderr, "rxlog_speed: rxlog --json - failed\n");
+    std::fprintf(stderr, "rxlog_speed: rxlog --json failed\n");
     return figures;
   }
   for (int round = 0; round < runs; ++round) {

@@ -37,10 +37,6 @@ int OutputFile::open(const fs::path& path, bool replace) {
   const fs::file_status status = fs::symlink_status(path, ec);
   if (status.type() == fs::file_type::directory) return EISDIR;
   if (!replace && status.type() != fs::file_type::not_found) return EEXIST;
-  // A name of our own that no one else holds: the process and a count from the clock.
-  auto nonce = static_cast<unsigned long>(
-      std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
-  int fd = -1;
   // Kept from one document to the next; their pages are only touched as they fill.
   for (std::unique_ptr<char[], FreeBlock>& block : blocks_) {
     if (block == nullptr) {
@@ -48,6 +44,10 @@ int OutputFile::open(const fs::path& path, bool replace) {
       if (block == nullptr) return ENOMEM;
     }
   }
+  // A name of our own that no one else holds: the process and a count from the clock.
+  auto nonce = static_cast<unsigned long>(
+      std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFF);
+  int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt, ++nonce) {
     temporary_ = temporary_name(path, nonce);
     // 0666 less the umask, as a file made by fopen would be.
