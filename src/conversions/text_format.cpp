@@ -1,6 +1,7 @@
 #include "conversions/text_format.h"
 
 #include "conversions/conversions.h"
+#include "conversions/decimal_digits.h"
 
 #include <algorithm>
 #include <bit>
@@ -158,38 +159,12 @@ size_t pad_before(Piece& out, const Spec& spec, size_t length, bool negative) {
   return 0;
 }
 
-constexpr unsigned long long kPowersOfTen[] = {1ULL,
-                                               10ULL,
-                                               100ULL,
-                                               1000ULL,
-                                               10000ULL,
-                                               100000ULL,
-                                               1000000ULL,
-                                               10000000ULL,
-                                               100000000ULL,
-                                               1000000000ULL,
-                                               10000000000ULL,
-                                               100000000000ULL,
-                                               1000000000000ULL,
-                                               10000000000000ULL,
-                                               100000000000000ULL,
-                                               1000000000000000ULL,
-                                               10000000000000000ULL,
-                                               100000000000000000ULL,
-                                               1000000000000000000ULL,
-                                               10000000000000000000ULL};
-
 size_t decimal_digits(unsigned long long v) {
   // From the count of bits: 1233 / 4096 is just over log10(2), so `guess` is the digits
   // or one more.
   const auto guess = static_cast<size_t>((std::bit_width(v) * 1233) >> 12);
   return std::max<size_t>(guess + (v >= kPowersOfTen[guess] ? 1 : 0), 1);
 }
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Writes the last `count` decimal digits of `v` so that they end at `end`, two at a
 // time; returns what is left of `v`.
@@ -330,13 +305,12 @@ bool fixed_count(double value, int precision, uint64_t& whole, bool& negative) {
   if (precision < 0 || precision > 15) return false;
   // Nearly always the double product tells: it is the exact one within half a unit in
   // its last place, so when its nearest integer is farther from a half than that, the
-  // exact product has the same nearest integer. Below 2^52, adding and taking away 2^52
-  // rounds to an integer exactly.
+  // exact product has the same nearest integer.
   static constexpr double kScales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const double product = std::fabs(value) * kScales[precision];
   if (product < 0x1p52) {
-    const double nearest = (product + 0x1p52) - 0x1p52;
+    const double nearest = nearest_integer(product);
     if (0.5 - std::fabs(product - nearest) > product * 0x1p-52) {
       whole = static_cast<uint64_t>(nearest);
       negative = std::signbit(value);

@@ -9,6 +9,8 @@
 // the objects stay byte for byte what a tree of that library gives.
 #include <nlohmann/json.hpp>
 
+#include "conversions/decimal_digits.h"
+
 namespace rx {
 
 namespace {
@@ -29,42 +31,16 @@ __extension__ using u128 = unsigned __int128;
 // always inside) and is the nearest such decimal whenever the next one is farther by
 // more than 1/32 of a unit. Both are tested in exact integers (m 10^p against n 2^s);
 // the few values that come nearer to an edge than that go to the library's search.
-constexpr uint64_t kPow10[20] = {1ull,
-                                 10ull,
-                                 100ull,
-                                 1000ull,
-                                 10000ull,
-                                 100000ull,
-                                 1000000ull,
-                                 10000000ull,
-                                 100000000ull,
-                                 1000000000ull,
-                                 10000000000ull,
-                                 100000000000ull,
-                                 1000000000000ull,
-                                 10000000000000ull,
-                                 100000000000000ull,
-                                 1000000000000000ull,
-                                 10000000000000000ull,
-                                 100000000000000000ull,
-                                 1000000000000000000ull,
-                                 10000000000000000000ull};
-
 // For a unit of 2^-s (s < 64): the most places whose step is wider than the unit.
 constexpr std::array<uint8_t, 64> kPlacesWiderThanUnit = [] {
   std::array<uint8_t, 64> places{};
   for (unsigned s = 0; s < 64; ++s) {
     uint8_t p = 0;
-    while (p + 1 < 20 && kPow10[p + 1] < (uint64_t{1} << s)) ++p;
+    while (p + 1 < 20 && kPowersOfTen[p + 1] < (uint64_t{1} << s)) ++p;
     places[s] = p;
   }
   return places;
 }();
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // `count` / 10^`places` as the library writes a number of that size: the whole part, a
 // point and the places without their trailing zeros (but one). `out` has room for 48.
@@ -108,15 +84,8 @@ char* write_fixed(char* out, uint64_t count, unsigned places) {
 // from `v` in those units is a multiple of 1/125 and never a half. With four places
 // that distance can come within 1/1250 of the end, and the library then prints
 // seventeen digits, so four places are left to it. About ten times faster than the
-// search.
-// To a nearest integer, for |x| below 2^51, without the maths library's call: adding and
-// taking away 2^52 leaves no fraction. At a tie either neighbour will do here (a count
-// ending in half a unit is never a short decimal's).
-double nearest_integer(double x) {
-  constexpr double kShift = 0x1p52;
-  return x >= 0 ? (x + kShift) - kShift : (x - kShift) + kShift;
-}
-
+// search. (At a tie of nearest_integer either neighbour would do: a count ending in half
+// a unit is never a short decimal's.)
 char* short_decimal(char* out, double v) {
   constexpr double kScale = 1000.0;
   constexpr uint64_t kPlaces = 1000;
@@ -164,7 +133,7 @@ char* fast_decimal(char* out, double v) {
 
   // Distance of v 10^p from its nearest integer, in 2^-s, and that integer.
   const auto nearest = [&](unsigned places, uint64_t& count) {
-    const u128 scaled = static_cast<u128>(m) * kPow10[places];
+    const u128 scaled = static_cast<u128>(m) * kPowersOfTen[places];
     count = static_cast<uint64_t>(scaled >> s);
     uint64_t rest = static_cast<uint64_t>(scaled) & (unit - 1);
     if (rest >= unit / 2) {
@@ -177,11 +146,12 @@ char* fast_decimal(char* out, double v) {
   uint64_t count = 0;
   // Distance / 10^p in units: inside by 1/64 of a unit, or outside by as much.
   const u128 rest = nearest(p, count);
-  if (64 * rest <= u128{31} * kPow10[p]) return write_fixed(out, count, p);
-  if (64 * rest < u128{33} * kPow10[p]) return nullptr;
+  if (64 * rest <= u128{31} * kPowersOfTen[p]) return write_fixed(out, count, p);
+  if (64 * rest < u128{33} * kPowersOfTen[p]) return nullptr;
   const u128 next = nearest(p + 1, count);
   // Inside, and nearer than the other neighbour by 1/32 of a unit.
-  if (64 * next <= u128{31} * kPow10[p + 1] && 32 * (u128{unit} - 2 * next) > u128{kPow10[p + 1]}) {
+  if (64 * next <= u128{31} * kPowersOfTen[p + 1] &&
+      32 * (u128{unit} - 2 * next) > u128{kPowersOfTen[p + 1]}) {
     return write_fixed(out, count, p + 1);
   }
   return nullptr;
